@@ -1,0 +1,4 @@
+// The screen on which the ladder is built.
+#pragma once
+
+void editCircuit();

@@ -1,0 +1,67 @@
+#include "model/Circuit.h"
+
+Circuit circuit;
+
+namespace {
+constexpr Impedance DefaultTermination{50.0, 0.0};
+
+bool shuntOrDistributed(uint16_t kindFlags) { return (kindFlags & 0x2E00) != 0; }
+bool plainSeries(uint16_t kindFlags) { return (kindFlags & Series) && !(kindFlags & LineFamily); }
+}  // namespace
+
+void resetCircuit() { circuit = Circuit{}; }
+
+void createElement(int slot) {
+    circuit.elements[slot] = Element{};
+    for (NodeSample& s : circuit.nodes[slot]) s = NodeSample{};
+}
+
+void releaseElements() {
+    for (int i = 1; i <= circuit.elementCount; ++i) createElement(i);
+    circuit.elementCount = 0;
+}
+
+void discardTerminations() {
+    circuit.frequencyCount = 0;
+    for (double& f : circuit.frequencies) f = 0.0;
+    for (NodeSample& s : circuit.nodes[0]) s = NodeSample{};
+    for (NodeSample& s : circuit.sourceConjugate) s = NodeSample{};
+    circuit.elements[0] = Element{};
+}
+
+void createTerminations(int count) {
+    circuit.frequencyCount = int16_t(count);
+    for (int i = 0; i < MaxFrequencies; ++i) {
+        circuit.nodes[0][i] = NodeSample{};
+        circuit.sourceConjugate[i] = NodeSample{};
+        if (i < count) {
+            circuit.nodes[0][i].resistance = DefaultTermination.resistance;
+            circuit.nodes[0][i].reactance = DefaultTermination.reactance;
+            circuit.sourceConjugate[i].resistance = DefaultTermination.resistance;
+            circuit.sourceConjugate[i].reactance = DefaultTermination.reactance;
+        }
+    }
+}
+
+uint16_t nextShuntBit(uint16_t previous) {
+    if (previous & (ShuntBelow | ShuntBelowShifted)) return ShuntAbove;
+    if (previous & ShuntAbove) return ShuntBelowShifted;
+    return ShuntBelow;
+}
+
+uint16_t nextDistCapFlags(uint16_t previous) {
+    return previous == DistCapFirst ? DistCapSecond : DistCapFirst;
+}
+
+void updateTraceFlags() {
+    const int n = circuit.elementCount;
+    for (int k = 1; k <= n; ++k) circuit.traceFlags[k] = 1;
+    for (int k = 1; k <= n; ++k) {
+        const uint16_t before = circuit.elements[k - 1].kindFlags;
+        const uint16_t here = circuit.elements[k].kindFlags;
+        if ((shuntOrDistributed(before) && shuntOrDistributed(here)) ||
+            (plainSeries(before) && plainSeries(here)))
+            circuit.traceFlags[k - 1] = 0;
+    }
+    circuit.traceFlags[0] = 1;
+}

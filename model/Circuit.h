@@ -1,0 +1,119 @@
+// The matching problem and its results: one global Circuit that every screen reads and writes.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MaxElements = 99;     // element slots 1..99, node slots 0..99
+constexpr int MaxFrequencies = 11;  // analysis frequencies
+
+// A complex impedance in ohms.
+struct Impedance {
+    double resistance = 0.0;
+    double reactance = 0.0;
+};
+
+// One node at one frequency: the normalised impedance and where it lies on the chart.
+struct NodeSample {
+    double resistance = 0.0;  // R / Zref
+    double reactance = 0.0;   // X / Zref
+    int16_t screenX = 0;
+    int16_t screenY = 0;
+    double circleMinR = 0.0;  // only behind TX LINE and DIST CAP: low real-axis crossing
+    double circleMaxR = 0.0;  // ... and the high one (1e30 on the outer circle)
+};
+
+enum ElementKind : uint16_t {
+    Cap = 1,
+    Slc = 2,
+    Ind = 4,
+    Plc = 8,
+    TxOpen = 16,
+    TxShrt = 32,
+    TxLine = 64,
+    DistCap = 128,
+};
+
+enum ElementFlags : uint16_t {
+    Series = 0x0100,
+    ShuntBelow = 0x0200,
+    ShuntAbove = 0x0400,
+    ShuntBelowShifted = 0x0800,
+    LineFamily = 0x1000,
+    Distributed = 0x2000,
+};
+
+constexpr uint16_t KindMask = 0x00FF;
+constexpr uint16_t FlagsMask = 0xFF00;
+constexpr uint16_t ShuntBits = ShuntBelow | ShuntAbove | ShuntBelowShifted;
+constexpr uint16_t DistCapFirst = 0x2280;   // single DIST CAP, or the first of a pair
+constexpr uint16_t DistCapSecond = 0x2480;  // second of a pair
+
+struct Element {
+    uint16_t kindFlags = 0;          // low byte ElementKind, high byte ElementFlags
+    double capacitance = 0.0;        // F
+    double inductance = 0.0;         // H
+    double lineImpedance = 0.0;      // ohm
+    double electricalLength = 0.0;   // wavelengths at referenceFrequency
+    double referenceFrequency = 0.0; // MHz
+    double inverseVelocity = 0.0;    // s/cm
+    double stripWidth = 0.0;         // mil
+    double physicalLength = 0.0;     // mil
+    int16_t schematicX = 0;
+    int16_t schematicY = 0;
+};
+
+inline ElementKind elementKind(uint16_t kindFlags) { return ElementKind(kindFlags & KindMask); }
+
+struct FrequencyList {
+    int16_t frequencyCount = 0;
+    double frequencies[MaxFrequencies] = {};  // MHz, in the order entered
+};
+
+// One board for every microstrip line of the circuit; dimensions in mils.
+struct BoardParameters {
+    double relativePermittivity = 0.0;  // 0: not yet entered
+    double dielectricHeight = 0.0;
+    double conductorThickness = 0.0;
+};
+
+struct Circuit {
+    int16_t frequencyCount = 0;
+    double frequencies[MaxFrequencies] = {};
+    NodeSample nodes[MaxElements + 1][MaxFrequencies] = {};  // node 0 is the load
+    NodeSample sourceConjugate[MaxFrequencies] = {};
+    Element elements[MaxElements + 1] = {};  // slot 0 is a placeholder with kindFlags 0
+    uint16_t elementCount = 0;
+    uint16_t traceFlags[MaxElements + 1] = {};
+    double referenceImpedance = 10.0;
+    double storedReference = 10.0;
+    BoardParameters board;
+    int16_t dimensionEntry = 0;
+};
+
+extern Circuit circuit;
+
+// Back to the state of a program that has just started: no frequencies, no elements.
+void resetCircuit();
+
+// A fresh record in slot i and a fresh node array for it (every sample zero).
+void createElement(int slot);
+
+// Releases the records of elements 1..elementCount and their node arrays; elementCount becomes 0.
+void releaseElements();
+
+// Discards the frequency list, the load, the source and the placeholder slot 0.
+void discardTerminations();
+
+// Sets the frequency count and gives node 0 and the source that many default 50 + j0 ohm samples.
+void createTerminations(int count);
+
+// The shunt bit a new shunt element gets after the element with kindFlags `previous`
+// (0 when there is none): shunt elements alternate below / above / shifted so they never collide.
+uint16_t nextShuntBit(uint16_t previous);
+
+// The kindFlags of a new DIST CAP after `previous`: the second of a pair after a single one.
+uint16_t nextDistCapFlags(uint16_t previous);
+
+// Which nodes the chart shows: the load, and of each run of shunt (or of plain series)
+// elements only the node after the run.
+void updateTraceFlags();

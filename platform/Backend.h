@@ -1,0 +1,42 @@
+// What stands behind the platform's free functions: the SDL2 window, or the scripted stand-in
+// that tests use. One backend is current at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Input.h"
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual bool displayAvailable() = 0;
+    virtual void openWindow() = 0;
+    virtual void closeWindow() = 0;
+    virtual bool windowOpen() const = 0;
+    // The framebuffer changed; show it when convenient.
+    virtual void framebufferChanged() = 0;
+
+    virtual bool keyWaiting() = 0;
+    virtual int readKey() = 0;
+
+    virtual bool pointerReset() = 0;
+    virtual void pointerShow() = 0;
+    virtual void pointerHide() = 0;
+    virtual PointerReading pointerRead() = 0;
+    virtual void pointerHorizontalRange(int least, int greatest) = 0;
+    virtual void pointerVerticalRange(int least, int greatest) = 0;
+    virtual void pointerSpeed(int horizontal, int vertical) = 0;
+
+    virtual uint8_t printerInitialise() = 0;
+    virtual uint8_t printerWrite(char byte) = 0;
+    virtual void printerEndJob() = 0;
+};
+
+// Installs a backend; the previous one is destroyed. Without one, the SDL2 backend is used.
+void installBackend(std::unique_ptr<Backend> backend);
+Backend& backend();
+
+std::unique_ptr<Backend> makeSdlBackend();

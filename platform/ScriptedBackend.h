@@ -1,0 +1,110 @@
+// The scripted stand-in for tests: no window; keys and pointer states come from a script.
+//
+// A script is a list of steps. Keys are handed out when the program tests for a waiting key;
+// pointer steps are taken one per pointer read, and the pointer stays in the state of the last
+// step taken. A key test while the next step is a pointer step answers false, unless there is
+// no pointer (its steps are then skipped). When the program keeps polling without taking a step
+// (past the end of its script, or never reading the pointer that the next step needs) it is
+// stuck waiting: the backend throws ScriptExhausted, which the session helpers report as a
+// test failure.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptStep {
+    enum Kind { Key, Pointer } kind = Key;
+    int code = 0;     // Key
+    int buttons = 0;  // Pointer
+    int x = 0;
+    int y = 0;
+};
+
+class Script {
+public:
+    Script& key(int code);
+    Script& keys(const std::string& text);  // one key per character
+    Script& extended(int scanCode);         // 0, then the scan code
+    Script& enter() { return key(13); }
+    Script& escape() { return key(27); }
+    Script& pointer(int buttons, int x, int y);     // one pointer read in this state
+    Script& hold(int buttons, int x, int y, int reads);
+    Script& click(int x, int y);        // left down, then up
+    Script& rightClick(int x, int y);
+    Script& chord(int x, int y);        // both buttons down, then up
+    const std::vector<ScriptStep>& steps() const { return steps_; }
+
+private:
+    std::vector<ScriptStep> steps_;
+};
+
+struct ScriptedOptions {
+    bool display = true;         // queryAdapter answers this
+    bool pointer = true;         // the pointer driver answers reset
+    uint8_t printerStatus = 0x10;
+    int idlePollLimit = 10000;   // polls that take no step before giving up
+    // For the session helpers (tests/support): the test expects the script to run out, and
+    // the keys the console prompt reads.
+    bool expectExhausted = false;
+    std::string consoleInput;
+};
+
+class ScriptedBackend : public Backend {
+public:
+    ScriptedBackend(const Script& script, ScriptedOptions options = {});
+
+    bool displayAvailable() override { return options_.display; }
+    void openWindow() override { open_ = true; ++windowOpens; }
+    void closeWindow() override { open_ = false; }
+    bool windowOpen() const override { return open_; }
+    void framebufferChanged() override {}
+
+    bool keyWaiting() override;
+    int readKey() override;
+
+    bool pointerReset() override { return options_.pointer; }
+    void pointerShow() override { pointerVisible = true; }
+    void pointerHide() override { pointerVisible = false; }
+    PointerReading pointerRead() override;
+    void pointerHorizontalRange(int least, int greatest) override;
+    void pointerVerticalRange(int least, int greatest) override;
+    void pointerSpeed(int horizontal, int vertical) override;
+
+    uint8_t printerInitialise() override { ++printerProbes; return options_.printerStatus; }
+    uint8_t printerWrite(char byte) override { printed += byte; return options_.printerStatus; }
+    void printerEndJob() override { ++printJobs; }
+
+    // What tests look at afterwards.
+    bool scriptFinished() const { return next_ >= steps_.size(); }
+    bool pointerVisible = false;
+    int windowOpens = 0;
+    int printerProbes = 0;
+    int printJobs = 0;
+    std::string printed;
+    int rangeX[2] = {0, 639};
+    int rangeY[2] = {0, 479};
+    int speed[2] = {0, 0};
+
+private:
+    void idle();  // a poll that found nothing new
+    bool takeKeyStep();
+    void skipPointerStepsWhenAbsent();
+    void clampPointer();
+
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    std::deque<int> keys_;
+    PointerReading pointer_;
+    ScriptedOptions options_;
+    bool open_ = false;
+    int idlePolls_ = 0;
+};

@@ -1,0 +1,45 @@
+#include "ui/Pointer.h"
+
+int16_t pointerPresent = 0;
+
+void pointerCall(int16_t& function, int16_t& b, int16_t& c, int16_t& d) {
+    switch (function) {
+    case PointerReset: function = pointerDriverReset() ? -1 : 0; break;
+    case PointerShow: pointerDriverShow(); break;
+    case PointerHide: pointerDriverHide(); break;
+    case PointerRead: {
+        const PointerReading r = pointerDriverRead();
+        b = int16_t(r.buttons);
+        c = int16_t(r.x);
+        d = int16_t(r.y);
+        break;
+    }
+    case PointerHorizontalRange: pointerDriverHorizontalRange(c, d); break;
+    case PointerVerticalRange: pointerDriverVerticalRange(c, d); break;
+    case PointerSpeed: pointerDriverSpeed(c, d); break;
+    default: break;
+    }
+}
+
+namespace {
+void call(int16_t function, int16_t c = 0, int16_t d = 0) {
+    if (!pointerPresent) return;
+    int16_t b = 0;
+    pointerCall(function, b, c, d);
+}
+}  // namespace
+
+void showPointer() { call(PointerShow); }
+void hidePointer() { call(PointerHide); }
+
+PointerReading readPointer() {
+    if (!pointerPresent) return {};
+    int16_t function = PointerRead, b = 0, c = 0, d = 0;
+    pointerCall(function, b, c, d);
+    return {b, c, d};
+}
+
+void confinePointer(int leastX, int greatestX, int leastY, int greatestY) {
+    call(PointerHorizontalRange, int16_t(leastX), int16_t(greatestX));
+    call(PointerVerticalRange, int16_t(leastY), int16_t(greatestY));
+}

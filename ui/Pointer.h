@@ -1,0 +1,30 @@
+// Pointer services: the mouse-driver call the screens use, and whether a pointer is there.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Input.h"
+
+enum PointerFunction : int16_t {
+    PointerReset = 0,
+    PointerShow = 1,
+    PointerHide = 2,
+    PointerRead = 3,
+    PointerHorizontalRange = 7,
+    PointerVerticalRange = 8,
+    PointerSpeed = 15,
+};
+
+// Set once at start-up from the reset's answer; 0 means no pointer, and no screen calls it.
+extern int16_t pointerPresent;
+
+// function in, answers back in place: reset answers in function; read gives b buttons, c x, d y;
+// ranges take c least and d greatest; speed takes c horizontal and d vertical.
+void pointerCall(int16_t& function, int16_t& b, int16_t& c, int16_t& d);
+
+// The calls as the screens use them; each does nothing when no pointer is present
+// (a read then answers no buttons at (0, 0)).
+void showPointer();
+void hidePointer();
+PointerReading readPointer();
+void confinePointer(int leastX, int greatestX, int leastY, int greatestY);
