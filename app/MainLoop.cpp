@@ -18,10 +18,10 @@
 #include "readouts/Readouts.h"
 #include "ui/Pointer.h"
 
-MainLoopScreens mainLoopScreens{enterImpedances, editCircuit};
+MainLoopScreens mainLoopScreens{enterImpedances, editCircuit, dispatchCommand};
 MainScreenState lastMainScreenState;
 
-void useRealScreens() { mainLoopScreens = {enterImpedances, editCircuit}; }
+void useRealScreens() { mainLoopScreens = {enterImpedances, editCircuit, dispatchCommand}; }
 
 namespace {
 
@@ -128,7 +128,7 @@ bool mainPass(MainScreenState& s) {
     if (pointer.buttons == 2 || key == KeyEscape || s.chordSeen == 3)
         editingRequest(s);
     else if (pointer.buttons == 1 || key != 0)
-        dispatchCommand(s, pointer.x, pointer.y, key);
+        mainLoopScreens.dispatchCommand(s, pointer.x, pointer.y, key);
 
     // Wait for the buttons to come up; both down on the way means "straight to the editor".
     s.chordSeen = 0;

@@ -6,10 +6,12 @@
 // Runs the whole program: start-up, the main loop, the end. Answers the exit status.
 int runProgram();
 
-// The two editing screens the loop runs. Tests replace them to look at the loop alone.
+// The editing screens and the command table the loop runs. Tests replace them to look at
+// the loop alone.
 struct MainLoopScreens {
     void (*enterImpedances)();
     void (*editCircuit)();
+    void (*dispatchCommand)(MainScreenState& state, int x, int y, int key);
 };
 extern MainLoopScreens mainLoopScreens;
 void useRealScreens();

@@ -33,14 +33,14 @@ enum ElementKind : uint16_t {
     DistCap = 128,
 };
 
-enum ElementFlags : uint16_t {
-    Series = 0x0100,
-    ShuntBelow = 0x0200,
-    ShuntAbove = 0x0400,
-    ShuntBelowShifted = 0x0800,
-    LineFamily = 0x1000,
-    Distributed = 0x2000,
-};
+// The high byte of kindFlags. Plain constants, so that a flag and a kind combine with `|`.
+using ElementFlags = uint16_t;
+constexpr ElementFlags Series = 0x0100;
+constexpr ElementFlags ShuntBelow = 0x0200;
+constexpr ElementFlags ShuntAbove = 0x0400;
+constexpr ElementFlags ShuntBelowShifted = 0x0800;
+constexpr ElementFlags LineFamily = 0x1000;
+constexpr ElementFlags Distributed = 0x2000;
 
 constexpr uint16_t KindMask = 0x00FF;
 constexpr uint16_t FlagsMask = 0xFF00;
