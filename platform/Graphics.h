@@ -12,6 +12,8 @@ constexpr int ScreenHeight = 480;
 const uint8_t* framebuffer();
 int getPixel(int x, int y);       // -1 outside the screen
 void putPixel(int x, int y, int colour);
+// Bumped by every call that may change pixels, so a window knows when to present.
+uint64_t framebufferGeneration();
 
 // Modes. "Query adapter" asks whether a window can be opened on a real display.
 bool queryAdapter();

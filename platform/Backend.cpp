@@ -1,0 +1,84 @@
+// The platform's free functions, each handed to the current backend.
+#include "platform/Backend.h"
+
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/Printer.h"
+
+namespace {
+std::unique_ptr<Backend> current;
+}  // namespace
+
+void installBackend(std::unique_ptr<Backend> replacement) {
+    // The old backend goes first, so that its window is closed before another one opens.
+    current.reset();
+    current = std::move(replacement);
+}
+
+Backend& backend() {
+    if (!current) current = makeSdlBackend();
+    return *current;
+}
+
+// Modes: the graphics mode is the window; the mode found at start-up is no window.
+bool queryAdapter() {
+    return backend().displayAvailable();
+}
+
+void setGraphicsMode() {
+    Backend& b = backend();
+    if (!b.windowOpen()) b.openWindow();
+    clearScreen();
+    moveTo(0, 0);
+    b.framebufferChanged();
+}
+
+void restoreStartupMode() {
+    Backend& b = backend();
+    if (b.windowOpen()) b.closeWindow();
+}
+
+bool inGraphicsMode() {
+    return backend().windowOpen();
+}
+
+// Keyboard and pointer.
+bool keyWaiting() {
+    return backend().keyWaiting();
+}
+int readKey() {
+    return backend().readKey();
+}
+
+bool pointerDriverReset() {
+    return backend().pointerReset();
+}
+void pointerDriverShow() {
+    backend().pointerShow();
+}
+void pointerDriverHide() {
+    backend().pointerHide();
+}
+PointerReading pointerDriverRead() {
+    return backend().pointerRead();
+}
+void pointerDriverHorizontalRange(int least, int greatest) {
+    backend().pointerHorizontalRange(least, greatest);
+}
+void pointerDriverVerticalRange(int least, int greatest) {
+    backend().pointerVerticalRange(least, greatest);
+}
+void pointerDriverSpeed(int horizontal, int vertical) {
+    backend().pointerSpeed(horizontal, vertical);
+}
+
+// Printer: only port 0 is connected; any other port answers "not selected" and takes nothing.
+uint8_t printerInitialise(int port) {
+    return port == 0 ? backend().printerInitialise() : 0;
+}
+uint8_t printerWrite(int port, char byte) {
+    return port == 0 ? backend().printerWrite(byte) : 0;
+}
+void printerEndJob(int port) {
+    if (port == 0) backend().printerEndJob();
+}

@@ -1,0 +1,3 @@
+#include "platform/Program.h"
+
+void endProgram(int status) { throw ProgramEnd{status}; }

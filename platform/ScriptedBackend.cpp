@@ -1,0 +1,121 @@
+#include "platform/ScriptedBackend.h"
+
+#include <algorithm>
+
+Script& Script::key(int code) {
+    ScriptStep step;
+    step.kind = ScriptStep::Key;
+    step.code = code;
+    steps_.push_back(step);
+    return *this;
+}
+
+Script& Script::keys(const std::string& text) {
+    for (char c : text) key(static_cast<unsigned char>(c));
+    return *this;
+}
+
+Script& Script::extended(int scanCode) {
+    return key(0).key(scanCode);
+}
+
+Script& Script::pointer(int buttons, int x, int y) {
+    ScriptStep step;
+    step.kind = ScriptStep::Pointer;
+    step.buttons = buttons;
+    step.x = x;
+    step.y = y;
+    steps_.push_back(step);
+    return *this;
+}
+
+Script& Script::hold(int buttons, int x, int y, int reads) {
+    for (int i = 0; i < reads; ++i) pointer(buttons, x, y);
+    return *this;
+}
+
+Script& Script::click(int x, int y) {
+    return pointer(1, x, y).pointer(0, x, y);
+}
+Script& Script::rightClick(int x, int y) {
+    return pointer(2, x, y).pointer(0, x, y);
+}
+Script& Script::chord(int x, int y) {
+    return pointer(3, x, y).pointer(0, x, y);
+}
+
+ScriptedBackend::ScriptedBackend(const Script& script, ScriptedOptions options)
+    : steps_(script.steps()), options_(options) {}
+
+void ScriptedBackend::skipPointerStepsWhenAbsent() {
+    // Without a pointer the screens never read it, so its steps could never be taken.
+    if (options_.pointer) return;
+    while (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Pointer) ++next_;
+}
+
+bool ScriptedBackend::takeKeyStep() {
+    skipPointerStepsWhenAbsent();
+    if (next_ >= steps_.size() || steps_[next_].kind != ScriptStep::Key) return false;
+    keys_.push_back(steps_[next_++].code);
+    idlePolls_ = 0;
+    return true;
+}
+
+bool ScriptedBackend::keyWaiting() {
+    if (!keys_.empty()) return true;
+    if (takeKeyStep()) return true;
+    idle();
+    return false;
+}
+
+int ScriptedBackend::readKey() {
+    if (keys_.empty() && !takeKeyStep()) {
+        // A real read would block for ever: the next input is a pointer step or nothing.
+        if (scriptFinished()) throw ScriptExhausted("script ended while the program waits for a key");
+        throw ScriptExhausted("the program waits for a key while the script's next step is a pointer step");
+    }
+    const int code = keys_.front();
+    keys_.pop_front();
+    return code;
+}
+
+PointerReading ScriptedBackend::pointerRead() {
+    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Pointer) {
+        const ScriptStep& step = steps_[next_++];
+        pointer_ = {step.buttons, step.x, step.y};
+        clampPointer();
+        idlePolls_ = 0;
+    } else {
+        idle();
+    }
+    return pointer_;
+}
+
+void ScriptedBackend::clampPointer() {
+    pointer_.x = std::clamp(pointer_.x, rangeX[0], rangeX[1]);
+    pointer_.y = std::clamp(pointer_.y, rangeY[0], rangeY[1]);
+}
+
+void ScriptedBackend::pointerHorizontalRange(int least, int greatest) {
+    rangeX[0] = std::min(least, greatest);
+    rangeX[1] = std::max(least, greatest);
+    clampPointer();
+}
+
+void ScriptedBackend::pointerVerticalRange(int least, int greatest) {
+    rangeY[0] = std::min(least, greatest);
+    rangeY[1] = std::max(least, greatest);
+    clampPointer();
+}
+
+void ScriptedBackend::pointerSpeed(int horizontal, int vertical) {
+    speed[0] = horizontal;
+    speed[1] = vertical;
+}
+
+void ScriptedBackend::idle() {
+    // A program that keeps polling without taking a step is stuck: a real user would have to act.
+    if (++idlePolls_ <= options_.idlePollLimit) return;
+    if (scriptFinished()) throw ScriptExhausted("script ended while the program waits for input");
+    throw ScriptExhausted("the program keeps polling without taking the script's next step");
+}
