@@ -87,7 +87,7 @@ TEST_F(MainLoop, LowerCaseXDoesNotEndTheProgram) {
 }
 
 TEST_F(MainLoop, EscapeAndTheRightButtonAreEditingRequests) {
-    const auto outcome = run(Script().key(27).rightClick(300, 300).key('X'));
+    const auto outcome = run(Script().key(27).pointer(0, 300, 300).rightClick(300, 300).key('X'));
     EXPECT_FALSE(outcome.exhausted);
     EXPECT_EQ(entryRuns, 3);
     EXPECT_EQ(editorRuns, 3);

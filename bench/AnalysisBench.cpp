@@ -1,0 +1,143 @@
+// The analysis against the plain complex ABCD cascade of the same ladder, on the largest
+// circuit: 99 elements of mixed kinds at 11 frequencies.
+#include <benchmark/benchmark.h>
+
+#include <complex>
+#include <numbers>
+
+#include "model/Analysis.h"
+#include "model/Circuit.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr Complex J(0, 1);
+
+void buildLargestCircuit() {
+    resetCircuit();
+    createTerminations(MaxFrequencies);
+    circuit.referenceImpedance = circuit.storedReference = 50;
+    for (int i = 0; i < MaxFrequencies; ++i) {
+        circuit.frequencies[i] = 100 + 40 * i;
+        circuit.nodes[0][i].resistance = 0.3 + 0.05 * i;
+        circuit.nodes[0][i].reactance = -0.4 + 0.08 * i;
+    }
+    // One of every kind and placement in turn; DIST CAPs come in pairs.
+    const uint16_t pattern[] = {0x0101, 0x0204, 0x1140, 0x0402, 0x0108, 0x1810, 0x1420,
+                                0x2280, 0x2480, 0x0104, 0x0201, 0x0102, 0x0808, 0x2280};
+    for (int slot = 1; slot <= MaxElements; ++slot) {
+        createElement(slot);
+        Element& e = circuit.elements[slot];
+        e.kindFlags = pattern[(slot - 1) % std::size(pattern)];
+        e.capacitance = (1 + slot % 7) * 1e-12;
+        e.inductance = elementKind(e.kindFlags) == Cap ? 0 : (2 + slot % 5) * 1e-9;
+        if (elementKind(e.kindFlags) == Ind) e.capacitance = 1e-30;
+        e.lineImpedance = 30 + slot % 50;
+        e.electricalLength = 0.02 + 0.01 * (slot % 9);
+        e.referenceFrequency = 300;
+        if (e.kindFlags == DistCapSecond) {
+            e.lineImpedance = circuit.elements[slot - 1].lineImpedance;
+            e.electricalLength = circuit.elements[slot - 1].electricalLength;
+        }
+    }
+    circuit.elementCount = MaxElements;
+}
+
+struct Abcd {
+    Complex a, b, c, d;
+};
+
+Abcd operator*(const Abcd& p, const Abcd& q) {
+    return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c, p.c * q.b + p.d * q.d};
+}
+
+Abcd lineSection(Complex zo, Complex theta) {
+    const Complex c = std::cos(theta), s = std::sin(theta);
+    return {c, J * zo * s, J * s / zo, c};
+}
+
+Abcd elementMatrix(const Element& e, const Element* partner, double f) {
+    const double w = 2 * std::numbers::pi * f * 1e6;
+    const double theta = 2 * std::numbers::pi * e.electricalLength * f / e.referenceFrequency;
+    Complex z, y;
+    switch (elementKind(e.kindFlags)) {
+        case Cap:
+        case Slc:
+            z = J * w * e.inductance + 1.0 / (J * w * e.capacitance);
+            y = 1.0 / z;
+            break;
+        case Ind:
+        case Plc:
+            y = 1.0 / (J * w * e.inductance) + J * w * e.capacitance;
+            z = 1.0 / y;
+            break;
+        case TxOpen:
+            y = J * std::tan(theta) / e.lineImpedance;
+            break;
+        case TxShrt:
+            y = -J / (e.lineImpedance * std::tan(theta));
+            break;
+        case TxLine:
+            return lineSection(e.lineImpedance, theta);
+        case DistCap: {
+            const double hz = f * 1e6, l = e.electricalLength * f / e.referenceFrequency;
+            auto effective = [&](const Element& k) {
+                return k.capacitance / (1 - w * w * k.inductance * k.capacitance);
+            };
+            const double lw = e.lineImpedance / hz;
+            const double c =
+                1 / (e.lineImpedance * hz) + (effective(e) + (partner ? effective(*partner) : 0)) / l;
+            const Complex zd = std::sqrt(Complex(lw / c));
+            return lineSection(zd, 2 * std::numbers::pi * l * hz * lw / zd);
+        }
+        default:
+            return {1, 0, 0, 1};
+    }
+    if (e.kindFlags & Series) return {1, z, 0, 1};
+    return {1, 0, y, 1};
+}
+
+Complex cascadeNodes[MaxElements + 1][MaxFrequencies];
+
+void cascade() {
+    const double reference = circuit.referenceImpedance;
+    for (int i = 0; i < circuit.frequencyCount; ++i) {
+        const double f = circuit.frequencies[i];
+        const Complex load(circuit.nodes[0][i].resistance * reference,
+                           circuit.nodes[0][i].reactance * reference);
+        Abcd product{1, 0, 0, 1};
+        for (int j = 1; j <= circuit.elementCount; ++j) {
+            const Element& e = circuit.elements[j];
+            const bool pair = e.kindFlags == DistCapFirst && j < circuit.elementCount &&
+                              circuit.elements[j + 1].kindFlags == DistCapSecond;
+            if (pair) {
+                cascadeNodes[j][i] = cascadeNodes[j - 1][i];
+                ++j;
+            }
+            product = elementMatrix(e, pair ? &circuit.elements[j] : nullptr, f) * product;
+            cascadeNodes[j][i] = (product.a * load + product.b) / (product.c * load + product.d) / reference;
+        }
+    }
+}
+
+void BM_AnalyseCircuit(benchmark::State& state) {
+    buildLargestCircuit();
+    for (auto _ : state) {
+        analyseCircuit();
+        benchmark::DoNotOptimize(circuit.nodes);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AnalyseCircuit);
+
+void BM_AbcdCascade(benchmark::State& state) {
+    buildLargestCircuit();
+    for (auto _ : state) {
+        cascade();
+        benchmark::DoNotOptimize(cascadeNodes);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AbcdCascade);
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "chart/SmithGrid.h"
+
+#include "platform/Graphics.h"
+#include "ui/MiniFont.h"
+
+const float ChartGridValues[ChartGridSize] = {0.0f, 0.2f, 0.5f, 1.0f, 2.0f, 5.0f};
+
+namespace {
+constexpr int GridColour = 7;
+constexpr int LabelColour = 15;
+constexpr int NoticeColour = 9;
+constexpr ScreenPoint OpenCircuit{630, 260};
+
+struct GridLabel {
+    const char* text;
+    int x, upperY, lowerY;
+};
+const GridLabel GridLabels[ChartGridSize] = {
+    {"", 0, 0, 0},         {"0.2", 232, 179, 336}, {"0.5", 298, 93, 422},
+    {"1.0", 425, 53, 462}, {"2.0", 550, 93, 422},  {"5.0", 618, 179, 336},
+};
+
+// The arcs of 0.2, 0.5 and 1.0 stop where they meet the resistance circle 2 or 5, a pixel or
+// two inside it; those of 2.0 and 5.0 run into the open-circuit point.
+struct ArcEnd {
+    double r, x;
+    int dx, dy;
+};
+const ArcEnd ArcEnds[ChartGridSize] = {{0, 0, 0, 0},    {2, 0.2, -2, 1}, {5, 0.5, -1, 1},
+                                       {5, 1.0, -1, 1}, {0, 0, 0, 0},    {0, 0, 0, 0}};
+
+struct NoticeLine {
+    int x, y;
+    const char* text;
+};
+const NoticeLine NoticeLines[] = {
+    {230, 470, "zmatch"}, {475, 470, "impedance matching"}, {540, 460, "Smith chart"}};
+
+ScreenPoint at(int x, int y) {
+    return {int16_t(x), int16_t(y)};
+}
+
+void drawLabel(const char* text, ScreenPoint p) {
+    int x = p.x, y = p.y;
+    drawMiniText(text, LabelColour, x, y);
+}
+}  // namespace
+
+ChartGridGeometry chartGridGeometry() {
+    ChartGridGeometry g{};
+    for (int i = 0; i < ChartGridSize; ++i) {
+        ChartGridLine& line = g.lines[i];
+        const float v = ChartGridValues[i];
+        const double vv = double(v) * v;
+        line.value = v;
+        line.label = GridLabels[i].text;
+
+        const double q = (vv - 1) / ((1 + double(v)) * (1 + double(v)));
+        const int left = truncatePixel(430 + 200 * q);
+        line.circleBox = {left, truncatePixel(260 + (q - 1) * 100), 630, truncatePixel(260 - (q - 1) * 100)};
+        if (i == 0) continue;
+        line.labelBox = {left - 15, 255, left - 1, 265};
+        line.circleLabel = at(left - 14, 256);
+
+        const float k = float(2 / double(v));
+        line.arcBox = {630 - truncatePixel(100 * double(k)), 260 - truncatePixel(200 * double(k)),
+                       630 + truncatePixel(100 * double(k)), 260 + truncatePixel(200 * double(k))};
+        const int ex = 430 + truncatePixel(200 * (vv - 1) / (vv + 1));
+        line.upperUnit = at(ex, 260 - truncatePixel(400 * double(v) / (vv + 1) + 1));
+        line.lowerUnit = at(ex, 260 + truncatePixel(400 * double(v) / (vv + 1) - 1));
+        const ArcEnd& end = ArcEnds[i];
+        if (end.r > 0) {
+            const ScreenPoint s = smithPoint(end.r, end.x);
+            line.upperEnd = at(s.x + end.dx, s.y + end.dy);
+            line.lowerEnd = at(line.upperEnd.x, 519 - s.y);
+        } else {
+            line.upperEnd = line.lowerEnd = OpenCircuit;
+        }
+        line.upperLabel = at(GridLabels[i].x, GridLabels[i].upperY - 4);
+        line.lowerLabel = at(GridLabels[i].x, GridLabels[i].lowerY);
+    }
+    return g;
+}
+
+void drawSmithGrid() {
+    const int remembered = getColour();
+    const ChartGridGeometry g = chartGridGeometry();
+    setColour(GridColour);
+    drawLine(230, 260, 630, 260);
+
+    for (int i = 1; i < ChartGridSize; ++i) {
+        const ChartGridLine& line = g.lines[i];
+        const PixelBox& b = line.arcBox;
+        drawArc(b.left, b.top, b.right, 260, line.upperUnit.x, line.upperUnit.y, line.upperEnd.x,
+                line.upperEnd.y);
+        drawArc(b.left, 260, b.right, b.bottom, line.lowerEnd.x, line.lowerEnd.y, line.lowerUnit.x,
+                line.lowerUnit.y);
+        drawLabel(line.label, line.upperLabel);
+        drawLabel(line.label, line.lowerLabel);
+    }
+
+    for (int i = 0; i < ChartGridSize; ++i) {
+        const ChartGridLine& line = g.lines[i];
+        setColour(GridColour);
+        drawEllipse(false, line.circleBox.left, line.circleBox.top, line.circleBox.right,
+                    line.circleBox.bottom);
+        if (i == 0) continue;
+        setColour(0);
+        drawRectangle(true, line.labelBox.left, line.labelBox.top, line.labelBox.right, line.labelBox.bottom);
+        drawLabel(line.label, line.circleLabel);
+    }
+
+    drawLabel("0", at(224, 256));
+    drawLabel("%", at(631, 256));  // the mini-font's infinity sign
+
+    setColour(NoticeColour);
+    selectFont("t'helv'h10w5b");
+    for (const NoticeLine& notice : NoticeLines) drawTextAt(notice.x, notice.y, notice.text);
+    setColour(remembered);
+}
