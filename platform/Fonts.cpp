@@ -174,7 +174,11 @@ const Glyph& glyphFor(SizedFont& font, unsigned char code) {
     FT_Face face = fonts.files[fonts.currentFile].face;
     const Selection& s = fonts.selection;
     setCellSize(face, s.height, s.width);  // the face is shared between sizes
-    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
+    // FreeType's own hinter keeps the bold stems two pixels wide at these small sizes; the
+    // font's bytecode hints, rendered in one bit, thin them to one and drop pixels from round
+    // letters.
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT) != 0)
+        return g;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
