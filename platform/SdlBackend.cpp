@@ -281,6 +281,7 @@ class SdlBackend : public Backend {
             }
         }
         if (stopRequested) endProgram(0);
+        if (fresh) idleNaps_ = 0;
         presentIfDue();
         return fresh;
     }
@@ -291,7 +292,22 @@ class SdlBackend : public Backend {
         return 0;
     }
 
-    static void nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    // A poll that found nothing. While the program is busy (it drew since the last poll, or
+    // input came lately) a short sleep keeps it responsive; once it has sat idle for a while it
+    // blocks in the event queue, which wakes it the moment input arrives, so a waiting program
+    // costs next to nothing.
+    void nap() {
+        const uint64_t generation = framebufferGeneration();
+        if (generation != napGeneration_) {
+            napGeneration_ = generation;
+            idleNaps_ = 0;
+        }
+        if (!videoReady_ || ++idleNaps_ < IdleNapsBeforeBlocking) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        SDL_WaitEventTimeout(nullptr, IdleWaitMilliseconds);
+    }
 
     // The mouse position in framebuffer pixels, kept inside the ranges.
     void trackMouse() {
@@ -330,6 +346,10 @@ class SdlBackend : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     uint64_t shownGeneration_ = 0;
+    static constexpr int IdleNapsBeforeBlocking = 20;
+    static constexpr int IdleWaitMilliseconds = 50;  // input ends the wait at once
+    uint64_t napGeneration_ = 0;
+    int idleNaps_ = 0;
     Clock::time_point shownAt_{};
     bool exposed_ = false;
     bool cursorShown_ = false;
