@@ -3,15 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <complex>
-#include <numbers>
 
 #include "model/Analysis.h"
 #include "model/Circuit.h"
+#include "tests/support/AbcdCascade.h"
 
 namespace {
 
-using Complex = std::complex<double>;
-constexpr Complex J(0, 1);
+using textbook::Abcd;
+using textbook::Complex;
 
 void buildLargestCircuit() {
     resetCircuit();
@@ -43,60 +43,6 @@ void buildLargestCircuit() {
     circuit.elementCount = MaxElements;
 }
 
-struct Abcd {
-    Complex a, b, c, d;
-};
-
-Abcd operator*(const Abcd& p, const Abcd& q) {
-    return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c, p.c * q.b + p.d * q.d};
-}
-
-Abcd lineSection(Complex zo, Complex theta) {
-    const Complex c = std::cos(theta), s = std::sin(theta);
-    return {c, J * zo * s, J * s / zo, c};
-}
-
-Abcd elementMatrix(const Element& e, const Element* partner, double f) {
-    const double w = 2 * std::numbers::pi * f * 1e6;
-    const double theta = 2 * std::numbers::pi * e.electricalLength * f / e.referenceFrequency;
-    Complex z, y;
-    switch (elementKind(e.kindFlags)) {
-        case Cap:
-        case Slc:
-            z = J * w * e.inductance + 1.0 / (J * w * e.capacitance);
-            y = 1.0 / z;
-            break;
-        case Ind:
-        case Plc:
-            y = 1.0 / (J * w * e.inductance) + J * w * e.capacitance;
-            z = 1.0 / y;
-            break;
-        case TxOpen:
-            y = J * std::tan(theta) / e.lineImpedance;
-            break;
-        case TxShrt:
-            y = -J / (e.lineImpedance * std::tan(theta));
-            break;
-        case TxLine:
-            return lineSection(e.lineImpedance, theta);
-        case DistCap: {
-            const double hz = f * 1e6, l = e.electricalLength * f / e.referenceFrequency;
-            auto effective = [&](const Element& k) {
-                return k.capacitance / (1 - w * w * k.inductance * k.capacitance);
-            };
-            const double lw = e.lineImpedance / hz;
-            const double c =
-                1 / (e.lineImpedance * hz) + (effective(e) + (partner ? effective(*partner) : 0)) / l;
-            const Complex zd = std::sqrt(Complex(lw / c));
-            return lineSection(zd, 2 * std::numbers::pi * l * hz * lw / zd);
-        }
-        default:
-            return {1, 0, 0, 1};
-    }
-    if (e.kindFlags & Series) return {1, z, 0, 1};
-    return {1, 0, y, 1};
-}
-
 Complex cascadeNodes[MaxElements + 1][MaxFrequencies];
 
 void cascade() {
@@ -114,7 +60,7 @@ void cascade() {
                 cascadeNodes[j][i] = cascadeNodes[j - 1][i];
                 ++j;
             }
-            product = elementMatrix(e, pair ? &circuit.elements[j] : nullptr, f) * product;
+            product = textbook::elementMatrix(e, pair ? &circuit.elements[j] : nullptr, f) * product;
             cascadeNodes[j][i] = (product.a * load + product.b) / (product.c * load + product.d) / reference;
         }
     }

@@ -10,78 +10,13 @@
 #include "model/Circuit.h"
 #include "model/ElementModels.h"
 #include "model/SmithPoint.h"
+#include "tests/support/AbcdCascade.h"
 
 namespace {
 
-using Complex = std::complex<double>;
-constexpr Complex J(0, 1);
-
-// The textbook form of every element, in ohms: a two-port ABCD matrix.
-struct Abcd {
-    Complex a, b, c, d;
-};
-
-Abcd operator*(const Abcd& p, const Abcd& q) {
-    return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c, p.c * q.b + p.d * q.d};
-}
-
-Complex through(const Abcd& m, Complex load) {
-    return (m.a * load + m.b) / (m.c * load + m.d);
-}
-
-Abcd lineSection(Complex zo, Complex theta) {
-    return {std::cos(theta), J * zo * std::sin(theta), J * std::sin(theta) / zo, std::cos(theta)};
-}
-
-// A line loaded with capacitors spread along it: series L and shunt C per wavelength, with the
-// capacitors' effective (possibly negative) capacitance added; complex roots carry the case
-// where the section no longer propagates.
-Abcd loadedLine(const Element& first, const Element* second, double f) {
-    const double hz = f * 1e6, w = 2 * std::numbers::pi * hz;
-    const double l = first.electricalLength * f / first.referenceFrequency;
-    auto effective = [&](const Element& e) {
-        return e.capacitance / (1 - w * w * e.inductance * e.capacitance);
-    };
-    const double lw = first.lineImpedance / hz;
-    const double c =
-        1 / (first.lineImpedance * hz) + (effective(first) + (second ? effective(*second) : 0)) / l;
-    const Complex zd = std::sqrt(Complex(lw / c));
-    // gamma = series impedance / Zd keeps the two roots on matching branches.
-    const Complex theta = 2 * std::numbers::pi * l * hz * lw / zd;
-    return lineSection(zd, theta);
-}
-
-Abcd textbook(const Element& e, const Element* partner, double f) {
-    const double w = 2 * std::numbers::pi * f * 1e6;
-    const double theta = 2 * std::numbers::pi * e.electricalLength * f / e.referenceFrequency;
-    Complex z, y;
-    switch (elementKind(e.kindFlags)) {
-        case Cap:
-        case Slc:
-            z = J * w * e.inductance + 1.0 / (J * w * e.capacitance);
-            y = 1.0 / z;
-            break;
-        case Ind:
-        case Plc:
-            y = 1.0 / (J * w * e.inductance) + J * w * e.capacitance;
-            z = 1.0 / y;
-            break;
-        case TxOpen:
-            y = J * std::tan(theta) / e.lineImpedance;
-            break;
-        case TxShrt:
-            y = -J / (e.lineImpedance * std::tan(theta));
-            break;
-        case TxLine:
-            return lineSection(e.lineImpedance, theta);
-        case DistCap:
-            return loadedLine(e, partner, f);
-        default:
-            break;
-    }
-    if (e.kindFlags & Series) return {1, z, 0, 1};
-    return {1, 0, y, 1};
-}
+using textbook::Abcd;
+using textbook::Complex;
+using textbook::through;
 
 // The reflection magnitude against zo of a point, and of the real-axis crossings of the
 // circle it lies on (compared as magnitudes, which stay well conditioned near the outer circle).
@@ -159,7 +94,7 @@ void expectCascadeAgrees() {
                 ++j;
             }
             const Complex before = through(product, load);
-            product = textbook(e, pair ? &circuit.elements[j] : nullptr, f) * product;
+            product = textbook::elementMatrix(e, pair ? &circuit.elements[j] : nullptr, f) * product;
             const Complex want = through(product, load);
             EXPECT_LT(relativeError(nodeOhms(j, i), want), 1e-9) << nodeOhms(j, i) << " vs " << want;
             const NodeSample& s = circuit.nodes[j][i];
