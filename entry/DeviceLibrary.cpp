@@ -1,0 +1,129 @@
+#include "entry/DeviceLibrary.h"
+
+#include <cctype>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "entry/DeviceData.h"
+#include "entry/TitlePanel.h"
+#include "model/Circuit.h"
+#include "platform/Console.h"
+#include "platform/DiskError.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/Program.h"
+#include "ui/Pointer.h"
+
+namespace {
+constexpr const char* IndexFile = "devfile.asc";
+constexpr const char* DataFile = "datafile.bin";
+// An index is a few kilobytes; reading stops here so that a wrong file cannot eat the memory.
+constexpr size_t MaxIndexBytes = size_t(1) << 20;
+
+[[noreturn]] void fail(std::initializer_list<const char*> lines) {
+    restoreStartupMode();
+    for (const char* line : lines) consoleWrite(line);
+    endProgram(0);
+}
+
+std::string readIndex(FILE* file) {
+    std::string raw;
+    char chunk[4096];
+    size_t got;
+    while (raw.size() < MaxIndexBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        raw.append(chunk, got);
+    return translateTextMode(raw);
+}
+
+// The device's block, or fewer bytes when the file ends early or the offset is off the file.
+std::string readBlock(FILE* file, int64_t offset, int count) {
+    std::string block(size_t(count) * DevicePointSize, '\0');
+    if (offset < 0 || std::fseek(file, long(offset), SEEK_SET) != 0) return {};
+    block.resize(std::fread(block.data(), 1, block.size(), file));
+    return block;
+}
+
+// Two lines in the prompt area, then a click or a key to go on.
+void showAndWait(const std::string& message) {
+    blankEntryPrompt();
+    setColour(15);
+    drawTextAt(16, 55, message.c_str());
+    setColour(14);
+    drawTextAt(16, 70, "(Click mouse or press any key to CONTINUE.)");
+    if (pointerPresent) {
+        while (readPointer().buttons == 0 && !keyWaiting()) {
+            // a button or a key
+        }
+        waitForRelease();
+    } else {
+        while (!keyWaiting()) {
+            // a key
+        }
+    }
+    if (keyWaiting()) {
+        const int code = readKey();
+        if (code == 0 || code == 0xE0) readKey();  // an extended key's second code goes too
+    }
+}
+
+void loadPoints(const DevicePoint (&points)[MaxDevicePoints], int count, char choice) {
+    const bool input = std::toupper(static_cast<unsigned char>(choice)) == 'I';
+    circuit.frequencyCount = int16_t(count);
+    for (int i = 0; i < MaxFrequencies; ++i) {
+        circuit.frequencies[i] = 0.0;
+        circuit.nodes[0][i] = NodeSample{};
+        if (i >= count) continue;
+        circuit.frequencies[i] = points[i].frequency;
+        circuit.nodes[0][i].resistance = input ? points[i].inputResistance : points[i].outputResistance;
+        circuit.nodes[0][i].reactance = input ? points[i].inputReactance : points[i].outputReactance;
+    }
+}
+}  // namespace
+
+void waitForRelease() {
+    while (readPointer().buttons != 0) {
+        // the pointer answers no buttons when there is none
+    }
+}
+
+void blankEntryPrompt() {
+    setColour(0);
+    drawRectangle(true, 2, 43, 494, 89);
+}
+
+int lookUpDevice(const char* name, char choice) {
+    const std::string sought = name ? name : "";
+    FILE* index = std::fopen(IndexFile, "r");
+    if (!index) fail({"\n\nCan't open file devfile.asc"});
+    const IndexEntry entry = findDevice(readIndex(index), sought);
+    std::fclose(index);  // read whole: nothing more comes from it
+    if (!entry.found) {
+        showAndWait("There is no impedance data for " + sought + ". Please enter manually or try again.");
+        return DeviceNotFound;
+    }
+
+    installCriticalErrorHandler(diskErrorHandler);
+    diskErrorSeen = false;
+    FILE* data = openDataFile(DataFile, "rb");
+    // The user was asked for the diskette and pressed a key: one more try. If that fails too,
+    // the plain message below ends the program rather than reading from no file.
+    if (!data && diskErrorSeen) data = openDataFile(DataFile, "rb");
+    if (!data) {
+        fail({"\n\nCan't open file ZPT_FILE.BIN",
+              "\nMake sure the EXE file is in the same directory as ZPT_FILE.BIN",
+              "\nSwitch directories and restart program."});
+    }
+
+    DevicePoint points[MaxDevicePoints];
+    const bool countFits = entry.count >= 1 && entry.count <= MaxDevicePoints;
+    const std::string block = countFits ? readBlock(data, entry.dataOffset, entry.count) : "";
+    const DeviceCheck check = decodeDevicePoints(block, entry.count, points);
+    std::fclose(data);
+    if (check != DeviceCheck::Good) {
+        showAndWait("Damaged library data for " + sought + ". Please enter manually or try again.");
+        return DeviceDamaged;
+    }
+    loadPoints(points, entry.count, choice);
+    return DeviceLoaded;
+}

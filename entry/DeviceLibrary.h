@@ -1,0 +1,20 @@
+// The device library: measured input and output impedances of named RF devices, read from
+// "devfile.asc" and "datafile.bin" in the current directory.
+#pragma once
+
+enum LookUpResult : int {
+    DeviceLoaded = 0,
+    DeviceNotFound = 1,  // not in the index; the message has been shown and acknowledged
+    DeviceDamaged = 2,   // in the index, but its points cannot be used; likewise shown
+};
+
+// Looks the device up and, when found, replaces the frequencies and the load (node 0, in ohms)
+// with its points: input impedances for a choice of "I" or "i", output impedances otherwise.
+// Missing library files end the program after a console message.
+int lookUpDevice(const char* name, char choice);
+
+// Polls the pointer until no button is down (at once without a pointer).
+void waitForRelease();
+
+// Blanks the entry screen's prompt area: (2, 43)-(494, 89) in colour 0.
+void blankEntryPrompt();

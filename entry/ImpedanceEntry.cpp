@@ -1,0 +1,580 @@
+#include "entry/ImpedanceEntry.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "entry/DeviceLibrary.h"
+#include "entry/TitlePanel.h"
+#include "model/Circuit.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/Program.h"
+#include "ui/NumberField.h"
+#include "ui/Pointer.h"
+
+namespace {
+constexpr int FieldX = 500;  // the keypad and the number field share this anchor
+constexpr int FieldY = 52;
+
+constexpr int QuestionColour = 15;
+constexpr int HintColour = 14;
+constexpr int LoadColour = 10;
+constexpr int SourceColour = 11;
+
+constexpr double Capped = 99999.0;
+
+// printf into a string of whatever length the value needs.
+std::string textf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+void drawAt(int x, int y, const std::string& text) {
+    drawTextAt(x, y, text.c_str());
+}
+void drawRight(int right, int y, const std::string& text) {
+    drawTextAt(right - textWidth(text.c_str()), y, text.c_str());
+}
+
+int rowY(int i) {
+    return 144 + 30 * i;
+}
+
+// One side of the table: the load (node 0) or the source.
+struct Side {
+    int colour;
+    int labelX;
+    int rightR;
+    int rightX;
+    bool isLoad;
+    const char* realQuestion;
+    const char* hint;
+    const char* imaginaryQuestion;
+};
+
+constexpr Side Load{.colour = LoadColour,
+                    .labelX = 109,
+                    .rightR = 209,
+                    .rightX = 277,
+                    .isLoad = true,
+                    .realQuestion = "Enter the LOAD's REAL component @ %-4.1fMhz",
+                    .hint = "(Press ENTER if you want to use a 50 ohm load.) ",
+                    .imaginaryQuestion = "Enter the LOAD's IMAGINARY component @ %-4.1fMhz"};
+constexpr Side Source{.colour = SourceColour,
+                      .labelX = 313,
+                      .rightR = 413,
+                      .rightX = 481,
+                      .isLoad = false,
+                      .realQuestion = "Enter the SOURCE's REAL component @ %-4.1fMhz",
+                      .hint = "(Press ENTER if you want to use a 50 ohm source.) ",
+                      .imaginaryQuestion = "Enter the SOURCE's IMAGINARY component @ %-4.1fMhz"};
+
+NodeSample& sample(const Side& side, int i) {
+    return side.isLoad ? circuit.nodes[0][i] : circuit.sourceConjugate[i];
+}
+
+std::string valueText(double value, bool capped) {
+    return capped ? seriesText(value) : textf("%7.2f", value);
+}
+
+void drawFrequency(int i) {
+    setColour(QuestionColour);
+    drawRight(73, rowY(i), textf("%6.1f", circuit.frequencies[i]));
+}
+
+void drawSeriesResistance(const Side& side, int i, bool capped) {
+    setColour(side.colour);
+    drawAt(side.labelX, rowY(i), "(ser):");
+    drawRight(side.rightR, rowY(i), valueText(sample(side, i).resistance, capped));
+}
+
+void drawSeriesReactance(const Side& side, int i, bool capped) {
+    setColour(side.colour);
+    drawRight(side.rightX, rowY(i), valueText(sample(side, i).reactance, capped));
+}
+
+void showParallel(const Side& side, int i) {
+    const NodeSample& s = sample(side, i);
+    const ParallelForm p = parallelForm(s.resistance, s.reactance);
+    drawRight(side.rightR, rowY(i) + 12, parallelText(p.resistance));
+    drawRight(side.rightX, rowY(i) + 12, parallelText(p.reactance));
+}
+
+void drawParallelLine(const Side& side, int i) {
+    setColour(side.colour);
+    drawAt(side.labelX, rowY(i) + 12, "(par):");
+    showParallel(side, i);
+}
+
+void drawRow(int i) {
+    drawFrequency(i);
+    for (const Side* side : {&Load, &Source}) {
+        drawSeriesResistance(*side, i, true);
+        drawSeriesReactance(*side, i, true);
+        drawParallelLine(*side, i);
+    }
+}
+
+void ask(int colour, const char* label, double& value, int m) {
+    setColour(colour);
+    inputNumber(FieldX, FieldY, label, value, m);
+}
+
+void question(int y, const std::string& text) {
+    setColour(QuestionColour);
+    drawAt(16, y, text);
+}
+
+// The builds of the screen: on entry, and again if the disk prompt took the window away.
+void buildScreen() {
+    setGraphicsMode();
+    selectFont("t'helv'h12w7b");
+    drawKeypad(FieldX, FieldY);
+    drawTitlePanel(FieldX, FieldY);
+    drawEntryLayout();
+}
+
+// A key, taking an extended key's second code.
+struct Key {
+    int code = 0;
+    bool extended = false;
+};
+Key readFullKey() {
+    Key key;
+    key.code = readKey();
+    if (key.code == 0 || key.code == 0xE0) {
+        key.extended = true;
+        key.code = readKey();
+    }
+    return key;
+}
+
+// One key or one click (any button) for the prefix and INPUT/OUTPUT choices.
+struct Choice {
+    bool isKey = false;
+    Key key;
+    int x = 0;
+};
+Choice waitForChoice() {
+    Choice choice;
+    if (pointerPresent) {
+        confinePointer(1, 495, 42, 90);
+        showPointer();
+    }
+    for (;;) {
+        const PointerReading reading = readPointer();
+        if (keyWaiting()) {
+            choice.isKey = true;
+            choice.key = readFullKey();
+            break;
+        }
+        if (pointerPresent && reading.buttons != 0) {
+            choice.x = reading.x;
+            waitForRelease();
+            break;
+        }
+    }
+    hidePointer();
+    return choice;
+}
+
+// Resistance, then (unless it was left at 50 ohms) reactance of one termination at row i.
+void askTermination(const Side& side, int i, bool capped) {
+    const double frequency = circuit.frequencies[i];
+    if (side.isLoad) {
+        setColour(HintColour);
+        drawAt(112, 108, "User Z");
+    }
+    blankEntryPrompt();
+    question(50, textf(side.realQuestion, frequency));
+    setColour(HintColour);
+    drawAt(16, 70, side.hint);
+    double resistance = 0.0;
+    do {
+        ask(side.colour, "R:", resistance, 10);
+    } while (!(resistance >= 0.0));
+    if (resistance != 0.0) {
+        sample(side, i).resistance = resistance;
+        drawSeriesResistance(side, i, capped);
+        blankEntryPrompt();
+        question(50, textf(side.imaginaryQuestion, frequency));
+        double reactance = 0.0;
+        ask(side.colour, "X:", reactance, 10);
+        sample(side, i).reactance = reactance;
+    } else {
+        drawSeriesResistance(side, i, capped);
+    }
+    drawSeriesReactance(side, i, capped);
+    drawParallelLine(side, i);
+}
+
+void enterTyped(int count) {
+    createTerminations(count);
+    for (int i = 0; i < count; ++i) {
+        blankEntryPrompt();
+        question(55, textf("Enter FREQUENCY #%d in Mhz", i + 1));
+        double frequency = 0.0;
+        do {
+            ask(QuestionColour, "Freq:", frequency, 5);
+        } while (!(frequency > 0.0));
+        circuit.frequencies[i] = frequency;
+        drawFrequency(i);
+    }
+    for (int i = 0; i < count; ++i) askTermination(Load, i, true);
+    for (int i = 0; i < count; ++i) askTermination(Source, i, true);
+}
+
+constexpr const char* Prefixes[4] = {"7R", "ZPT", "KE", "WD"};
+constexpr int PrefixTextX[4] = {31, 89, 163, 229};
+
+int choosePrefix() {
+    for (;;) {
+        blankEntryPrompt();
+        question(55, "Select the appropriate prefix for the desired RF device:");
+        setColour(HintColour);
+        for (int k = 0; k < 4; ++k) {
+            drawTextAt(PrefixTextX[k], 72, Prefixes[k]);
+            const char digit[2] = {char('1' + k), '\0'};
+            drawTextAt(58 + 66 * k, 72, digit);
+            drawRectangle(false, 55 + 66 * k, 70, 69 + 66 * k, 84);
+        }
+        const Choice choice = waitForChoice();
+        if (choice.isKey) {
+            if (!choice.key.extended && choice.key.code >= '1' && choice.key.code <= '4')
+                return choice.key.code - '1';
+            continue;
+        }
+        for (int k = 0; k < 4; ++k)
+            if (55 + 66 * k < choice.x && choice.x < 69 + 66 * k) return k;
+    }
+}
+
+char chooseInputOrOutput() {
+    for (;;) {
+        blankEntryPrompt();
+        question(55, "Select the INPUT or OUTPUT impedance as the LOAD impedance:");
+        setColour(HintColour);
+        drawTextAt(15, 72, "INPUT");
+        drawTextAt(89, 72, "OUTPUT");
+        drawRectangle(false, 63, 70, 77, 84);
+        drawRectangle(false, 153, 70, 167, 84);
+        drawTextAt(68, 72, "I");
+        drawTextAt(156, 72, "O");
+        const Choice choice = waitForChoice();
+        if (choice.isKey) {
+            const int code = choice.key.code;
+            const int upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+            if (!choice.key.extended && (upper == 'I' || upper == 'O')) return char(upper);
+            continue;
+        }
+        if (63 < choice.x && choice.x < 77) return 'I';
+        if (153 < choice.x && choice.x < 167) return 'O';
+    }
+}
+
+void enterFromLibrary() {
+    for (;;) {
+        const char* prefix = Prefixes[choosePrefix()];
+        double number = 0.0;
+        do {
+            ask(HintColour, prefix, number, 6);
+        } while (!(number > 0.0));
+        const std::string name = prefix + textf("%.0f", std::round(number));
+        const char choice = chooseInputOrOutput();
+        if (lookUpDevice(name.c_str(), choice) != DeviceLoaded) continue;
+
+        // The drive-not-ready prompt closes the window; bring the screen back for the rest.
+        if (!inGraphicsMode()) buildScreen();
+        for (int i = 0; i < circuit.frequencyCount; ++i) {
+            drawFrequency(i);
+            setColour(QuestionColour);
+            drawAt(112, 108, name + ":");
+            drawSeriesResistance(Load, i, false);
+            drawSeriesReactance(Load, i, false);
+            drawParallelLine(Load, i);
+        }
+        for (int i = 0; i < MaxFrequencies; ++i) {
+            circuit.sourceConjugate[i] = NodeSample{};
+            if (i < circuit.frequencyCount) circuit.sourceConjugate[i].resistance = 50.0;
+        }
+        for (int i = 0; i < circuit.frequencyCount; ++i) askTermination(Source, i, false);
+        return;
+    }
+}
+
+void freshEntry() {
+    if (circuit.frequencyCount > 0) discardTerminations();
+    blankEntryPrompt();
+    question(55, "At how many FREQUENCIES will you be entering data? (MAX: 11)");
+    setColour(HintColour);
+    drawAt(16, 70, "(Press ENTER if you prefer to specify an ZPT device)");
+    double count = 0.0;
+    do {
+        ask(HintColour, "Number:", count, 2);
+    } while (!(count >= 0.0 && count <= MaxFrequencies));
+    if (count == 0.0)
+        enterFromLibrary();
+    else
+        enterTyped(int(count));
+}
+
+void showStoredValues() {
+    const double zref = circuit.referenceImpedance;
+    for (int i = 0; i < circuit.frequencyCount; ++i) {
+        NodeSample& load = circuit.nodes[0][i];
+        NodeSample& source = circuit.sourceConjugate[i];
+        load.resistance *= zref;
+        load.reactance *= zref;
+        source.resistance *= zref;
+        source.reactance *= -zref;
+        drawRow(i);
+    }
+}
+
+void storeNormalised() {
+    const double zref = circuit.referenceImpedance;
+    for (int i = 0; i < circuit.frequencyCount; ++i) {
+        NodeSample& load = circuit.nodes[0][i];
+        NodeSample& source = circuit.sourceConjugate[i];
+        load.resistance /= zref;
+        load.reactance /= zref;
+        source.resistance /= zref;
+        source.reactance = -source.reactance / zref;
+    }
+}
+
+// The table's editable cells: frequency, load R, load X, source R, source X.
+constexpr int CellOffsets[5] = {0, 136, 204, 340, 408};
+constexpr int CellWidth = 64;
+constexpr int CellHeight = 12;
+int cellLeft(int column) {
+    return 10 + CellOffsets[column];
+}
+
+void markCell(int column, int row, int colour) {
+    setColour(colour);
+    drawRectangle(false, cellLeft(column), rowY(row), cellLeft(column) + CellWidth, rowY(row) + CellHeight);
+}
+
+void editCell(int column, int i) {
+    const int left = cellLeft(column);
+    const int y = rowY(i);
+    setColour(0);
+    drawRectangle(true, left + 1, y + 1, left + 62, y + 10);
+    if (column == 0) {
+        // Every frequency must stay above 0: the analysis divides by it.
+        double frequency = 0.0;
+        do {
+            ask(QuestionColour, "Freq:", frequency, 5);
+        } while (!(frequency > 0.0));
+        circuit.frequencies[i] = frequency;
+        drawFrequency(i);
+        return;
+    }
+    const Side& side = column <= 2 ? Load : Source;
+    NodeSample& s = sample(side, i);
+    if (column == 1 || column == 3) {
+        double resistance = 0.0;
+        do {
+            ask(side.colour, "R:", resistance, 10);
+        } while (!(resistance > 0.0));
+        s.resistance = resistance;
+        drawSeriesResistance(side, i, true);
+    } else {
+        double reactance = 0.0;
+        ask(side.colour, "X:", reactance, 10);
+        s.reactance = reactance;
+        drawSeriesReactance(side, i, true);
+    }
+    setColour(0);
+    drawRectangle(true, side.rightR - 62, y + 13, side.rightX, y + 24);
+    setColour(side.colour);
+    showParallel(side, i);
+}
+
+// The cell strictly inside whose rectangle (x, y) lies.
+bool cellAt(int x, int y, int rows, int& column, int& row) {
+    for (row = 0; row < rows; ++row)
+        for (column = 0; column < 5; ++column) {
+            const int left = cellLeft(column), top = rowY(row);
+            if (left < x && x < left + CellWidth && top < y && y < top + CellHeight) return true;
+        }
+    return false;
+}
+
+// Until ESC, the right button or "X"; answers whether it was "X".
+bool editTable() {
+    const int rows = circuit.frequencyCount;
+    int column = 0;
+    int row = 0;
+    markCell(column, row, 15);
+    blankEntryPrompt();
+    setColour(HintColour);
+    drawTextAt(16, 50, "(Please press RIGHT mouse button or ESC when done)");
+    drawTextAt(16, 70, "To change a value: Select using left/right arrows. Press 'E' to edit.");
+    drawTextAt(512, 24, "          ");
+    for (;;) {
+        if (pointerPresent) {
+            showPointer();
+            confinePointer(0, 500, 0, 479);
+        }
+        bool isKey = false;
+        Key key;
+        PointerReading click;
+        for (;;) {
+            const PointerReading reading = readPointer();
+            if (keyWaiting()) {
+                isKey = true;
+                key = readFullKey();
+                break;
+            }
+            if (reading.buttons == 1 || reading.buttons == 2) {
+                click = reading;
+                waitForRelease();
+                break;
+            }
+        }
+        hidePointer();
+
+        if (!isKey) {
+            if (click.buttons == 2) return false;
+            int c = 0, r = 0;
+            if (cellAt(click.x, click.y, rows, c, r)) {
+                markCell(column, row, 0);
+                column = c;
+                row = r;
+                markCell(column, row, 15);
+                editCell(column, row);
+            }
+            continue;
+        }
+        if (key.extended) {
+            int newColumn = column, newRow = row;
+            switch (key.code) {
+                case ScanDown:
+                    newRow = row + 1 < rows ? row + 1 : row;
+                    break;
+                case ScanUp:
+                    newRow = row > 0 ? row - 1 : 0;
+                    break;
+                case ScanRight:
+                    newColumn = column < 4 ? column + 1 : 4;
+                    break;
+                case ScanLeft:
+                    newColumn = column > 0 ? column - 1 : 0;
+                    break;
+                default:
+                    continue;
+            }
+            markCell(column, row, 0);
+            column = newColumn;
+            row = newRow;
+            markCell(column, row, 15);
+            continue;
+        }
+        switch (key.code) {
+            case 'E':
+            case 'e':
+                editCell(column, row);
+                break;
+            case 'X':
+                return true;
+            case 27:
+                return false;
+            default:
+                break;
+        }
+    }
+}
+}  // namespace
+
+ParallelForm parallelForm(double resistance, double reactance) {
+    // Exact zeros are replaced before dividing, as everywhere in the numeric work.
+    const double r2 = resistance * resistance;
+    double q = reactance * reactance / (r2 != 0.0 ? r2 : 1e-30);
+    const double rp = resistance * (q + 1.0);
+    if (reactance == 0.0) return {rp, 999999.0};
+    if (q == 0.0) q = 1e-30;
+    return {rp, -reactance * (1.0 + 1.0 / q)};
+}
+
+std::string seriesText(double value) {
+    return value > Capped ? ">99999" : textf("%7.2f", value);
+}
+std::string parallelText(double value) {
+    return std::fabs(value) > Capped ? ">99999" : textf("%7.2f", value);
+}
+
+void showLoadParallel(int i) {
+    showParallel(Load, i);
+}
+void showSourceParallel(int i) {
+    showParallel(Source, i);
+}
+
+void drawEntryLayout() {
+    struct Frame {
+        int x1, y1, x2, y2;
+    };
+    static constexpr Frame Frames[] = {
+        {1, 42, 495, 90}, {1, 92, 87, 477}, {89, 92, 292, 477}, {294, 92, 495, 477}};
+    struct Caption {
+        int colour, x, y;
+        const char* text;
+    };
+    static constexpr Caption Captions[] = {
+        {QuestionColour, 160, 24, "IMPEDANCE ENTRY SCREEN"},
+        {QuestionColour, 27, 108, "FREQ"},
+        {QuestionColour, 27, 120, "(MHz)"},
+        {LoadColour, 170, 96, "LOAD IMPEDANCE"},
+        {LoadColour, 224, 108, "Zin"},
+        {LoadColour, 183, 120, "Re"},
+        {LoadColour, 251, 120, "Im"},
+        {SourceColour, 350, 96, "SOURCE IMPEDANCE"},
+        {SourceColour, 424, 108, "Zol"},
+        {SourceColour, 387, 120, "Re"},
+        {SourceColour, 455, 120, "Im"},
+    };
+    static constexpr const char* Notices[] = {
+        "zmatch - impedance-matching networks for RF, on a Smith chart",
+        "Free to use and change; it comes with no warranty.",
+    };
+
+    setColour(15);
+    for (const Frame& f : Frames) drawRectangle(false, f.x1, f.y1, f.x2, f.y2);
+    setColour(9);
+    selectFont("t'helv'h10w5b");
+    drawTextAt(1, 0, Notices[0]);
+    drawTextAt(1, 10, Notices[1]);
+    selectFont("t'helv'h12w7b");
+    for (const Caption& c : Captions) {
+        setColour(c.colour);
+        drawTextAt(c.x, c.y, c.text);
+    }
+}
+
+void enterImpedances() {
+    buildScreen();
+    if (circuit.elementCount > 0)
+        showStoredValues();
+    else
+        freshEntry();
+
+    const bool quit = editTable();
+    storeNormalised();
+    if (quit) {
+        releaseElements();
+        restoreStartupMode();
+        endProgram(0);
+    }
+    hidePointer();
+}

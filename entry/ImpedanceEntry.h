@@ -1,0 +1,29 @@
+// The impedance entry screen: analysis frequencies, and at each the load and the source, typed
+// in or (the load) taken from the device library, shown in series and parallel form and
+// editable in a table.
+#pragma once
+
+#include <string>
+
+// Runs the screen. With no elements the whole dialog runs; with elements the stored values are
+// shown (back in ohms) and only the table can be edited. On leaving, the load and the source
+// are normalised to the reference impedance (the source conjugated). "X" ends the program.
+void enterImpedances();
+
+// Frames, notice lines and captions.
+void drawEntryLayout();
+// The parallel form of row i's load / source in the current colour.
+void showLoadParallel(int i);
+void showSourceParallel(int i);
+
+// The parallel equivalent of R + jX; a reactance of 0 gives 999999, "open".
+struct ParallelForm {
+    double resistance;
+    double reactance;
+};
+ParallelForm parallelForm(double resistance, double reactance);
+
+// Table texts: "%7.2f", or ">99999" for a series value above 99999 (so a large negative value
+// is written out) and for a parallel value whose magnitude is above 99999.
+std::string seriesText(double value);
+std::string parallelText(double value);

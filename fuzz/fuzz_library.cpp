@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the device library's readers: the first byte picks a device name,
+// the next two split the rest into the index (read as text) and the data file.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "entry/DeviceData.h"
+
+namespace {
+constexpr std::string_view Names[] = {"ZPT7777",   "7R1001",       "",
+                                      "LASTZPT @", "KE2001XXXXXX", "A-NAME-LONGER-THAN-ANY-FIELD"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const std::string_view name = Names[data[0] % std::size(Names)];
+    const size_t split = (size_t(data[1]) << 8 | data[2]) % (size - 2);
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
+    const std::string_view rawIndex = bytes.substr(0, split);
+    const std::string_view file = bytes.substr(split);
+
+    const std::string index = translateTextMode(rawIndex);
+    const IndexEntry entry = findDevice(index, name);
+    if (!entry.found) return 0;
+
+    // The data file as a seek and one read: whatever lies at the offset, up to the count's need.
+    std::string_view block;
+    if (entry.dataOffset >= 0 && uint64_t(entry.dataOffset) <= file.size() && entry.count > 0)
+        block = file.substr(size_t(entry.dataOffset), size_t(entry.count) * DevicePointSize);
+    DevicePoint points[MaxDevicePoints];
+    if (decodeDevicePoints(block, entry.count, points) == DeviceCheck::Good) {
+        for (int i = 0; i < entry.count; ++i)
+            if (!(points[i].frequency > 0.0) || !std::isfinite(points[i].inputResistance) ||
+                !std::isfinite(points[i].outputReactance))
+                __builtin_trap();  // a refused value got through
+    }
+    readCountField(index.substr(0, IndexFieldSize));
+    return 0;
+}

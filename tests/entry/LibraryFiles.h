@@ -1,0 +1,109 @@
+// Small device libraries written by the tests themselves, in a temporary working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+// One index record: the name NUL-padded to 12 bytes, the count field as given, blank-padded.
+inline std::string indexRecord(const std::string& name, const std::string& count) {
+    std::string record(24, '\0');
+    std::memcpy(record.data(), name.data(), std::min<size_t>(name.size(), 12));
+    const std::string field = std::string(12 - std::min<size_t>(count.size(), 12), ' ') + count;
+    record.replace(12, 12, field.substr(0, 12));
+    return record;
+}
+inline std::string endRecord() {
+    return indexRecord("LASTZPT @", "0");
+}
+
+inline std::string littleEndian(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string bytes;
+    for (int k = 0; k < 4; ++k) bytes += char((bits >> (8 * k)) & 0xFF);
+    return bytes;
+}
+
+using Point = std::array<float, 5>;  // frequency, Rin, Xin, Rout, Xout
+inline std::string pointBytes(const std::vector<Point>& points) {
+    std::string bytes;
+    for (const Point& p : points)
+        for (float v : p) bytes += littleEndian(v);
+    return bytes;
+}
+
+// Points that tell the devices apart: device d, point i.
+inline std::vector<Point> pointsOf(int d, int count) {
+    std::vector<Point> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({float(100 * (d + 1) + i), float(10 + d), float(-i), float(20 + d), float(i)});
+    return points;
+}
+
+inline bool anyPixel(int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (getPixel(x, y) == colour) return true;
+    return false;
+}
+
+// Whether the screen holds every ink pixel of the text drawn in the table font at (x, y);
+// right-aligned texts pass x = right edge - textWidth.
+inline bool showsText(int x, int y, int colour, const std::string& text) {
+    const std::vector<uint8_t> saved(framebuffer(), framebuffer() + ScreenWidth * ScreenHeight);
+    selectFont("t'helv'h12w7b");
+    clearScreen();
+    setColour(colour);
+    drawTextAt(x, y, text.c_str());
+    std::vector<int> ink;
+    for (int i = 0; i < ScreenWidth * ScreenHeight; ++i)
+        if (framebuffer()[i] != 0) ink.push_back(i);
+    for (int i = 0; i < ScreenWidth * ScreenHeight; ++i)
+        putPixel(i % ScreenWidth, i / ScreenWidth, saved[size_t(i)]);
+    if (ink.empty()) return false;  // no font: nothing can be told
+    for (int i : ink)
+        if (saved[size_t(i)] != colour) return false;
+    return true;
+}
+inline bool showsTextRight(int right, int y, int colour, const std::string& text) {
+    selectFont("t'helv'h12w7b");
+    return showsText(right - textWidth(text.c_str()), y, colour, text);
+}
+
+// A fresh directory made current for the test; the fonts come from the run directory first.
+class LibraryDirectory : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        registerFonts("*.FON");
+        home_ = std::filesystem::current_path();
+        std::string pattern = ::testing::TempDir() + "zmatch-library-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(dir_);
+    }
+    static void write(const char* file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    static void writeLibrary(const std::string& index, const std::string& data) {
+        write("devfile.asc", index);
+        write("datafile.bin", data);
+    }
+
+   private:
+    std::filesystem::path home_;
+    std::filesystem::path dir_;
+};
