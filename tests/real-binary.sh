@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program as a user would: once without a display (it must say it needs one and
-# end with status 0), and once in a private X server, where it must open its window, draw, take
-# typed keys and end with status 0 on "X".
+# end with status 0), and in a private X server, where it must open its window, draw, take
+# typed keys and end with status 0 on "X", and end at once with status 0 on an interrupt.
 #   tests/real-binary.sh PATH/TO/zmatch
 set -uo pipefail
 bin=$(realpath "$1")
@@ -31,5 +31,17 @@ for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
 kill -0 $app 2>/dev/null && fail "still running after X"
 wait $app; status=$?
 [[ $status -eq 0 ]] || fail "ended with status $status: $(cat /tmp/zmatch-real.$$.log)"
+
+# An interrupt from the terminal ends it at once, on any screen, with status 0.
+(cd "$rundir" && exec "$bin" </dev/null >/tmp/zmatch-real.$$.log 2>&1) & app=$!
+win=""
+for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
+[[ -n $win ]] || fail "no window appeared the second time"
+xdotool key --window "$win" Return; sleep 0.3   # on to the device prefix choice
+kill -INT $app
+for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+kill -0 $app 2>/dev/null && fail "still running after an interrupt"
+wait $app; status=$?
+[[ $status -eq 0 ]] || fail "an interrupt ended it with status $status"
 rm -f /tmp/zmatch-real.$$.log
-echo "real binary: 2 passed, 0 failed"
+echo "real binary: 3 passed, 0 failed"

@@ -181,3 +181,20 @@ TEST_F(MainLoop, WithoutAPointerEverythingComesFromTheKeyboard) {
     EXPECT_EQ(commands[0].x, 0);
     EXPECT_EQ(commands[0].y, 0);
 }
+
+TEST(WholeProgram, FromTheEntryScreenThroughTheEditorToTheTuningScreenAndOut) {
+    useRealScreens();
+    int status = -1;
+    // One frequency of 100 MHz, 50-ohm load and source; ESC leaves the table; the editor
+    // appends one element and returns; "X" on the tuning screen ends the program.
+    const auto outcome = runScripted(Script().keys("1").enter().keys("100").enter().enter().enter().escape()
+                                         .keys("1").escape()
+                                         .keys("X"),
+                                     [&] { status = runProgram(); });
+    EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(outcome.console, "");
+    EXPECT_EQ(lastMainScreenState.selectedNode, 1);
+    EXPECT_EQ(circuit.elementCount, 0);  // released at the end
+    EXPECT_FALSE(outcome.backend->windowOpen());
+}
