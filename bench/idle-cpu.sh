@@ -5,11 +5,13 @@
 set -euo pipefail
 bin=$(realpath "${1:-build/run/zmatch}")
 seconds=10
-n=$((100 + RANDOM % 400))
-Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-trap 'kill $xvfb $app 2>/dev/null' EXIT
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+displayfile=$(mktemp)
+Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp >"$displayfile" 2>/dev/null & xvfb=$!
+app=""
+trap 'kill $xvfb $app 2>/dev/null; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$displayfile")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 (cd "$(dirname "$bin")" && exec "$bin" </dev/null >/dev/null 2>&1) & app=$!
 sleep 2
 ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }

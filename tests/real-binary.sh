@@ -13,11 +13,16 @@ out=$(cd "$rundir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$bin" 
 [[ $status -eq 0 ]] || fail "without a display the status was $status"
 grep -q "requires" <<<"$out" && grep -q "a VGA graphics adapter." <<<"$out" || fail "without a display it said: $out"
 
-n=$((100 + RANDOM % 400))
-Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-trap 'kill $xvfb $app 2>/dev/null' EXIT
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A private X server on a display number it picks itself, so that no other server is in the way.
+displayfile=$(mktemp)
+Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp >"$displayfile" 2>/dev/null & xvfb=$!
+app=""
+trap 'kill $xvfb $app 2>/dev/null; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
+[[ -s $displayfile ]] || fail "the X server did not start"
+export DISPLAY=":$(head -n 1 "$displayfile")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "the X server does not answer on $DISPLAY"
 (cd "$rundir" && exec "$bin" </dev/null >/tmp/zmatch-real.$$.log 2>&1) & app=$!
 win=""
 for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
