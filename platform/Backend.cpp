@@ -6,17 +6,21 @@
 #include "platform/Printer.h"
 
 namespace {
-std::unique_ptr<Backend> current;
+// Deliberately never destroyed at exit: the process can end from inside the display library
+// (Xlib calls exit() when the X server goes away), and tearing the window down from a static
+// destructor then waits for ever on the dead connection. Every normal way out of the program
+// has closed the window already.
+Backend* current = nullptr;
 }  // namespace
 
 void installBackend(std::unique_ptr<Backend> replacement) {
     // The old backend goes first, so that its window is closed before another one opens.
-    current.reset();
-    current = std::move(replacement);
+    delete current;
+    current = replacement.release();
 }
 
 Backend& backend() {
-    if (!current) current = makeSdlBackend();
+    if (!current) current = makeSdlBackend().release();
     return *current;
 }
 
