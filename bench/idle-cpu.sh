@@ -6,7 +6,7 @@ set -euo pipefail
 bin=$(realpath "${1:-build/run/zmatch}")
 seconds=10
 displayfile=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp >"$displayfile" 2>/dev/null & xvfb=$!
+Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
 app=""
 trap 'kill $xvfb $app 2>/dev/null; rm -f "$displayfile"' EXIT
 for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done

@@ -14,8 +14,10 @@ out=$(cd "$rundir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$bin" 
 grep -q "requires" <<<"$out" && grep -q "a VGA graphics adapter." <<<"$out" || fail "without a display it said: $out"
 
 # A private X server on a display number it picks itself, so that no other server is in the way.
+# -noreset: by default the server resets when its last client leaves, and a program that connects
+# during that reset (right after the readiness probe below) is refused.
 displayfile=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp >"$displayfile" 2>/dev/null & xvfb=$!
+Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
 app=""
 trap 'kill $xvfb $app 2>/dev/null; rm -f "$displayfile"' EXIT
 for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
