@@ -64,6 +64,29 @@ struct Element {
 
 inline ElementKind elementKind(uint16_t kindFlags) { return ElementKind(kindFlags & KindMask); }
 
+// The kinds with the words the element readout shows for them.
+struct ElementKindInfo {
+    ElementKind kind;
+    const char* screenWord;
+};
+constexpr ElementKindInfo ElementKinds[] = {
+    {Cap, "CAP"},         {Slc, "SLC"},         {Ind, "IND"},         {Plc, "PLC"},
+    {TxOpen, "TX OPEN"},  {TxShrt, "TX SHRT"},  {TxLine, "TX LINE"},  {DistCap, "DIST CAP"},
+};
+
+// Every kindFlags value the editor creates, and so every one the analysis meets.
+constexpr uint16_t KindFlagsValues[] = {
+    0x0101, 0x0102, 0x0104, 0x0108,  // series CAP, SLC, IND, PLC
+    0x0201, 0x0401, 0x0801,          // shunt CAP
+    0x0202, 0x0402, 0x0802,          // shunt SLC
+    0x0204, 0x0404, 0x0804,          // shunt IND
+    0x0208, 0x0408, 0x0808,          // shunt PLC
+    0x1210, 0x1410, 0x1810,          // TX OPEN
+    0x1220, 0x1420, 0x1820,          // TX SHRT
+    0x1140,                          // TX LINE
+    0x2280, 0x2480,                  // DIST CAP: single or first of a pair, second of a pair
+};
+
 struct FrequencyList {
     int16_t frequencyCount = 0;
     double frequencies[MaxFrequencies] = {};  // MHz, in the order entered

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/Circuit.h"
@@ -48,6 +49,16 @@ TEST(ShuntPlacement, ShuntElementsAlternateBelowAboveAndShifted) {
     EXPECT_EQ(flags(), (std::vector<uint16_t>{0x1140, 0x0201, 0x2280, 0x0401}));
     build({TxOpen, TxShrt, SeriesCap, TxShrt});
     EXPECT_EQ(flags(), (std::vector<uint16_t>{0x1210, 0x1420, 0x0101, 0x1220}));
+}
+
+TEST(ShuntPlacement, EveryElementPlacedInAnyOrderHasAKnownKindFlagsValue) {
+    const uint16_t kinds[] = {Cap, Ind, Slc, Plc, TxOpen, TxShrt, SeriesCap, SeriesInd, SeriesLine, DistCap};
+    std::vector<uint16_t> sequence;
+    for (uint16_t a : kinds)
+        for (uint16_t b : kinds) sequence.insert(sequence.end(), {a, b, b, a});
+    build({sequence.begin(), sequence.begin() + MaxElements});
+    for (uint16_t value : flags())
+        EXPECT_TRUE(std::ranges::find(KindFlagsValues, value) != std::end(KindFlagsValues)) << std::hex << value;
 }
 
 TEST(ShuntPlacement, DistributedCapacitorsPairUp) {
