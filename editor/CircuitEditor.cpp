@@ -23,18 +23,16 @@ void editCircuit() {
     for (;;) {
         showPointer();
         int key = -1;
-        PointerReading p;
         while (key < 0) {
-            p = readPointer();
+            const PointerReading p = readPointer();
             if (keyWaiting()) {
-                key = readKey();
-                if (key == 0 || key == 0xE0) key = readKey() + 256;
+                const Key k = readFullKey();
+                key = k.extended ? 0 : k.code;
             } else if (p.buttons == 2) {
                 key = 27;
             }
         }
-        while (readPointer().buttons != 0) {
-        }
+        waitForRelease();
         hidePointer();
         if (key == 'X') {
             circuit.elementCount = uint16_t(next - 1);

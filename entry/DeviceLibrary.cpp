@@ -61,10 +61,7 @@ void showAndWait(const std::string& message) {
             // a key
         }
     }
-    if (keyWaiting()) {
-        const int code = readKey();
-        if (code == 0 || code == 0xE0) readKey();  // an extended key's second code goes too
-    }
+    if (keyWaiting()) readFullKey();  // an extended key's second code goes too
 }
 
 void loadPoints(const DevicePoint (&points)[MaxDevicePoints], int count, char choice) {
@@ -80,12 +77,6 @@ void loadPoints(const DevicePoint (&points)[MaxDevicePoints], int count, char ch
     }
 }
 }  // namespace
-
-void waitForRelease() {
-    while (readPointer().buttons != 0) {
-        // the pointer answers no buttons when there is none
-    }
-}
 
 void blankEntryPrompt() {
     setColour(0);

@@ -13,8 +13,5 @@ enum LookUpResult : int {
 // Missing library files end the program after a console message.
 int lookUpDevice(const char* name, char choice);
 
-// Polls the pointer until no button is down (at once without a pointer).
-void waitForRelease();
-
 // Blanks the entry screen's prompt area: (2, 43)-(494, 89) in colour 0.
 void blankEntryPrompt();

@@ -143,21 +143,6 @@ void buildScreen() {
     drawEntryLayout();
 }
 
-// A key, taking an extended key's second code.
-struct Key {
-    int code = 0;
-    bool extended = false;
-};
-Key readFullKey() {
-    Key key;
-    key.code = readKey();
-    if (key.code == 0 || key.code == 0xE0) {
-        key.extended = true;
-        key.code = readKey();
-    }
-    return key;
-}
-
 // One key or one click (any button) for the prefix and INPUT/OUTPUT choices.
 struct Choice {
     bool isKey = false;

@@ -30,11 +30,11 @@ bool queryAdapter() {
 }
 
 void setGraphicsMode() {
-    Backend& b = backend();
-    if (!b.windowOpen()) b.openWindow();
+    // Cleared first, so the first picture a new window shows is the empty screen.
     clearScreen();
     moveTo(0, 0);
-    b.framebufferChanged();
+    Backend& b = backend();
+    if (!b.windowOpen()) b.openWindow();
 }
 
 void restoreStartupMode() {

@@ -16,8 +16,6 @@ public:
     virtual void openWindow() = 0;
     virtual void closeWindow() = 0;
     virtual bool windowOpen() const = 0;
-    // The framebuffer changed; show it when convenient.
-    virtual void framebufferChanged() = 0;
 
     virtual bool keyWaiting() = 0;
     virtual int readKey() = 0;

@@ -66,7 +66,6 @@ public:
     void openWindow() override { open_ = true; ++windowOpens; }
     void closeWindow() override { open_ = false; }
     bool windowOpen() const override { return open_; }
-    void framebufferChanged() override {}
 
     bool keyWaiting() override;
     int readKey() override;

@@ -37,21 +37,11 @@ void installStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Appends the Latin-1 characters of UTF-8 text; others have no code on this keyboard.
+// Appends the ASCII characters of UTF-8 text. Others have no code the screens know, and some
+// would pass for a key prefix (0xE0 is both "a grave" and the extended-key prefix).
 void appendTypedText(const char* text, std::deque<int>& keys) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        if (*p < 0x80) {
-            keys.push_back(*p++);
-        } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-            const int code = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-            if (code < 256) keys.push_back(code);
-            p += 2;
-        } else {
-            ++p;
-            while ((*p & 0xC0) == 0x80) ++p;
-        }
-    }
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p < 0x80) keys.push_back(*p);
 }
 
 class SdlBackend : public Backend {
@@ -65,7 +55,6 @@ class SdlBackend : public Backend {
     ~SdlBackend() override {
         // Only left open when the program did not end normally: nothing more to show.
         destroyWindow();
-        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
     }
 
@@ -99,15 +88,9 @@ class SdlBackend : public Backend {
         present();
     }
 
-    void closeWindow() override {
-        if (!window_) return;
-        present();
-        destroyWindow();
-    }
+    void closeWindow() override { destroyWindow(); }
 
     bool windowOpen() const override { return window_ != nullptr; }
-
-    void framebufferChanged() override { presentIfDue(); }
 
     bool keyWaiting() override {
         const bool fresh = poll();
@@ -230,10 +213,15 @@ class SdlBackend : public Backend {
         exposed_ = false;
     }
 
+    // Shows a changed picture, at most once per refresh: a loop that draws on every pass (a
+    // value stepping while the button is held) waits here for the next frame, so it steps
+    // about once per refresh however fast it could draw.
     void presentIfDue() {
         if (!window_) return;
         const bool changed = framebufferGeneration() != shownGeneration_;
-        if ((changed || exposed_) && Clock::now() - shownAt_ >= RefreshInterval) present();
+        if (!changed && !exposed_) return;
+        std::this_thread::sleep_until(shownAt_ + RefreshInterval);
+        present();
     }
 
     // Pumps the events; true when any input arrived. Ends the program when asked to close.

@@ -30,18 +30,17 @@ const char* formatFixed(double value, int decimals) {
 
     // Sign, at least one integer digit, the point and the decimals must fit; anything of
     // 1e9 or more has ten integer digits and never does.
-    if (3 + decimals > FormatLength || magnitude >= 1e9) return overflowText(buffer, sign);
+    if (decimals > FormatLength - 3 || magnitude >= 1e9) return overflowText(buffer, sign);
 
     // Far more digits than shown, so the rounding below sees the exact value: halves round
     // away from zero (2.5 shows as 3., 0.125 as 0.13).
     constexpr int Guard = 30;
     char exact[64];
-    const int length = std::snprintf(exact, sizeof exact, "%.*f", decimals + Guard, magnitude);
-    if (length < 0 || length >= static_cast<int>(sizeof exact)) return overflowText(buffer, sign);
+    // At most 9 integer digits, the point and 37 decimals: it always fits, with a point.
+    std::snprintf(exact, sizeof exact, "%.*f", decimals + Guard, magnitude);
 
     // Keep the integer digits, the point and the decimals; round on the first dropped digit.
     const char* point = std::strchr(exact, '.');
-    if (!point) return overflowText(buffer, sign);
     const int kept = static_cast<int>(point - exact) + 1 + decimals;
     char digits[64];
     std::memcpy(digits, exact, kept);

@@ -191,13 +191,9 @@ struct FieldEvent {
 FieldEvent waitForEvent() {
     for (;;) {
         const PointerReading p = readPointer();
-        if (keyWaiting()) {
-            int key = readKey();
-            if (key == 0 || key == 0xE0) key = readKey();
-            return {false, key, 0, 0};
-        }
-        if (pointerPresent && p.buttons == 1) {
-            while (readPointer().buttons != 0) continue;
+        if (keyWaiting()) return {false, readFullKey().code, 0, 0};
+        if (p.buttons == 1) {
+            waitForRelease();
             return {true, 0, p.x, p.y};
         }
     }

@@ -43,3 +43,19 @@ void confinePointer(int leastX, int greatestX, int leastY, int greatestY) {
     call(PointerHorizontalRange, int16_t(leastX), int16_t(greatestX));
     call(PointerVerticalRange, int16_t(leastY), int16_t(greatestY));
 }
+
+void waitForRelease() {
+    while (readPointer().buttons != 0) {
+        // a pointer that is not there answers no buttons
+    }
+}
+
+Key readFullKey() {
+    Key key;
+    key.code = readKey();
+    if (key.code == 0 || key.code == 0xE0) {
+        key.extended = true;
+        key.code = readKey();
+    }
+    return key;
+}

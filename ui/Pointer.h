@@ -28,3 +28,14 @@ void showPointer();
 void hidePointer();
 PointerReading readPointer();
 void confinePointer(int leastX, int greatestX, int leastY, int greatestY);
+
+// Polls the pointer until no button is down (at once when there is no pointer).
+void waitForRelease();
+
+// One key as the screens take it: an extended key's two codes are read together, and `code`
+// is then its scan code.
+struct Key {
+    int code = 0;
+    bool extended = false;
+};
+Key readFullKey();
