@@ -46,6 +46,8 @@ std::string readBlock(FILE* file, int64_t offset, int count) {
 
 // Two lines in the prompt area, then a click or a key to go on.
 void showAndWait(const std::string& message) {
+    // After the drive-not-ready prompt the window is closed: open it, or nobody could answer.
+    if (!inGraphicsMode()) setGraphicsMode();
     blankEntryPrompt();
     setColour(15);
     drawTextAt(16, 55, message.c_str());

@@ -275,10 +275,14 @@ void enterFromLibrary() {
         } while (!(number > 0.0));
         const std::string name = prefix + textf("%.0f", std::round(number));
         const char choice = chooseInputOrOutput();
-        if (lookUpDevice(name.c_str(), choice) != DeviceLoaded) continue;
-
-        // The drive-not-ready prompt closes the window; bring the screen back for the rest.
-        if (!inGraphicsMode()) buildScreen();
+        const int result = lookUpDevice(name.c_str(), choice);
+        // The drive-not-ready prompt closes the window; bring the screen back for what follows,
+        // whether the device was then loaded or refused.
+        if (diskErrorSeen) {
+            diskErrorSeen = false;
+            buildScreen();
+        }
+        if (result != DeviceLoaded) continue;
         for (int i = 0; i < circuit.frequencyCount; ++i) {
             drawFrequency(i);
             setColour(QuestionColour);

@@ -246,6 +246,28 @@ TEST_F(EntrySession, ScreenComesBackAfterTheDiskPrompt) {
     EXPECT_EQ(circuit.frequencyCount, 2);
 }
 
+TEST_F(EntrySession, DamagedDataAfterTheDiskPromptIsShownAndTheScreenComesBack) {
+    // ZPT7777 promises 2 points, but the data file ends after the first device.
+    writeLibrary(indexRecord("7R1001", "3") + indexRecord("ZPT7777", "2") + endRecord(), pointBytes(pointsOf(0, 3)));
+    int calls = 0;
+    setFileOpener([&calls](const char* path, const char* mode) -> FILE* {
+        if (calls++ == 0) {
+            errno = ENOMEDIUM;
+            return nullptr;
+        }
+        return std::fopen(path, mode);
+    });
+    ScriptedOptions options;
+    options.consoleInput = " ";
+    options.expectExhausted = true;  // stop at the prefix choice that follows
+    const SessionOutcome out = run(Script().enter().keys("2").keys("7777").enter().keys("I").key(' '), options);
+    EXPECT_TRUE(out.backend->scriptFinished());
+    EXPECT_TRUE(out.backend->windowOpen());
+    EXPECT_EQ(getPixel(1, 42), 15);  // the layout is back
+    EXPECT_TRUE(showsText(16, 55, 15, "Select the appropriate prefix for the desired RF device:"));
+    EXPECT_EQ(circuit.frequencyCount, 0);
+}
+
 TEST_F(EntrySession, TableEditingByArrowsKeysAndClicks) {
     // clang-format off
     const Script script = Script()
