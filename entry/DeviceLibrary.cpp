@@ -36,9 +36,10 @@ std::string readIndex(FILE* file) {
     return translateTextMode(raw);
 }
 
-// The device's block, or fewer bytes when the file ends early or the offset is off the file.
-std::string readBlock(FILE* file, int64_t offset, int count) {
-    std::string block(size_t(count) * DevicePointSize, '\0');
+// The largest block a device can have, from its offset: fewer bytes when the file ends early
+// or the offset is off the file. The points are checked against the count afterwards.
+std::string readBlock(FILE* file, int64_t offset) {
+    std::string block(size_t(MaxDevicePoints) * DevicePointSize, '\0');
     if (offset < 0 || std::fseek(file, long(offset), SEEK_SET) != 0) return {};
     block.resize(std::fread(block.data(), 1, block.size(), file));
     return block;
@@ -68,11 +69,8 @@ void showAndWait(const std::string& message) {
 
 void loadPoints(const DevicePoint (&points)[MaxDevicePoints], int count, char choice) {
     const bool input = std::toupper(static_cast<unsigned char>(choice)) == 'I';
-    circuit.frequencyCount = int16_t(count);
-    for (int i = 0; i < MaxFrequencies; ++i) {
-        circuit.frequencies[i] = 0.0;
-        circuit.nodes[0][i] = NodeSample{};
-        if (i >= count) continue;
+    createLoad(count);
+    for (int i = 0; i < count; ++i) {
         circuit.frequencies[i] = points[i].frequency;
         circuit.nodes[0][i].resistance = input ? points[i].inputResistance : points[i].outputResistance;
         circuit.nodes[0][i].reactance = input ? points[i].inputReactance : points[i].outputReactance;
@@ -109,8 +107,7 @@ int lookUpDevice(const char* name, char choice) {
     }
 
     DevicePoint points[MaxDevicePoints];
-    const bool countFits = entry.count >= 1 && entry.count <= MaxDevicePoints;
-    const std::string block = countFits ? readBlock(data, entry.dataOffset, entry.count) : "";
+    const std::string block = readBlock(data, entry.dataOffset);
     const DeviceCheck check = decodeDevicePoints(block, entry.count, points);
     std::fclose(data);
     if (check != DeviceCheck::Good) {

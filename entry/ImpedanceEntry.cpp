@@ -291,10 +291,7 @@ void enterFromLibrary() {
             drawSeriesReactance(Load, i, false);
             drawParallelLine(Load, i);
         }
-        for (int i = 0; i < MaxFrequencies; ++i) {
-            circuit.sourceConjugate[i] = NodeSample{};
-            if (i < circuit.frequencyCount) circuit.sourceConjugate[i].resistance = 50.0;
-        }
+        createSource(circuit.frequencyCount);
         for (int i = 0; i < circuit.frequencyCount; ++i) askTermination(Source, i, false);
         return;
     }

@@ -29,18 +29,29 @@ void discardTerminations() {
     circuit.elements[0] = Element{};
 }
 
-void createTerminations(int count) {
-    circuit.frequencyCount = int16_t(count);
+namespace {
+void fillDefault(NodeSample (&samples)[MaxFrequencies], int count) {
     for (int i = 0; i < MaxFrequencies; ++i) {
-        circuit.nodes[0][i] = NodeSample{};
-        circuit.sourceConjugate[i] = NodeSample{};
+        samples[i] = NodeSample{};
         if (i < count) {
-            circuit.nodes[0][i].resistance = DefaultTermination.resistance;
-            circuit.nodes[0][i].reactance = DefaultTermination.reactance;
-            circuit.sourceConjugate[i].resistance = DefaultTermination.resistance;
-            circuit.sourceConjugate[i].reactance = DefaultTermination.reactance;
+            samples[i].resistance = DefaultTermination.resistance;
+            samples[i].reactance = DefaultTermination.reactance;
         }
     }
+}
+}  // namespace
+
+void createLoad(int count) {
+    circuit.frequencyCount = int16_t(count);
+    for (double& f : circuit.frequencies) f = 0.0;
+    fillDefault(circuit.nodes[0], count);
+}
+
+void createSource(int count) { fillDefault(circuit.sourceConjugate, count); }
+
+void createTerminations(int count) {
+    createLoad(count);
+    createSource(count);
 }
 
 uint16_t nextShuntBit(uint16_t previous) {

@@ -127,7 +127,12 @@ void releaseElements();
 // Discards the frequency list, the load, the source and the placeholder slot 0.
 void discardTerminations();
 
-// Sets the frequency count and gives node 0 and the source that many default 50 + j0 ohm samples.
+// Sets the frequency count and gives the load (node 0) that many default 50 + j0 ohm samples;
+// the frequencies start at 0.
+void createLoad(int count);
+// Gives the source `count` default 50 + j0 ohm samples.
+void createSource(int count);
+// Both of the above.
 void createTerminations(int count);
 
 // The shunt bit a new shunt element gets after the element with kindFlags `previous`

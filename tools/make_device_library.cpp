@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "entry/DeviceData.h"
+
 namespace {
-constexpr size_t MaxName = 11;
-constexpr size_t MaxPoints = 11;
-constexpr const char* EndMarker = "LASTZPT @";
+constexpr size_t MaxName = IndexFieldSize - 1;  // the name field keeps its NUL
 
 struct Device {
     std::string name;
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
             device.line = number;
             if (!(line >> device.name)) fail(where, "device without a name");
             if (device.name.size() > MaxName) fail(where, "name longer than 11 characters");
-            if (device.name == EndMarker) fail(where, "the end marker is not a device name");
+            if (device.name == IndexEndMarker) fail(where, "the end marker is not a device name");
             for (const Device& d : devices)
                 if (d.name == device.name) fail(where, "device " + device.name + " listed twice");
             devices.push_back(device);
@@ -101,13 +101,13 @@ int main(int argc, char** argv) {
     std::string index, data;
     for (const Device& device : devices) {
         const size_t count = device.points.size();
-        if (count < 1 || count > MaxPoints)
+        if (count < 1 || count > size_t(MaxDevicePoints))
             fail(source + ":" + std::to_string(device.line), device.name + " needs 1 to 11 points");
         putRecord(index, device.name, count);
         for (const std::vector<float>& point : device.points)
             for (float value : point) putFloat(data, value);
     }
-    putRecord(index, EndMarker, 0);
+    putRecord(index, std::string(IndexEndMarker), 0);
 
     const std::string directory = argv[2];
     writeFile(directory + "/devfile.asc", index);
