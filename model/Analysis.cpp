@@ -45,7 +45,7 @@ void analyseCircuit() {
     const int frequencies = circuit.frequencyCount;
     for (int j = 1; j <= circuit.elementCount; ++j) {
         const Element& e = circuit.elements[j];
-        const bool pair = elementKind(e.kindFlags) == DistCap && startsDistCapPair(j);
+        const bool pair = startsDistCapPair(j);
         const Placement placement = placementOf(e.kindFlags);
         for (int i = 0; i < frequencies; ++i) {
             const double f = circuit.frequencies[i];
@@ -54,14 +54,6 @@ void analyseCircuit() {
             NodeSample& out = circuit.nodes[j][i];
             ElementImmittance im{0, 0};
             switch (elementKind(e.kindFlags)) {
-                case Cap:
-                case Slc:
-                case Ind:
-                case Plc:
-                case TxOpen:
-                case TxShrt:
-                    im = elementImmittance(e, f, reference);
-                    break;
                 case TxLine:
                     storeLine(out, transmissionLine(e, r0, x0, f, reference));
                     break;
@@ -77,7 +69,8 @@ void analyseCircuit() {
                         storeLine(out, distributedCapacitor(e, nullptr, r0, x0, f, reference));
                     }
                     break;
-                default:
+                default:  // the lumped kinds and the stubs; any other code gives xe = 0
+                    im = elementImmittance(e, f, reference);
                     break;
             }
             if (placement == Placement::Series) {

@@ -99,9 +99,8 @@ struct BoardParameters {
     double conductorThickness = 0.0;
 };
 
-struct Circuit {
-    int16_t frequencyCount = 0;
-    double frequencies[MaxFrequencies] = {};
+// The frequency list is part of the circuit: circuit.frequencyCount, circuit.frequencies.
+struct Circuit : FrequencyList {
     NodeSample nodes[MaxElements + 1][MaxFrequencies] = {};  // node 0 is the load
     NodeSample sourceConjugate[MaxFrequencies] = {};
     Element elements[MaxElements + 1] = {};  // slot 0 is a placeholder with kindFlags 0

@@ -25,36 +25,33 @@ LineResult scaleToReference(NormalisedImpedance z, double cmin, double cmax, dou
             cmin * lineOhms / reference, cmax * lineOhms / reference};
 }
 
+// The impedance of reflection magnitude m at angle beta (radians), given its cosine and sine.
+NormalisedImpedance fromPolar(double m, double beta, double cosBeta, double sinBeta) {
+    const double c1 = nonZero(1 + m * cosBeta);
+    const double c2 = nonZero(1 - m * cosBeta);
+    const double d = atLeastNearZero(guardedMagnitude(1 - m * cosBeta, -m * sinBeta));
+    const double magnitude = guardedMagnitude(1 + m * cosBeta, m * sinBeta) / d;
+    if (m == 1 && beta == 0) return {OpenCircuitValue, OpenCircuitValue};
+    double psi;
+    if (m == 1 && beta == Pi)
+        psi = HalfPi - std::atan(-m * sinBeta / (1 - m * cosBeta));
+    else
+        psi = std::atan(m * sinBeta / c1) - std::atan(-m * sinBeta / c2);
+    return {magnitude * std::cos(psi), magnitude * std::sin(psi)};
+}
+
 // Where the circle of reflection magnitude m meets the real axis: angle 180 (low) and 0 (high).
-// Both are reflectionToImpedance at a fixed angle, and every line node needs both, so the
-// cosine and sine of pi are written out (cos(pi) is exactly -1, sin(pi) the double the library
-// gives), and at angle 0 the arctangents see exact zeros and give psi = 0: the resistance is
-// the magnitude ratio. The results are the same to the bit.
+// Every line node needs both, so the cosines and sines of those angles are written out: cos(pi)
+// is exactly -1 and sin(pi) the double the library gives, so the results are the same to the bit.
 double circleLowCrossing(double m) {
-    constexpr double CosPi = -1.0;
     constexpr double SinPi = 1.2246467991473532e-16;
-    const double c1 = nonZero(1 + m * CosPi), c2 = nonZero(1 - m * CosPi);
-    const double d = atLeastNearZero(guardedMagnitude(1 - m * CosPi, -m * SinPi));
-    const double magnitude = guardedMagnitude(1 + m * CosPi, m * SinPi) / d;
-    const double psi = m == 1 ? HalfPi - std::atan(-m * SinPi / (1 - m * CosPi))
-                              : std::atan(m * SinPi / c1) - std::atan(-m * SinPi / c2);
-    return magnitude * std::cos(psi);
+    return fromPolar(m, Pi, -1.0, SinPi).resistance;
 }
 
 double circleHighCrossing(double m) {
-    if (m == 1) return OpenCircuitValue;
-    const double d = atLeastNearZero(guardedMagnitude(1 - m, 0.0));
-    return guardedMagnitude(1 + m, 0.0) / d;
+    return fromPolar(m, 0.0, 1.0, 0.0).resistance;
 }
 
-LineResult rotateWithCircle(double r0, double x0, double lineOhms, double rotation, double reference) {
-    const double r = r0 * reference / lineOhms;
-    const double x = x0 * reference / lineOhms;
-    Reflection g = impedanceToReflection(r, x);
-    g.angle = g.angle - rotation;
-    return scaleToReference(reflectionToImpedance(g.magnitude, g.angle), circleLowCrossing(g.magnitude),
-                            circleHighCrossing(g.magnitude), lineOhms, reference);
-}
 }  // namespace
 
 double inductiveReactance(double inductance, double frequency) {
@@ -89,22 +86,16 @@ Reflection impedanceToReflection(double r, double x) {
 
 NormalisedImpedance reflectionToImpedance(double m, double angle) {
     const double beta = angle * DegreesToRadians;
-    const double cosBeta = std::cos(beta), sinBeta = std::sin(beta);
-    const double c1 = nonZero(1 + m * cosBeta);
-    const double c2 = nonZero(1 - m * cosBeta);
-    const double d = atLeastNearZero(guardedMagnitude(1 - m * cosBeta, -m * sinBeta));
-    const double magnitude = guardedMagnitude(1 + m * cosBeta, m * sinBeta) / d;
-    if (m == 1 && beta == 0) return {OpenCircuitValue, OpenCircuitValue};
-    double psi;
-    if (m == 1 && beta == Pi)
-        psi = HalfPi - std::atan(-m * sinBeta / (1 - m * cosBeta));
-    else
-        psi = std::atan(m * sinBeta / c1) - std::atan(-m * sinBeta / c2);
-    return {magnitude * std::cos(psi), magnitude * std::sin(psi)};
+    return fromPolar(m, beta, std::cos(beta), std::sin(beta));
 }
 
 LineResult rotateOnLine(double r0, double x0, double lineOhms, double rotation, double reference) {
-    return rotateWithCircle(r0, x0, lineOhms, rotation, reference);
+    const double r = r0 * reference / lineOhms;
+    const double x = x0 * reference / lineOhms;
+    Reflection g = impedanceToReflection(r, x);
+    g.angle = g.angle - rotation;
+    return scaleToReference(reflectionToImpedance(g.magnitude, g.angle), circleLowCrossing(g.magnitude),
+                            circleHighCrossing(g.magnitude), lineOhms, reference);
 }
 
 ElementImmittance elementImmittance(const Element& e, double f, double reference) {
@@ -169,7 +160,7 @@ NormalisedImpedance placeShunt(double r0, double x0, double susceptance) {
 
 LineResult transmissionLine(const Element& line, double r0, double x0, double f, double reference) {
     const double rotation = std::fmod(line.electricalLength * (f / line.referenceFrequency) * 720, 360);
-    return rotateWithCircle(r0, x0, line.lineImpedance, rotation, reference);
+    return rotateOnLine(r0, x0, line.lineImpedance, rotation, reference);
 }
 
 namespace {
@@ -213,5 +204,5 @@ LineResult distributedCapacitor(const Element& first, const Element* second, dou
         return belowCutoff(r0, x0, reference, TwoPi * l * hz * lw, -TwoPi * l * hz * perWavelength);
     const double zd = std::sqrt(lw / perWavelength);
     const double t = l * hz * std::sqrt(lw * perWavelength);
-    return rotateWithCircle(r0, x0, zd, std::fmod(720 * t, 360), reference);
+    return rotateOnLine(r0, x0, zd, std::fmod(720 * t, 360), reference);
 }
