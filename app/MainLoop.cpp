@@ -46,14 +46,10 @@ void keepSelectionInRange(MainScreenState& s) {
     s.frequencyIndex = int16_t(std::clamp<int>(s.frequencyIndex, 0, std::max<int>(0, circuit.frequencyCount - 1)));
 }
 
-void firstPass(MainScreenState& s) {
-    circuit.storedReference = 10.0;
-    circuit.referenceImpedance = 10.0;
-    mainLoopScreens.enterImpedances();
-    mainLoopScreens.editCircuit();
-    analyseCircuit();
-    keepSelectionInRange(s);
-
+// The whole tuning screen for the current selection. The first pass and the redraw after
+// editing name the return-loss overlay at different points of this list; it draws where none of
+// the others does, so one order serves both.
+void drawMainScreen(MainScreenState& s) {
     setGraphicsMode();
     drawMainLayout();
     showStepMode(s.continuousStep);
@@ -73,27 +69,23 @@ void firstPass(MainScreenState& s) {
     showNodeTable(s.selectedNode);
 }
 
-void fullRedraw(MainScreenState& s) {
+void firstPass(MainScreenState& s) {
+    circuit.storedReference = 10.0;
+    circuit.referenceImpedance = 10.0;
+    mainLoopScreens.enterImpedances();
+    mainLoopScreens.editCircuit();
     analyseCircuit();
     keepSelectionInRange(s);
-    setGraphicsMode();
-    drawMainLayout();
-    showStepMode(s.continuousStep);
-    drawSmithGrid();
-    showReferenceImpedance();
-    drawQOverlay(s.qValue);
-    drawReturnLossOverlay(s.returnLossTarget, s.frequencyIndex);
+    drawMainScreen(s);
+}
+
+// After editing, the tuning values, flags and step digits stay; the element selection returns
+// to the first element.
+void fullRedraw(MainScreenState& s) {
+    analyseCircuit();
     s.selectedElement = 1;
-    showElement(1);
-    showFrequency(s.frequencyIndex);
-    showConnectNodes(s.connectNodes);
-    showConnectFreqs(s.connectFreqs);
-    showLastNodeOnly(s.lastNodeOnly);
-    drawReturnLossGraph(s.returnLossTarget);
-    s.selectedNode = int16_t(circuit.elementCount);
-    showNode(s.selectedNode);
-    drawStepMarkers(s);
-    showNodeTable(s.selectedNode);
+    keepSelectionInRange(s);
+    drawMainScreen(s);
 }
 
 void editingRequest(MainScreenState& s) {
