@@ -132,19 +132,6 @@ bool mainPass(MainScreenState& s) {
     return !s.quitRequested;
 }
 
-void startPointer() {
-    int16_t function = PointerReset, b = 0, c = 0, d = 0;
-    pointerCall(function, b, c, d);
-    pointerPresent = function != 0 ? 1 : 0;
-    if (pointerPresent) {
-        int16_t speed = PointerSpeed;
-        c = 4;
-        d = 6;
-        pointerCall(speed, b, c, d);
-        hidePointer();
-    }
-}
-
 }  // namespace
 
 int runProgram() {

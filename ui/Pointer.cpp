@@ -29,6 +29,18 @@ void call(int16_t function, int16_t c = 0, int16_t d = 0) {
 }
 }  // namespace
 
+void startPointer() {
+    int16_t function = PointerReset, b = 0, c = 0, d = 0;
+    pointerCall(function, b, c, d);
+    pointerPresent = function != 0 ? 1 : 0;
+    if (!pointerPresent) return;
+    int16_t speed = PointerSpeed;
+    c = 4;  // mickeys per 8 pixels, horizontally
+    d = 6;  // and vertically
+    pointerCall(speed, b, c, d);
+    hidePointer();
+}
+
 void showPointer() { call(PointerShow); }
 void hidePointer() { call(PointerHide); }
 

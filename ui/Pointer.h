@@ -22,6 +22,10 @@ extern int16_t pointerPresent;
 // ranges take c least and d greatest; speed takes c horizontal and d vertical.
 void pointerCall(int16_t& function, int16_t& b, int16_t& c, int16_t& d);
 
+// Start-up: resets the driver, records whether a pointer answered, and if so sets its speed
+// and hides it until a screen waits for input.
+void startPointer();
+
 // The calls as the screens use them; each does nothing when no pointer is present
 // (a read then answers no buttons at (0, 0)).
 void showPointer();

@@ -1,4 +1,5 @@
 #include "tests/support/Session.h"
+#include "tests/support/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,10 @@ SessionOutcome runScripted(const Script& script, std::function<void()> body, Scr
     installBackend(std::move(scripted));
 
     resetCircuit();
-    int16_t function = PointerReset, b = 0, c = 0, d = 0;
-    pointerCall(function, b, c, d);
-    pointerPresent = function;
+    startPointer();
     registerFonts("*.FON");
     selectFont("t'helv'h12w7b");
-    clearScreen();
-    setColour(15);
-    setLineStyle(0xFFFF);
-    moveTo(0, 0);
+    resetDrawingState();
 
     std::string console;
     std::string consoleInput = options.consoleInput;

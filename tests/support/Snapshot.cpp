@@ -40,11 +40,15 @@ void snapshotIfFailed() {
     if (writeFramebufferPng(name)) std::printf("Framebuffer written to %s\n", name.c_str());
 }
 
-void PixelTest::SetUp() {
+void resetDrawingState() {
     clearScreen();
     setColour(15);
     setLineStyle(0xFFFF);
     moveTo(0, 0);
+}
+
+void PixelTest::SetUp() {
+    resetDrawingState();
 }
 
 void PixelTest::TearDown() {

@@ -13,6 +13,9 @@ bool writeFramebufferPng(const std::string& path);
 // the current directory. For fixtures that cannot derive from PixelTest.
 void snapshotIfFailed();
 
+// Black screen, colour 15, solid lines, position (0, 0): where every test starts drawing.
+void resetDrawingState();
+
 // Base fixture for pixel tests: starts from a black screen, colour 15, solid lines, position
 // (0, 0); snapshots the framebuffer when the test fails.
 class PixelTest : public ::testing::Test {
