@@ -33,7 +33,7 @@ sleep 0.5
 lit=$(xwd -id "$win" -silent | convert xwd:- -format '%[fx:mean>0.001]' info: 2>/dev/null)
 [[ $lit == 1 ]] || fail "the window stayed black"
 # One frequency of 100 MHz, 50-ohm load and source, then "X" in the table ends the program.
-for k in 1 Return 1 0 0 Return Return Return X; do xdotool key --window "$win" "$k"; sleep 0.15; done
+for k in 1 Return 1 0 0 Return Return Return X; do xdotool key --window "$win" "$k" 2>/dev/null; sleep 0.15; done  # the last key can outlive the window
 for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
 kill -0 $app 2>/dev/null && fail "still running after X"
 wait $app; status=$?
