@@ -237,17 +237,6 @@ TEST_F(LookUpDevice, MissingFilesEndTheProgramWithTheirMessages) {
     }
 }
 
-// Fails the first `failures` opens with the error, then opens for real.
-FileOpener failingOpener(int error, int failures, int& calls) {
-    return [error, failures, &calls](const char* path, const char* mode) -> FILE* {
-        if (calls++ < failures) {
-            errno = error;
-            return nullptr;
-        }
-        return std::fopen(path, mode);
-    };
-}
-
 TEST_F(LookUpDevice, DriveNotReadyPromptsOnTheTerminalAndTriesOnceMore) {
     writeThreeDevices();
     int calls = 0;

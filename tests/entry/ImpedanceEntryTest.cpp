@@ -226,13 +226,7 @@ TEST_F(EntrySession, NotFoundMessageNamesTheDevice) {
 TEST_F(EntrySession, ScreenComesBackAfterTheDiskPrompt) {
     writeSampleLibrary();
     int calls = 0;
-    setFileOpener([&calls](const char* path, const char* mode) -> FILE* {
-        if (calls++ == 0) {
-            errno = ENOMEDIUM;
-            return nullptr;
-        }
-        return std::fopen(path, mode);
-    });
+    setFileOpener(failingOpener(ENOMEDIUM, 1, calls));
     ScriptedOptions options;
     options.consoleInput = " ";
     const SessionOutcome out =
@@ -250,13 +244,7 @@ TEST_F(EntrySession, DamagedDataAfterTheDiskPromptIsShownAndTheScreenComesBack) 
     // ZPT7777 promises 2 points, but the data file ends after the first device.
     writeLibrary(indexRecord("7R1001", "3") + indexRecord("ZPT7777", "2") + endRecord(), pointBytes(pointsOf(0, 3)));
     int calls = 0;
-    setFileOpener([&calls](const char* path, const char* mode) -> FILE* {
-        if (calls++ == 0) {
-            errno = ENOMEDIUM;
-            return nullptr;
-        }
-        return std::fopen(path, mode);
-    });
+    setFileOpener(failingOpener(ENOMEDIUM, 1, calls));
     ScriptedOptions options;
     options.consoleInput = " ";
     options.expectExhausted = true;  // stop at the prefix choice that follows

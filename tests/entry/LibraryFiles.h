@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DiskError.h"
 #include "platform/Graphics.h"
 
 // One index record: the name NUL-padded to 12 bytes, the count field as given, blank-padded.
@@ -48,6 +51,17 @@ inline std::vector<Point> pointsOf(int d, int count) {
     for (int i = 0; i < count; ++i)
         points.push_back({float(100 * (d + 1) + i), float(10 + d), float(-i), float(20 + d), float(i)});
     return points;
+}
+
+// Fails the first `failures` opens with the error, then opens for real.
+inline FileOpener failingOpener(int error, int failures, int& calls) {
+    return [error, failures, &calls](const char* path, const char* mode) -> FILE* {
+        if (calls++ < failures) {
+            errno = error;
+            return nullptr;
+        }
+        return std::fopen(path, mode);
+    };
 }
 
 inline bool anyPixel(int x1, int y1, int x2, int y2, int colour) {
