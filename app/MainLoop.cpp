@@ -25,8 +25,6 @@ void useRealScreens() { mainLoopScreens = {enterImpedances, editCircuit, dispatc
 
 namespace {
 
-constexpr int KeyEscape = 27;
-
 ElementKind selectedKind(const MainScreenState& s) {
     return elementKind(circuit.elements[s.selectedElement].kindFlags);
 }

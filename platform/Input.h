@@ -4,6 +4,11 @@
 // Keyboard: a non-blocking test for a waiting key and a read of one code without echo.
 // Typed characters arrive as ASCII, ESC as 27, ENTER as 13, backspace as 8; an extended key
 // (arrows, Home, End, PgUp, PgDn, Ins, Del, F1-F10) arrives as 0 followed by its scan code.
+// Plain key codes with a meaning of their own.
+constexpr int KeyBackspace = 8;
+constexpr int KeyEnter = 13;
+constexpr int KeyEscape = 27;
+
 bool keyWaiting();
 int readKey();
 

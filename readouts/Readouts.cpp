@@ -30,7 +30,4 @@ void markRlStep(int) {}
 void drawUpdateButton() {}
 void showStepMode(int) {}
 
-void drawCrossMarker(int, int) {}
-void drawSmallMarker(int, int) {}
-
 void drawReturnLossGraph(double) { ++graphCycle; }

@@ -28,9 +28,6 @@ void markRlStep(int x);
 void drawUpdateButton();
 void showStepMode(int continuous);
 
-void drawCrossMarker(int x, int y);
-void drawSmallMarker(int x, int y);
-
 // Curves drawn since the graph was last cleared; 0: clear before the next one.
 extern uint8_t graphCycle;
 void drawReturnLossGraph(double target);

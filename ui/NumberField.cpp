@@ -7,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "ui/Pointer.h"
+#include "ui/Theme.h"
 
 const uint16_t KeypadDigits[10][KeypadDigitHeight] = {
     {0x03C0, 0x1C38, 0x381C, 0x700E, 0x700E, 0xE007, 0xE007, 0xE007, 0xE007, 0xE007, 0xE007, 0xE007, 0xE007,
@@ -32,8 +33,6 @@ const uint16_t KeypadDigits[10][KeypadDigitHeight] = {
 };
 
 namespace {
-constexpr const char* FieldFont = "t'helv'h15w8b";
-constexpr const char* TextFont = "t'helv'h12w7b";
 
 // ---- The keypad drawing ----
 
