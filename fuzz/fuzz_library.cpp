@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the device library's readers: the first byte picks a device name,
-// the next two split the rest into the index (read as text) and the data file.
+// the next two split the rest into the index (read as text) and the data file (LibraryInput.h).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -7,17 +7,13 @@
 #include <string_view>
 
 #include "entry/DeviceData.h"
-
-namespace {
-constexpr std::string_view Names[] = {"ZPT7777",   "7R1001",       "",
-                                      "LASTZPT @", "KE2001XXXXXX", "A-NAME-LONGER-THAN-ANY-FIELD"};
-}
+#include "fuzz/LibraryInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3) return 0;
-    const std::string_view name = Names[data[0] % std::size(Names)];
+    if (size < FuzzHeaderSize) return 0;
+    const std::string_view name = FuzzDeviceNames[data[0] % std::size(FuzzDeviceNames)];
     const size_t split = (size_t(data[1]) << 8 | data[2]) % (size - 2);
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
+    const std::string_view bytes(reinterpret_cast<const char*>(data + FuzzHeaderSize), size - FuzzHeaderSize);
     const std::string_view rawIndex = bytes.substr(0, split);
     const std::string_view file = bytes.substr(split);
 

@@ -1,7 +1,8 @@
 // Vector text through FreeType: glyphs rendered without anti-aliasing, in the current colour,
 // setting only the ink pixels.
+#include <dirent.h>
+#include <fnmatch.h>
 #include <ft2build.h>
-#include <glob.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,12 +89,21 @@ std::string executableFolder() {
     return slash == std::string::npos ? std::string{} : s.substr(0, slash);
 }
 
+// The files in the pattern's folder whose names match its last part with letters of either case,
+// as on the system the font files were named for ("*.FON" finds helvb.fon); sorted by name.
 std::vector<std::string> matchingFiles(const std::string& pattern) {
+    const size_t slash = pattern.rfind('/');
+    const std::string prefix = slash == std::string::npos ? std::string{} : pattern.substr(0, slash + 1);
+    const std::string namePattern = pattern.substr(prefix.size());
     std::vector<std::string> found;
-    glob_t g{};
-    if (glob(pattern.c_str(), 0, nullptr, &g) == 0)
-        for (size_t i = 0; i < g.gl_pathc; ++i) found.emplace_back(g.gl_pathv[i]);
-    globfree(&g);
+    DIR* folder = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (!folder) return found;
+    while (const dirent* entry = readdir(folder))
+        // FNM_PERIOD: a wildcard does not match a leading dot, as in a shell's pattern.
+        if (fnmatch(namePattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) == 0)
+            found.push_back(prefix + entry->d_name);
+    closedir(folder);
+    std::sort(found.begin(), found.end());
     return found;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "tests/support/Snapshot.h"
 #include "ui/MiniFont.h"
+#include "ui/Theme.h"
 
 static void PrintTo(const PixelBox& b, std::ostream* os) {
     *os << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
@@ -159,6 +160,24 @@ TEST_F(SmithGridTest, DrawsTheGridLabelsAndNotice) {
             for (int x = x0; x <= x1 && !found; ++x) found = getPixel(x, y) == 9;
         EXPECT_TRUE(found) << "notice at (" << x0 << ", " << y0 << ")";
     }
+}
+
+// Every grid line lies on or inside the outer circle; an arc that starts from the wrong end
+// sweeps the long way round its box, far outside the chart. Labels and the notice lie outside
+// in other colours.
+TEST_F(SmithGridTest, GridLinesStayInsideTheChart) {
+    constexpr int CentreX = 430, CentreY = 260, Radius = 200;  // pixels
+    drawSmithGrid();
+    int gridPixels = 0;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            if (getPixel(x, y) != LightGrey) continue;
+            const int dx = x - CentreX, dy = y - CentreY;
+            ASSERT_LE(dx * dx + dy * dy, (Radius + 1) * (Radius + 1))
+                << "grid pixel at (" << x << ", " << y << ")";
+            ++gridPixels;
+        }
+    EXPECT_GT(gridPixels, 2000);  // the grid was drawn at all
 }
 
 }  // namespace

@@ -173,6 +173,34 @@ TEST_F(EntrySession, TypedTerminations) {
         }
 }
 
+TEST_F(EntrySession, TerminationPromptsCarryTheFrequency) {
+    // "%-4.1f": 7.5 MHz is written "7.5 ", the blank before "Mhz".
+    struct Case {
+        Script script;
+        const char* question;
+        const char* hint;  // nullptr: the imaginary questions have none
+    };
+    const Script frequency = Script().keys("1").enter().keys("7.5").enter();
+    const Case cases[] = {
+        {frequency, "Enter the LOAD's REAL component @ 7.5 Mhz",
+         "(Press ENTER if you want to use a 50 ohm load.) "},
+        {Script(frequency).keys("25").enter(), "Enter the LOAD's IMAGINARY component @ 7.5 Mhz", nullptr},
+        {Script(frequency).keys("25").enter().keys("5").enter(),
+         "Enter the SOURCE's REAL component @ 7.5 Mhz", "(Press ENTER if you want to use a 50 ohm source.) "},
+        {Script(frequency).keys("25").enter().keys("5").enter().keys("60").enter(),
+         "Enter the SOURCE's IMAGINARY component @ 7.5 Mhz", nullptr},
+    };
+    for (const Case& k : cases) {
+        ScriptedOptions options;
+        options.expectExhausted = true;  // stop at the question
+        run(k.script, options);
+        EXPECT_TRUE(showsText(16, 50, 15, k.question)) << k.question;
+        if (k.hint) {
+            EXPECT_TRUE(showsText(16, 70, 14, k.hint)) << k.hint;
+        }
+    }
+}
+
 TEST_F(EntrySession, DeviceByKeys) {
     writeSampleLibrary();
     // ENTER at the count, prefix 2, number 7777, INPUT, then 50-ohm sources.
@@ -184,6 +212,28 @@ TEST_F(EntrySession, DeviceByKeys) {
     EXPECT_TRUE(showsText(112, 108, 15, "ZPT7777:"));
     EXPECT_TRUE(showsTextRight(73, RowY1, 15, " 201.0"));
     EXPECT_TRUE(showsTextRight(209, RowY0, 10, "  11.00"));
+}
+
+TEST_F(EntrySession, DeviceNumberIsRoundedAndDeviceRowsAreWrittenInFull) {
+    // One point whose input resistance lies past the 99999 of the typed rows.
+    writeLibrary(indexRecord("ZPT7777", "1") + endRecord(), pointBytes({{400, 100000, -3, 7, 2}}));
+    // "7776.6" rounds to ZPT7777; the source that follows is 100000 - j5.
+    const SessionOutcome out = run(Script()
+                                       .enter()
+                                       .keys("2")
+                                       .keys("7776.6")
+                                       .enter()
+                                       .keys("I")
+                                       .keys("100000")
+                                       .enter()
+                                       .keys("-5")
+                                       .enter()
+                                       .escape());
+    EXPECT_TRUE(out.backend->scriptFinished());
+    expectStored({400}, {{100000, -3}}, {{100000, -5}});
+    EXPECT_TRUE(showsText(112, 108, 15, "ZPT7777:"));
+    EXPECT_TRUE(showsTextRight(209, RowY0, 10, "100000.00")) << "the device's load";
+    EXPECT_TRUE(showsTextRight(413, RowY0, 11, "100000.00")) << "the source asked after it";
 }
 
 TEST_F(EntrySession, DeviceByClicksAfterOneNotFound) {
@@ -284,6 +334,11 @@ TEST_F(EntrySession, TableEditingByArrowsKeysAndClicks) {
     EXPECT_TRUE(showsTextRight(481, RowY1, 11, " -30.00"));
     EXPECT_TRUE(showsTextRight(413, RowY1 + 12, 11, "  68.00")) << "the parallel line follows";
     EXPECT_TRUE(showsTextRight(481, RowY1 + 12, 11, " 113.33"));
+    // The load's parallel lines too: 75 + j0, and 50 + j12 = 52.88 || -j220.33.
+    EXPECT_TRUE(showsTextRight(209, RowY0 + 12, 10, "  75.00"));
+    EXPECT_FALSE(showsTextRight(209, RowY0 + 12, 10, "  50.00")) << "the old value is erased";
+    EXPECT_TRUE(showsTextRight(209, RowY1 + 12, 10, "  52.88"));
+    EXPECT_TRUE(showsTextRight(277, RowY1 + 12, 10, "-220.33"));
     EXPECT_EQ(getPixel(214, RowY1), 15) << "the mark on the clicked cell";
     EXPECT_EQ(getPixel(278, RowY1 + 12), 15);
     EXPECT_EQ(getPixel(10, RowY0), 0) << "and nowhere else";

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/Graphics.h"
 #include "tests/support/Snapshot.h"
@@ -88,6 +91,20 @@ TEST_F(Fonts, RegisteringAgainAddsNothing) {
     EXPECT_EQ(registerFonts("*.FON"), 1);
     EXPECT_EQ(registerFonts("*.NOSUCH"), 0);
     EXPECT_EQ(textWidth("ZO"), width);
+}
+
+TEST_F(Fonts, FileNamesMatchInEitherCase) {
+    std::string folder = ::testing::TempDir() + "zmatch-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::filesystem::copy_file("HELVB.FON", folder + "/helvb.fon");
+    std::filesystem::copy_file("HELVB.FON", folder + "/helvb.fon.old");  // a longer name: no match
+    unregisterFonts();
+    EXPECT_EQ(registerFonts((folder + "/*.FON").c_str()), 1);
+    selectFont("t'helv'h12w7b");
+    EXPECT_GT(textWidth("ZO"), 0);
+    unregisterFonts();
+    EXPECT_EQ(registerFonts("*.fon"), 1);  // the other way round; the run folder's font stays
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Fonts, WithoutFontsTextDrawsNothing) {
