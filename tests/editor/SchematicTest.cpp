@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/Schematic.h"
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
-#include "platform/Palette.h"
+#include "tests/editor/ReferencePicture.h"
 #include "tests/support/Snapshot.h"
 #include "ui/MiniFont.h"
 
@@ -70,67 +67,9 @@ int countInk() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reference pictures: the area around the pen, kept as small indexed PNGs beside this file.
-// A missing reference is written out as "<name>.candidate.png" and the test fails until a person
-// has looked at it and renamed it to "<name>.png".
+// Reference pictures of the area around the pen.
 
-constexpr int CropLeft = -30, CropTop = -115, CropWidth = 160, CropHeight = 230;
-
-const std::filesystem::path ReferenceFolder = std::filesystem::path(__FILE__).parent_path() / "reference";
-
-std::vector<uint8_t> cropAroundPen() {
-    std::vector<uint8_t> crop(CropWidth * CropHeight);
-    for (int y = 0; y < CropHeight; ++y)
-        for (int x = 0; x < CropWidth; ++x) crop[y * CropWidth + x] = uint8_t(getPixel(PenX + CropLeft + x, PenY + CropTop + y));
-    return crop;
-}
-
-bool writeIndexedPng(const std::filesystem::path& path, const std::vector<uint8_t>& indices) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = CropWidth;
-    image.height = CropHeight;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 16;
-    return png_image_write_to_file(&image, path.c_str(), 0, indices.data(), CropWidth, vgaPalette) != 0;
-}
-
-// The picture as RGB triples, or empty when there is none.
-std::vector<uint8_t> readRgbPng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (image.width != CropWidth || image.height != CropHeight ||
-        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    return rgb;
-}
-
-void expectMatchesReference(const std::string& name) {
-    const std::vector<uint8_t> crop = cropAroundPen();
-    const auto reference = ReferenceFolder / (name + ".png");
-    if (!std::filesystem::exists(reference)) {
-        const auto candidate = ReferenceFolder / (name + ".candidate.png");
-        writeIndexedPng(candidate, crop);
-        ADD_FAILURE() << "no reference picture " << reference << "; look at " << candidate
-                      << " and rename it if it is right";
-        return;
-    }
-    const std::vector<uint8_t> rgb = readRgbPng(reference);
-    ASSERT_EQ(rgb.size(), crop.size() * 3) << "unreadable reference " << reference;
-    int differences = 0;
-    for (size_t i = 0; i < crop.size(); ++i)
-        differences += std::memcmp(&rgb[3 * i], vgaPalette[crop[i]], 3) != 0;
-    if (differences) {
-        writeIndexedPng(name + ".actual.png", crop);
-        ADD_FAILURE() << name << ": " << differences << " pixels differ from " << reference
-                      << "; the drawing is in " << name << ".actual.png";
-    }
-}
+constexpr PictureArea AroundPen = {PenX - 30, PenY - 115, 160, 230};
 
 std::string referenceName(int drawing) {
     char name[32];
@@ -144,8 +83,8 @@ TEST_F(SchematicTest, EveryDrawingMatchesItsReferencePicture) {
         SCOPED_TRACE(d);
         clearScreen();
         drawSchematicElement(d, PenX, PenY, Slot);
-        expectMatchesReference(referenceName(d));
-        const std::vector<uint8_t> crop = cropAroundPen();
+        expectMatchesReference(referenceName(d), AroundPen);
+        const std::vector<uint8_t> crop = cropFramebuffer(AroundPen);
         EXPECT_EQ(countInk(), std::count_if(crop.begin(), crop.end(), [](uint8_t p) { return p != 0; })) << "pixels outside the area around the pen";
     }
 }
@@ -252,7 +191,7 @@ TEST_F(SchematicTest, DistCapPairHangsAboveAndBelowOneLineBox) {
     second.inductance = 1.5e-9;
     drawSchematicElement(23, PenX, PenY, Slot);
     drawSchematicElement(24, PenX, PenY, Slot + 1);
-    expectMatchesReference("distcap-pair");
+    expectMatchesReference("distcap-pair", AroundPen);
     for (const Probe& p : {Probe{15, 11, C}, Probe{59, -11, C}, Probe{15, -6, T}, Probe{59, 6, T},
                            Probe{37, 71, W}, Probe{37, -71, W}, Probe{0, 0, W}, Probe{75, 0, W}})
         EXPECT_EQ(getPixel(PenX + p.dx, PenY + p.dy), p.colour) << p.dx << ", " << p.dy;
