@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "editor/Palette.h"
 #include "platform/Graphics.h"
 #include "tests/editor/ReferencePicture.h"
@@ -9,7 +12,7 @@
 
 namespace {
 
-constexpr int Border = 15, Face = 1, Notice = 9;
+constexpr int Border = White, Face = Blue, Notice = LightBlue;
 
 int boxX(int entry) {
     return 10 + 80 * (entry % 6);
@@ -59,6 +62,7 @@ TEST_F(PaletteScreen, IconsSitAtTheirOrigins) {
     const struct {
         int entry, ox, oy, dx, dy;
     } ink[] = {
+        // clang-format off
         {0, 8, 30, 0, 0},     {0, 8, 30, 25, 0},    {0, 8, 30, 25, -6},  {0, 8, 30, 30, 0},  {0, 8, 30, 55, 0},
         {1, 35, 15, 0, 0},    {1, 35, 15, -6, 25},  {1, 35, 15, 0, 30},  {1, 35, 15, -6, 55}, {1, 35, 15, 2, 59},
         {2, 8, 30, 18, 0},    {2, 8, 30, 22, -7},   {2, 8, 30, 55, 0},   {3, 35, 15, 7, 22},  {3, 35, 15, 6, 55},
@@ -66,6 +70,7 @@ TEST_F(PaletteScreen, IconsSitAtTheirOrigins) {
         {8, 35, 15, -6, 10},  {8, 35, 15, 6, 45},   {9, 35, 15, 0, 50},  {9, 35, 15, 4, 57},  {10, 8, 30, 10, -6},
         {10, 8, 30, 45, 6},   {10, 8, 30, 55, 0},   {11, 8, 30, 44, 6},  {11, 8, 30, 10, 10}, {11, 8, 30, 27, 43},
         {11, 8, 30, -2 + 27, 47},
+        // clang-format on
     };
     for (const auto& p : ink) {
         const int x = boxX(p.entry) + p.ox + p.dx, y = boxY(p.entry) + p.oy + p.dy;
@@ -131,13 +136,14 @@ TEST(PaletteHitTest, EdgeCases) {
     const struct {
         int x, y, entry;
     } cases[] = {
-        {85, 100, -1},   // between the first two boxes
-        {81, 100, -1},   // inside the first box, right of its hit rectangle
-        {80, 100, -1},   // the bounds are strict
+        // clang-format off
+        {85, 100, -1},      // between the first two boxes
+        {81, 100, -1},      // inside the first box, right of its hit rectangle
+        {80, 100, -1},      // the bounds are strict
         {79, 100, 0},
-        {40, 52, 0},     // above the first box's top edge, still in its rectangle
+        {40, 52, 0},        // above the first box's top edge, still in its rectangle
         {40, 50, -1},
-        {40, 134, -1},   // on the lower part of the first box
+        {40, 134, -1},      // on the lower part of the first box
         {40, 130, -1},
         {40, 129, 0},
         {11, 51, 0},
@@ -150,6 +156,7 @@ TEST(PaletteHitTest, EdgeCases) {
         {450, 141, 11},
         {-5, -5, -1},
         {-100000, 100, -1},
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(paletteEntryAt(c.x, c.y), c.entry) << c.x << ", " << c.y;
 }
@@ -173,9 +180,10 @@ TEST(PaletteKeys, EveryKey) {
     const struct {
         int key, entry;
     } cases[] = {
-        {'1', 0}, {'2', 1}, {'3', 2}, {'4', 3},  {'5', 4},  {'6', 5},   {'7', 6},   {'8', 7},    {'9', 8},
-        {'A', 9}, {'a', 9}, {'B', 10}, {'b', 10}, {'C', 11}, {'c', 11}, {'0', -1},  {'D', -1},   {'d', -1},
-        {'X', -1}, {'x', -1}, {27, -1}, {8, -1},  {0, -1},   {-1, -1},  {'1' + 256, -1},
+        {'1', 0},  {'2', 1},  {'3', 2},  {'4', 3},        {'5', 4},  {'6', 5},  {'7', 6},
+        {'8', 7},  {'9', 8},  {'A', 9},  {'a', 9},        {'B', 10}, {'b', 10}, {'C', 11},
+        {'c', 11}, {'0', -1}, {'D', -1}, {'d', -1},       {'X', -1}, {'x', -1}, {27, -1},
+        {8, -1},   {0, -1},   {-1, -1},  {'1' + 256, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(paletteEntryForKey(c.key), c.entry) << c.key;
 }

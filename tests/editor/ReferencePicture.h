@@ -20,7 +20,8 @@ struct PictureArea {
     int x, y, width, height;
 };
 
-inline const std::filesystem::path ReferenceFolder = std::filesystem::path(__FILE__).parent_path() / "reference";
+inline const std::filesystem::path ReferenceFolder =
+    std::filesystem::path(__FILE__).parent_path() / "reference";
 
 // Palette indices of the area, row by row; -1 (off screen) reads as 0.
 inline std::vector<uint8_t> cropFramebuffer(const PictureArea& a) {
@@ -72,10 +73,11 @@ inline void expectMatchesReference(const std::string& name, const PictureArea& a
     const std::vector<uint8_t> rgb = readRgbPng(reference, area.width, area.height);
     ASSERT_EQ(rgb.size(), crop.size() * 3) << "unreadable reference " << reference;
     int differences = 0;
-    for (size_t i = 0; i < crop.size(); ++i) differences += std::memcmp(&rgb[3 * i], vgaPalette[crop[i]], 3) != 0;
+    for (size_t i = 0; i < crop.size(); ++i)
+        differences += std::memcmp(&rgb[3 * i], vgaPalette[crop[i]], 3) != 0;
     if (differences) {
         writeIndexedPng(name + ".actual.png", crop, area.width, area.height);
-        ADD_FAILURE() << name << ": " << differences << " pixels differ from " << reference << "; the drawing is in "
-                      << name << ".actual.png";
+        ADD_FAILURE() << name << ": " << differences << " pixels differ from " << reference
+                      << "; the drawing is in " << name << ".actual.png";
     }
 }

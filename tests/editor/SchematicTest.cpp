@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,16 @@
 #include "tests/editor/ReferencePicture.h"
 #include "tests/support/Snapshot.h"
 #include "ui/MiniFont.h"
+#include "ui/Theme.h"
 
 namespace {
 
 // Colours while the editor draws: wires in the current colour, the rest by role.
-constexpr int W = 15;  // wire, ground
-constexpr int C = 13;  // capacitor
-constexpr int L = 12;  // inductor
-constexpr int T = 11;  // line
-constexpr int Off = 0;
+constexpr int W = White;         // wire, ground
+constexpr int C = LightMagenta;  // capacitor
+constexpr int L = LightRed;      // inductor
+constexpr int T = LightCyan;     // line
+constexpr int Off = Black;
 
 constexpr int PenX = 300, PenY = 240;
 constexpr int Slot = 1;
@@ -85,7 +87,8 @@ TEST_F(SchematicTest, EveryDrawingMatchesItsReferencePicture) {
         drawSchematicElement(d, PenX, PenY, Slot);
         expectMatchesReference(referenceName(d), AroundPen);
         const std::vector<uint8_t> crop = cropFramebuffer(AroundPen);
-        EXPECT_EQ(countInk(), std::count_if(crop.begin(), crop.end(), [](uint8_t p) { return p != 0; })) << "pixels outside the area around the pen";
+        EXPECT_EQ(countInk(), std::count_if(crop.begin(), crop.end(), [](uint8_t p) { return p != 0; }))
+            << "pixels outside the area around the pen";
     }
 }
 
@@ -101,6 +104,7 @@ struct DrawingProbes {
     std::vector<Probe> probes;
 };
 
+// clang-format off
 const DrawingProbes Probes[] = {
     {0,  // series CAP: wire, plate, curved plate, wire; nothing beyond the 74 pixels
      {{0, 0, W}, {34, 0, W}, {35, -6, C}, {35, 0, C}, {35, 6, C}, {39, 0, C}, {40, 0, W}, {74, 0, W},
@@ -152,6 +156,7 @@ const DrawingProbes Probes[] = {
      {{0, 0, Off}, {15, -11, C}, {59, -11, C}, {37, -12, W}, {37, -29, W}, {44, -46, L}, {37, -51, W},
       {31, -71, W}, {35, -75, W}, {15, 6, Off}}},
 };
+// clang-format on
 
 TEST_F(SchematicTest, DrawingsPutTheirPiecesWhereTheTableSays) {
     for (const DrawingProbes& d : Probes) {
@@ -230,6 +235,7 @@ struct LabelCase {
     int colour;
 };
 
+// clang-format off
 const LabelCase LabelCases[] = {
     {"47 nH, 2 decimals", [](Element& e) { e.inductance = 47e-9; }, labelInductance, " 47.00NH", L},
     {"150 nH, 1 decimal", [](Element& e) { e.inductance = 150e-9; }, labelInductance, " 150.0NH", L},
@@ -248,6 +254,7 @@ const LabelCase LabelCases[] = {
     {"1.5-inch line", [](Element& e) { e.physicalLength = 1500; }, labelPhysicalLength, "L_: 1.500\"", T},
     {"12-inch line", [](Element& e) { e.physicalLength = 12000; }, labelPhysicalLength, "L_: 12.00\"", T},
 };
+// clang-format on
 
 TEST_F(SchematicTest, LabelsFollowTheirDecimalRules) {
     constexpr int X = 100, Y = 100;
