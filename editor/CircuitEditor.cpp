@@ -231,9 +231,9 @@ void deleteLast(Editor& ed) {
     ed.nextSlot = i;
     setElementColours(InductorNormal, CapacitorNormal, LineNormal);
     setColour(WireColour);
-    // The erase also cleared the pixels the element shared with its neighbour (the joint on the
-    // main line, overlapping labels) and with the board labels: draw those again.
-    if (i > 1) drawElement(i - 1);
+    // The erase also cleared what the element shared with those before it (joints on the main
+    // line, a neighbour's lead-in, overlapping labels) and with the board labels: draw them again.
+    for (int k = 1; k < i; ++k) drawElement(k);
     if (circuit.board.relativePermittivity != 0) drawBoardLabels();
 }
 

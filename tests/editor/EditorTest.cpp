@@ -241,14 +241,15 @@ TEST_F(Editor, AButtonHeldAsADialogEndsDoesNothing) {
 }
 
 TEST_F(Editor, AfterADeleteTheSchematicIsAsIfDrawnAfresh) {
-    // The erase in colour 0 cuts into the element before (the joint on the main line, a shared
-    // wire) and the board labels; what remains must look as if entered without the deleted one.
+    // The erase in colour 0 cuts into what it shares with the elements before it (joints on the
+    // main line, a lead-in, overlapping labels) and into the board labels; what remains must look
+    // as if entered without the deleted one.
     struct Case {
         const char* kept;
         const char* added;
     };
     for (const Case& c : {Case{"2", "1"}, Case{"2", "2"}, Case{"22", "2"}, Case{"9", "9"}, Case{"1", "C"},
-                          Case{"B", "1"}}) {
+                          Case{"B", "1"}, Case{"222", "A"}, Case{"99", "B"}}) {
         SCOPED_TRACE(std::string(c.kept) + " + " + c.added);
         edit(Script().keys(keysFor(c.kept)).escape());
         const std::vector<int> fresh = schematicArea();
