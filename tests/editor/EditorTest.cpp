@@ -69,18 +69,32 @@ class Editor : public ::testing::Test {
 
     // One frequency of 100 MHz, then the body (the editor by default); every key and pointer
     // reading of the script must be taken.
-    SessionOutcome session(const Script& script, const std::function<void()>& body = editCircuit) {
-        auto outcome = runScripted(script, [&] {
-            createTerminations(1);
-            circuit.frequencies[0] = 100;
-            body();
-        });
+    SessionOutcome session(const Script& script, const std::function<void()>& body = editCircuit,
+                           ScriptedOptions options = {}) {
+        auto outcome = runScripted(
+            script,
+            [&] {
+                createTerminations(1);
+                circuit.frequencies[0] = 100;
+                body();
+            },
+            options);
         EXPECT_TRUE(outcome.backend->scriptFinished()) << "input left over";
         return outcome;
     }
     SessionOutcome edit(const Script& script) { return session(script); }
     static const Element& element(int i) { return circuit.elements[i]; }
 };
+
+TEST_F(Editor, TheScreenOnEntry) {
+    edit(Script().escape());
+    EXPECT_EQ(getPixel(10, 55), 15) << "first palette box";
+    EXPECT_EQ(getPixel(487, 5), 15) << "keypad frame";
+    EXPECT_EQ(getPixel(0, 234), 15) << "schematic frame";
+    EXPECT_GT(countPixels(10, 5, 480, 22, 15), 0) << "\"Select circuit element. \"";
+    EXPECT_GT(countPixels(10, 23, 480, 40, 14), 0) << "the right-button hint";
+    EXPECT_EQ(countPixels(1, 235, 638, 478, 15), 0) << "no schematic yet";
+}
 
 // ---- Appending: form, pen and kindFlags ----
 
@@ -178,6 +192,14 @@ TEST_F(Editor, FunctionKeysF7ToF9SelectAToCAndShiftF5DoesNotQuit) {
     EXPECT_EQ(element(1).kindFlags, 0x1220);
     EXPECT_EQ(element(2).kindFlags, 0x1140);
     EXPECT_EQ(element(3).kindFlags, 0x2280);
+}
+
+TEST_F(Editor, WithoutAPointerKeysDoEverything) {
+    ScriptedOptions noPointer;
+    noPointer.pointer = false;
+    session(Script().click(40, 100).keys(keysFor("1") + "\b" + keysFor("3")).escape(), editCircuit, noPointer);
+    ASSERT_EQ(circuit.elementCount, 1);
+    EXPECT_EQ(element(1).kindFlags, 0x0104);
 }
 
 // ---- Deleting ----
