@@ -52,9 +52,9 @@ constexpr int FrameLeft = 0, FrameTop = 234, FrameRight = 639, FrameBottom = 479
 constexpr int NoticeX = 5;
 constexpr int NoticeY[] = {237, 247};
 constexpr const char* NoticeLines[] = {
-    "Click a box or type its key (1-9, A-C) to add that element at the source end.  "
-    "BACKSPACE or both buttons remove the last one.",
-    "ESC or the right button: tune on the Smith chart.  X ends the program.",
+    "Click a box or type its key (1-9, A-C) to add that element at the source end.",
+    "BACKSPACE or both buttons: remove the last one.   ESC or the right button: Smith chart.   "
+    "X: end the program.",
 };
 static_assert(std::size(NoticeLines) == std::size(NoticeY));
 

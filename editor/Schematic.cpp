@@ -62,12 +62,12 @@ void drawCapacitor(const CapacitorShape& shape, int px, int py) {
 // The drawings. Points are offsets from the pen (X, Y).
 
 enum class StrokeKind : uint8_t {
-    End,         // the row has no more strokes
-    Wire,        // line in the current colour, point 0 to point 1
-    Polyline,    // wire from point 0 through point 1 to point 2
-    LineBox,     // rectangle border in lineColour, corners 0 and 1
-    Plate,       // line in capacitorColour, point 0 to point 1: the DIST CAP's plate
-    CapH,        // the primitives, at point 0
+    End,       // the row has no more strokes
+    Wire,      // line in the current colour, point 0 to point 1
+    Polyline,  // wire from point 0 through point 1 to point 2
+    LineBox,   // rectangle border in lineColour, corners 0 and 1
+    Plate,     // line in capacitorColour, point 0 to point 1: the DIST CAP's plate
+    CapH,      // the primitives, at point 0
     CapDown,
     CapUp,
     CoilH,
@@ -251,6 +251,7 @@ constexpr bool shiftedFormsNamePlainDrawings() {
 static_assert(shiftedFormsNamePlainDrawings());
 
 using LabelOperation = void (*)(int x, int y, int i);
+// clang-format off
 constexpr LabelOperation LabelOperations[] = {
     nullptr,  // None
     labelCapacitance,
@@ -261,6 +262,7 @@ constexpr LabelOperation LabelOperations[] = {
     labelStripWidth,
     labelPhysicalLength,
 };
+// clang-format on
 static_assert(std::size(LabelOperations) == size_t(PhysicalLength) + 1);
 
 void drawStroke(const Stroke& s, int x, int y) {
@@ -311,17 +313,18 @@ void drawStroke(const Stroke& s, int x, int y) {
 // formatFixed never writes more than its field, and the text is put together with a bounded
 // snprintf, so a value too wide for the field shows as stars and nothing overruns.
 
-void drawValueLabel(int x, int y, int colour, const char* prefix, double value, int decimals, const char* unit) {
+void drawValueLabel(int x, int y, int colour, const char* prefix, double value, int decimals,
+                    const char* unit) {
     char text[LabelLength];
     std::snprintf(text, sizeof text, "%s%s%s", prefix, formatFixed(value, decimals), unit);
     drawMiniText(text, colour, x, y);
 }
 
-constexpr double Nanohenry = 1e-9;  // H
+constexpr double Nanohenry = 1e-9;   // H
 constexpr double Picofarad = 1e-12;  // F
 constexpr double MilsPerInch = 1000.0;
 constexpr double LargestCapacitancePf = 99999.0;  // above it a capacitor reads as a short: "INF CAP"
-constexpr const char* InchMark = "\"";           // two short strokes in the mini-font
+constexpr const char* InchMark = "\"";            // two short strokes in the mini-font
 constexpr const char* Omega = "$";
 constexpr const char* Lambda = "!";
 

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/Schematic.h"
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
-#include "platform/Palette.h"
+#include "tests/editor/ReferencePicture.h"
 #include "tests/support/Snapshot.h"
 #include "ui/MiniFont.h"
+#include "ui/Theme.h"
 
 namespace {
 
 // Colours while the editor draws: wires in the current colour, the rest by role.
-constexpr int W = 15;  // wire, ground
-constexpr int C = 13;  // capacitor
-constexpr int L = 12;  // inductor
-constexpr int T = 11;  // line
-constexpr int Off = 0;
+constexpr int W = White;         // wire, ground
+constexpr int C = LightMagenta;  // capacitor
+constexpr int L = LightRed;      // inductor
+constexpr int T = LightCyan;     // line
+constexpr int Off = Black;
 
 constexpr int PenX = 300, PenY = 240;
 constexpr int Slot = 1;
@@ -70,67 +69,9 @@ int countInk() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reference pictures: the area around the pen, kept as small indexed PNGs beside this file.
-// A missing reference is written out as "<name>.candidate.png" and the test fails until a person
-// has looked at it and renamed it to "<name>.png".
+// Reference pictures of the area around the pen.
 
-constexpr int CropLeft = -30, CropTop = -115, CropWidth = 160, CropHeight = 230;
-
-const std::filesystem::path ReferenceFolder = std::filesystem::path(__FILE__).parent_path() / "reference";
-
-std::vector<uint8_t> cropAroundPen() {
-    std::vector<uint8_t> crop(CropWidth * CropHeight);
-    for (int y = 0; y < CropHeight; ++y)
-        for (int x = 0; x < CropWidth; ++x) crop[y * CropWidth + x] = uint8_t(getPixel(PenX + CropLeft + x, PenY + CropTop + y));
-    return crop;
-}
-
-bool writeIndexedPng(const std::filesystem::path& path, const std::vector<uint8_t>& indices) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = CropWidth;
-    image.height = CropHeight;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 16;
-    return png_image_write_to_file(&image, path.c_str(), 0, indices.data(), CropWidth, vgaPalette) != 0;
-}
-
-// The picture as RGB triples, or empty when there is none.
-std::vector<uint8_t> readRgbPng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (image.width != CropWidth || image.height != CropHeight ||
-        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    return rgb;
-}
-
-void expectMatchesReference(const std::string& name) {
-    const std::vector<uint8_t> crop = cropAroundPen();
-    const auto reference = ReferenceFolder / (name + ".png");
-    if (!std::filesystem::exists(reference)) {
-        const auto candidate = ReferenceFolder / (name + ".candidate.png");
-        writeIndexedPng(candidate, crop);
-        ADD_FAILURE() << "no reference picture " << reference << "; look at " << candidate
-                      << " and rename it if it is right";
-        return;
-    }
-    const std::vector<uint8_t> rgb = readRgbPng(reference);
-    ASSERT_EQ(rgb.size(), crop.size() * 3) << "unreadable reference " << reference;
-    int differences = 0;
-    for (size_t i = 0; i < crop.size(); ++i)
-        differences += std::memcmp(&rgb[3 * i], vgaPalette[crop[i]], 3) != 0;
-    if (differences) {
-        writeIndexedPng(name + ".actual.png", crop);
-        ADD_FAILURE() << name << ": " << differences << " pixels differ from " << reference
-                      << "; the drawing is in " << name << ".actual.png";
-    }
-}
+constexpr PictureArea AroundPen = {PenX - 30, PenY - 115, 160, 230};
 
 std::string referenceName(int drawing) {
     char name[32];
@@ -144,9 +85,10 @@ TEST_F(SchematicTest, EveryDrawingMatchesItsReferencePicture) {
         SCOPED_TRACE(d);
         clearScreen();
         drawSchematicElement(d, PenX, PenY, Slot);
-        expectMatchesReference(referenceName(d));
-        const std::vector<uint8_t> crop = cropAroundPen();
-        EXPECT_EQ(countInk(), std::count_if(crop.begin(), crop.end(), [](uint8_t p) { return p != 0; })) << "pixels outside the area around the pen";
+        expectMatchesReference(referenceName(d), AroundPen);
+        const std::vector<uint8_t> crop = cropFramebuffer(AroundPen);
+        EXPECT_EQ(countInk(), std::count_if(crop.begin(), crop.end(), [](uint8_t p) { return p != 0; }))
+            << "pixels outside the area around the pen";
     }
 }
 
@@ -162,6 +104,7 @@ struct DrawingProbes {
     std::vector<Probe> probes;
 };
 
+// clang-format off
 const DrawingProbes Probes[] = {
     {0,  // series CAP: wire, plate, curved plate, wire; nothing beyond the 74 pixels
      {{0, 0, W}, {34, 0, W}, {35, -6, C}, {35, 0, C}, {35, 6, C}, {39, 0, C}, {40, 0, W}, {74, 0, W},
@@ -213,6 +156,7 @@ const DrawingProbes Probes[] = {
      {{0, 0, Off}, {15, -11, C}, {59, -11, C}, {37, -12, W}, {37, -29, W}, {44, -46, L}, {37, -51, W},
       {31, -71, W}, {35, -75, W}, {15, 6, Off}}},
 };
+// clang-format on
 
 TEST_F(SchematicTest, DrawingsPutTheirPiecesWhereTheTableSays) {
     for (const DrawingProbes& d : Probes) {
@@ -252,7 +196,7 @@ TEST_F(SchematicTest, DistCapPairHangsAboveAndBelowOneLineBox) {
     second.inductance = 1.5e-9;
     drawSchematicElement(23, PenX, PenY, Slot);
     drawSchematicElement(24, PenX, PenY, Slot + 1);
-    expectMatchesReference("distcap-pair");
+    expectMatchesReference("distcap-pair", AroundPen);
     for (const Probe& p : {Probe{15, 11, C}, Probe{59, -11, C}, Probe{15, -6, T}, Probe{59, 6, T},
                            Probe{37, 71, W}, Probe{37, -71, W}, Probe{0, 0, W}, Probe{75, 0, W}})
         EXPECT_EQ(getPixel(PenX + p.dx, PenY + p.dy), p.colour) << p.dx << ", " << p.dy;
@@ -291,6 +235,7 @@ struct LabelCase {
     int colour;
 };
 
+// clang-format off
 const LabelCase LabelCases[] = {
     {"47 nH, 2 decimals", [](Element& e) { e.inductance = 47e-9; }, labelInductance, " 47.00NH", L},
     {"150 nH, 1 decimal", [](Element& e) { e.inductance = 150e-9; }, labelInductance, " 150.0NH", L},
@@ -309,6 +254,7 @@ const LabelCase LabelCases[] = {
     {"1.5-inch line", [](Element& e) { e.physicalLength = 1500; }, labelPhysicalLength, "L_: 1.500\"", T},
     {"12-inch line", [](Element& e) { e.physicalLength = 12000; }, labelPhysicalLength, "L_: 12.00\"", T},
 };
+// clang-format on
 
 TEST_F(SchematicTest, LabelsFollowTheirDecimalRules) {
     constexpr int X = 100, Y = 100;
