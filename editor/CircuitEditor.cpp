@@ -1,58 +1,324 @@
-// A minimal editor until the full one arrives: "1" appends a series 10 pF capacitor,
-// backspace removes the last element, ESC or the right button returns, "X" ends the program.
 #include "editor/CircuitEditor.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "editor/Palette.h"
+#include "editor/Schematic.h"
+#include "editor/ValueEntry.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Program.h"
+#include "ui/NumberField.h"
 #include "ui/Pointer.h"
+#include "ui/Theme.h"
 
-void editCircuit() {
-    setGraphicsMode();
-    setColour(15);
-    drawTextAt(16, 10, "Select circuit element. ");
-    setColour(14);
-    drawTextAt(16, 25, "(Press RIGHT mouse button to view SMITH chart.)");
-    int next = circuit.elementCount + 1;
-    if (circuit.elementCount == 0) {
+namespace {
+
+constexpr int WireColour = White;  // wires and ground marks while the editor draws
+constexpr int EraseColour = Black;
+constexpr int InductorNormal = LightRed;
+constexpr int CapacitorNormal = LightMagenta;
+constexpr int LineNormal = LightCyan;
+
+constexpr int KeypadX = 490;
+constexpr int KeypadY = 56;
+
+// The main line starts at the load on the right and grows to the left; y never changes.
+constexpr int PenStartX = 575;
+constexpr int PenY = 360;
+
+// While the editor waits the pointer stays over the palette (and the keypad's left edge).
+constexpr int PaletteLeft = 10, PaletteRight = 492, PaletteTop = 50, PaletteBottom = 220;
+
+// The lower right corner where the board labels stand.
+constexpr int BoardLeft = 570, BoardTop = 239, BoardRight = 638, BoardBottom = 269;
+
+constexpr const char* CircuitFullNotice = "The circuit is full: 99 elements. ";
+
+void setElementColours(int inductor, int capacitor, int line) {
+    inductorColour = inductor;
+    capacitorColour = capacitor;
+    lineColour = line;
+}
+
+// ---- What each palette choice appends ----
+
+// The element before the new one decides its form: shunt elements alternate below, above and
+// below after a stretch of line, so they never collide; a DIST CAP pairs with a single one.
+enum class Previous {
+    Any,
+    NoShunt,              // no shunt bit (or no element before): hangs below at the pen
+    ShuntBelowOrShifted,  // 0x0200 or 0x0800 before: above, at the same pen
+    ShuntAbove,           // only 0x0400 before: below again, further left
+    SingleDistCap,        // exactly 0x2280 before: the second of a pair
+    NotSingleDistCap,
+};
+
+bool previousMatches(Previous p, uint16_t before) {
+    switch (p) {
+        case Previous::Any: return true;
+        case Previous::NoShunt: return nextShuntBit(before) == ShuntBelow;
+        case Previous::ShuntBelowOrShifted: return nextShuntBit(before) == ShuntAbove;
+        case Previous::ShuntAbove: return nextShuntBit(before) == ShuntBelowShifted;
+        case Previous::SingleDistCap: return nextDistCapFlags(before) == DistCapSecond;
+        case Previous::NotSingleDistCap: return nextDistCapFlags(before) == DistCapFirst;
+    }
+    return false;
+}
+
+using Dialog = void (*)(int slot);
+// The dialogs of one choice, in order; nullptr ends the list.
+struct Dialogs {
+    Dialog steps[3];
+};
+const Dialogs Capacitance{{enterCapacitance}};
+const Dialogs Inductance{{enterInductance}};
+const Dialogs CapacitanceInductance{{enterCapacitance, enterInductance}};
+const Dialogs InductanceCapacitance{{enterInductance, enterCapacitance}};
+const Dialogs Line{{enterLineImpedance, enterLineLength, enterLineFrequency}};
+const Dialogs DistCapValues{{enterDistCapValues}};
+
+struct AppendRow {
+    int entry;  // palette entry 0..11 (keys "1".."9", "A", "B", "C")
+    Previous previous;
+    Dialogs dialogs;
+    int penMove;  // pixels, negative to the left
+    uint16_t kindFlags;
+    int drawingIndex;
+};
+
+// clang-format off
+const AppendRow AppendRows[] = {
+    {0,  Previous::Any,                 Capacitance,            -74, 0x0101, 0},     // "1" series CAP
+    {1,  Previous::NoShunt,             Capacitance,              0, 0x0201, 1},     // "2" shunt CAP
+    {1,  Previous::ShuntBelowOrShifted, Capacitance,              0, 0x0401, 2},
+    {1,  Previous::ShuntAbove,          Capacitance,            -52, 0x0801, 3},
+    {2,  Previous::Any,                 Inductance,             -74, 0x0104, 8},     // "3" series IND
+    {3,  Previous::NoShunt,             Inductance,               0, 0x0204, 9},     // "4" shunt IND
+    {3,  Previous::ShuntBelowOrShifted, Inductance,               0, 0x0404, 10},
+    {3,  Previous::ShuntAbove,          Inductance,             -52, 0x0804, 11},
+    {4,  Previous::Any,                 CapacitanceInductance,  -90, 0x0102, 4},     // "5" series SLC
+    {5,  Previous::NoShunt,             CapacitanceInductance,    0, 0x0202, 5},     // "6" shunt SLC
+    {5,  Previous::ShuntBelowOrShifted, CapacitanceInductance,    0, 0x0402, 6},
+    {5,  Previous::ShuntAbove,          CapacitanceInductance,  -52, 0x0802, 7},
+    {6,  Previous::Any,                 InductanceCapacitance,  -74, 0x0108, 12},    // "7" series PLC
+    {7,  Previous::NoShunt,             InductanceCapacitance,  -10, 0x0208, 13},    // "8" shunt PLC
+    {7,  Previous::ShuntBelowOrShifted, InductanceCapacitance,    0, 0x0408, 14},
+    {7,  Previous::ShuntAbove,          InductanceCapacitance,  -52, 0x0808, 15},
+    {8,  Previous::NoShunt,             Line,                   -10, 0x1210, 16},    // "9" TX OPEN
+    {8,  Previous::ShuntBelowOrShifted, Line,                     0, 0x1410, 17},
+    {8,  Previous::ShuntAbove,          Line,                   -62, 0x1810, 18},
+    {9,  Previous::NoShunt,             Line,                   -10, 0x1220, 19},    // "A" TX SHRT
+    {9,  Previous::ShuntBelowOrShifted, Line,                     0, 0x1420, 20},
+    {9,  Previous::ShuntAbove,          Line,                   -62, 0x1820, 21},
+    {10, Previous::Any,                 Line,                   -74, 0x1140, 22},    // "B" TX LINE
+    {11, Previous::SingleDistCap,       DistCapValues,            0, 0x2480, 24},    // "C" DIST CAP
+    {11, Previous::NotSingleDistCap,    DistCapValues,          -75, 0x2280, 23},
+};
+// clang-format on
+static_assert(std::size(AppendRows) == 25, "one row per kindFlags value the editor creates");
+static_assert(std::size(AppendRows) == std::size(KindFlagsValues));
+
+const AppendRow* appendRowFor(int entry, uint16_t before) {
+    for (const AppendRow& row : AppendRows)
+        if (row.entry == entry && previousMatches(row.previous, before)) return &row;
+    return nullptr;
+}
+
+// ---- The editor's state ----
+
+struct Editor {
+    int nextSlot;  // the elements present are 1 .. nextSlot - 1
+    int penX, penY;
+};
+
+void drawElement(int i) {
+    const Element& e = circuit.elements[i];
+    const int index = schematicDrawIndex(e.kindFlags);
+    if (index >= 0) drawSchematicElement(index, e.schematicX, e.schematicY, i);
+}
+
+// ---- One pass: the event and the four requests ----
+
+struct EditorEvent {
+    int buttons = 0;
+    int x = 0, y = 0;  // where the button went down, or where the pointer rested at a key
+    int key = 0;
+    bool quit = false, leave = false, remove = false, select = false;
+};
+
+EditorEvent waitForEditorEvent() {
+    EditorEvent ev;
+    PointerReading p;
+    do {
+        p = readPointer();
+    } while (p.buttons == 0 && !keyWaiting());
+    ev.buttons = p.buttons;
+    ev.x = p.x;
+    ev.y = p.y;
+
+    const bool keyPending = keyWaiting();
+    if (!keyPending) {
+        // A left press that the right button joins before the release is a delete. Both
+        // buttons down at the first reading take no release wait: held, they delete on every pass.
+        if (ev.buttons == 1) {
+            for (PointerReading r = readPointer(); r.buttons != 0; r = readPointer())
+                if (r.buttons == 3) ev.buttons = 3;
+        } else if (ev.buttons == 2) {
+            waitForRelease();
+        }
+    }
+    if (keyPending) {
+        const Key key = readFullKey();
+        ev.key = key.code;
+        // Only plain keys end or undo work: an extended key's second code may equal "X" (Shift+F5),
+        // ESC or backspace by chance.
+        if (!key.extended) {
+            ev.quit = key.code == 'X';
+            ev.leave = key.code == KeyEscape;
+            ev.remove = key.code == KeyBackspace;
+        }
+        ev.select = true;  // a key typed on a box counts as a click there
+    }
+    if (ev.buttons == 1) ev.select = true;
+    if (ev.buttons == 2) ev.leave = true;
+    if (ev.buttons == 3) ev.remove = true;
+    return ev;
+}
+
+[[noreturn]] void quitEditor(const Editor& ed) {
+    // elementCount is stale while the editor runs: release exactly the elements present.
+    circuit.elementCount = uint16_t(ed.nextSlot - 1);
+    releaseElements();
+    restoreStartupMode();
+    endProgram(0);
+}
+
+void leaveEditor(const Editor& ed) {
+    circuit.elementCount = uint16_t(ed.nextSlot - 1);
+    updateTraceFlags();
+    confinePointer(0, ScreenWidth - 1, 0, ScreenHeight - 1);
+}
+
+bool boardLineBefore(int i) {
+    for (int k = 1; k < i; ++k)
+        if (isBoardLine(circuit.elements[k].kindFlags)) return true;
+    return false;
+}
+
+void deleteLast(Editor& ed) {
+    if (ed.nextSlot == 1) return;
+    const int i = ed.nextSlot - 1;
+    setElementColours(EraseColour, EraseColour, EraseColour);
+    setColour(EraseColour);
+    drawElement(i);
+    if (isBoardLine(circuit.elements[i].kindFlags) && !boardLineBefore(i)) {
+        // The last line of the board is gone: the next one asks for the board again.
+        drawRectangle(true, BoardLeft, BoardTop, BoardRight, BoardBottom);
+        circuit.board.relativePermittivity = 0.0;
+    }
+    releaseElement(i);
+    if (i == 1) {
+        ed.penX = PenStartX;
+        ed.penY = PenY;
+    } else {
+        ed.penX = circuit.elements[i - 1].schematicX;
+        ed.penY = circuit.elements[i - 1].schematicY;
+    }
+    ed.nextSlot = i;
+    setElementColours(InductorNormal, CapacitorNormal, LineNormal);
+    setColour(WireColour);
+    // The erase also cleared what the element shared with those before it (joints on the main
+    // line, a neighbour's lead-in, overlapping labels) and with the board labels: draw them again.
+    for (int k = 1; k < i; ++k) drawElement(k);
+    if (circuit.board.relativePermittivity != 0) drawBoardLabels();
+}
+
+void append(Editor& ed, int entry) {
+    if (ed.nextSlot > MaxElements) {
+        showPromptNotice(CircuitFullNotice);
+        return;
+    }
+    const int i = ed.nextSlot;
+    const AppendRow* row = appendRowFor(entry, circuit.elements[i - 1].kindFlags);
+    if (!row) return;
+    createElement(i);
+    for (Dialog dialog : row->dialogs.steps)
+        if (dialog) dialog(i);
+    ed.penX += row->penMove;
+    setColour(WireColour);
+    drawSchematicElement(row->drawingIndex, ed.penX, ed.penY, i);
+    Element& e = circuit.elements[i];
+    e.kindFlags = row->kindFlags;
+    // The single-component kinds are held as an L-C pair with one part neutral.
+    if (elementKind(e.kindFlags) == Cap) e.inductance = 0.0;
+    if (elementKind(e.kindFlags) == Ind) e.capacitance = NearZero;
+    e.schematicX = int16_t(ed.penX);
+    e.schematicY = int16_t(ed.penY);
+    ed.nextSlot = i + 1;
+    // A button held down while a key ended the last dialog must not act in the next pass (both
+    // buttons would delete the element just entered).
+    waitForRelease();
+}
+
+void select(Editor& ed, const EditorEvent& ev) {
+    // The boxes are tested before the keys, so a key typed on a box appends the box's element.
+    int entry = pointerPresent ? paletteEntryAt(ev.x, ev.y) : -1;
+    if (entry < 0) entry = paletteEntryForKey(ev.key);
+    if (entry >= 0) append(ed, entry);
+}
+
+Editor enterEditor() {
+    drawElementPalette();
+    drawKeypad(KeypadX, KeypadY);
+    setColour(WireColour);
+    setElementColours(InductorNormal, CapacitorNormal, LineNormal);
+    circuit.dimensionEntry = 0;
+    forgetPromptNotice();
+
+    Editor ed{1, PenStartX, PenY};
+    const int n = std::min<int>(circuit.elementCount, MaxElements);
+    if (n > 0) {
+        // Re-entry: the circuit as it was left, drawn from the stored positions.
+        for (int i = 1; i <= n; ++i) drawElement(i);
+        ed.penX = circuit.elements[n].schematicX;
+        ed.penY = circuit.elements[n].schematicY;
+        ed.nextSlot = n + 1;
+        if (circuit.board.relativePermittivity != 0) drawBoardLabels();
+    } else {
+        circuit.elementCount = 0;
         circuit.board.relativePermittivity = 0.0;
         circuit.elements[0] = Element{};
     }
-    confinePointer(10, 492, 50, 220);
+    return ed;
+}
+
+}  // namespace
+
+int schematicDrawIndex(uint16_t kindFlags) {
+    for (const AppendRow& row : AppendRows)
+        if (row.kindFlags == kindFlags) return row.drawingIndex;
+    return -1;
+}
+
+void editCircuit() {
+    Editor ed = enterEditor();
     for (;;) {
+        showSelectPrompt();
+        confinePointer(PaletteLeft, PaletteRight, PaletteTop, PaletteBottom);
         showPointer();
-        int key = -1;
-        while (key < 0) {
-            const PointerReading p = readPointer();
-            if (keyWaiting()) {
-                const Key k = readFullKey();
-                key = k.extended ? 0 : k.code;
-            } else if (p.buttons == 2) {
-                key = 27;
-            }
-        }
-        waitForRelease();
+        const EditorEvent ev = waitForEditorEvent();
         hidePointer();
-        if (key == 'X') {
-            circuit.elementCount = uint16_t(next - 1);
-            releaseElements();
-            restoreStartupMode();
-            endProgram(0);
+
+        if (ev.quit) quitEditor(ed);
+        if (ev.leave) {
+            leaveEditor(ed);
+            return;
         }
-        if (key == 27) break;
-        if (key == '1' && next <= MaxElements) {
-            createElement(next);
-            Element& e = circuit.elements[next];
-            e.capacitance = 10e-12;
-            e.kindFlags = Series | Cap;
-            ++next;
-        } else if (key == 8 && next > 1) {
-            --next;
-            createElement(next);
-        }
+        if (ev.remove) deleteLast(ed);
+        if (ev.select) select(ed, ev);
     }
-    circuit.elementCount = uint16_t(next - 1);
-    updateTraceFlags();
-    confinePointer(0, 639, 0, 479);
 }

@@ -16,8 +16,10 @@ void createElement(int slot) {
     for (NodeSample& s : circuit.nodes[slot]) s = NodeSample{};
 }
 
+void releaseElement(int slot) { createElement(slot); }
+
 void releaseElements() {
-    for (int i = 1; i <= circuit.elementCount; ++i) createElement(i);
+    for (int i = 1; i <= circuit.elementCount; ++i) releaseElement(i);
     circuit.elementCount = 0;
 }
 

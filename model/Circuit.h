@@ -64,6 +64,9 @@ struct Element {
 
 inline ElementKind elementKind(uint16_t kindFlags) { return ElementKind(kindFlags & KindMask); }
 
+// A line of the board: TX OPEN, TX SHRT, TX LINE or DIST CAP. The board is kept while one exists.
+inline bool isBoardLine(uint16_t kindFlags) { return (kindFlags & (LineFamily | Distributed)) != 0; }
+
 // The kinds with the words the element readout shows for them.
 struct ElementKindInfo {
     ElementKind kind;
@@ -119,6 +122,9 @@ void resetCircuit();
 
 // A fresh record in slot i and a fresh node array for it (every sample zero).
 void createElement(int slot);
+
+// Releases the record of one element and its node array.
+void releaseElement(int slot);
 
 // Releases the records of elements 1..elementCount and their node arrays; elementCount becomes 0.
 void releaseElements();

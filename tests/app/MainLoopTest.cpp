@@ -186,9 +186,9 @@ TEST(WholeProgram, FromTheEntryScreenThroughTheEditorToTheTuningScreenAndOut) {
     useRealScreens();
     int status = -1;
     // One frequency of 100 MHz, 50-ohm load and source; ESC leaves the table; the editor
-    // appends one element and returns; "X" on the tuning screen ends the program.
+    // appends a series 10 pF capacitor and returns; "X" on the tuning screen ends the program.
     const auto outcome = runScripted(Script().keys("1").enter().keys("100").enter().enter().enter().escape()
-                                         .keys("1").escape()
+                                         .keys("1").keys("10").enter().escape()
                                          .keys("X"),
                                      [&] { status = runProgram(); });
     EXPECT_FALSE(outcome.exhausted);
