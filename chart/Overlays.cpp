@@ -28,10 +28,11 @@ constexpr int OpenX = ChartCentreX + ChartRadius;
 constexpr int HalfRadius = ChartRadius / 2;
 
 // Guards of the constant-conductance circle: a resistance that stands in for zero, the least
-// |z|^2 / r taken, and the "susceptance" of a node on the real axis.
+// parallel-equivalent resistance |z|^2 / r taken, and the parallel-equivalent reactance
+// |z|^2 / x of a node on the real axis.
 constexpr double LeastResistance = NearZero;
-constexpr double LeastSeriesSum = 1e-15;
-constexpr double RealAxisReactanceInverse = 1e15;
+constexpr double LeastParallelResistance = 1e-15;
+constexpr double RealAxisParallelReactance = 1e15;
 
 constexpr double LeastQ = 0.001;  // at or below it the Q arcs are not drawn
 
@@ -134,26 +135,25 @@ std::optional<ElementArc> constantResistanceArc(const NodeSample& p, const NodeS
     return ElementArc{box, pointOf(p), pointOf(q)};
 }
 
-// 1 / b with b = (r^2 + x^2) / x: minus the node's susceptance; b of a node on the real axis
-// is taken as 1e15.
-double negativeSusceptance(const NodeSample& s) {
-    const double b = s.reactance == 0 ? RealAxisReactanceInverse
-                                      : s.resistance * s.resistance / s.reactance + s.reactance;
-    return 1 / b;
+// The node's parallel-equivalent reactance b = r^2 / x + x = |z|^2 / x, whose inverse is minus
+// its susceptance; 1e15 on the real axis.
+double parallelReactance(const NodeSample& s) {
+    return s.reactance == 0 ? RealAxisParallelReactance : s.resistance * s.resistance / s.reactance + s.reactance;
 }
 
 // The circle g = g(P), the mirror of a resistance circle: g = r / (r^2 + x^2) = 1 / t with
 // t = x^2 / r + r, guarded so that a short, an open and a node on the real axis stay finite.
-// A shunt element adds susceptance, which turns the point clockwise.
+// A shunt element adds susceptance, which turns the point clockwise: the arc runs from the point
+// of greater susceptance (smaller 1 / b) to the other.
 std::optional<ElementArc> constantConductanceArc(const NodeSample& p, const NodeSample& q) {
     const double r = p.resistance, x = p.reactance;
     const double w = r > LeastResistance ? r : LeastResistance;
     const double t = x * x / w + r;
-    const double g = t > LeastSeriesSum ? 1 / t : 1 / LeastSeriesSum;
+    const double g = t > LeastParallelResistance ? 1 / t : 1 / LeastParallelResistance;
     const double crossing = realAxisCrossing(g);
     if (!std::isfinite(crossing)) return {};
     const PixelBox box = axisCircleBox(ShortX, truncatePixel(ChartCentreX - ChartRadius * crossing), crossing);
-    if (negativeSusceptance(q) < negativeSusceptance(p)) return ElementArc{box, pointOf(q), pointOf(p)};
+    if (1 / parallelReactance(q) < 1 / parallelReactance(p)) return ElementArc{box, pointOf(q), pointOf(p)};
     return ElementArc{box, pointOf(p), pointOf(q)};
 }
 
