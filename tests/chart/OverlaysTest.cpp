@@ -1,6 +1,7 @@
 // Traces, element arcs, the Q arcs, the return-loss circle and the chart markers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -108,15 +109,13 @@ bool litNear(double x, double y, int reach, int colour = -1) {
     return false;
 }
 
-// The point at `degrees` (counter-clockwise on screen) on the circle of `box`.
-struct Round {
-    double x, y;
-};
-Round onCircle(const PixelBox& box, double degrees) {
+// A pixel of `colour` (any for -1) within `reach` of the point at `degrees` (counter-clockwise
+// on screen) on the circle of `box`.
+bool litOnCircle(const PixelBox& box, double degrees, int reach, int colour = -1) {
     const double a = degrees * std::numbers::pi / 180;
     const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
     const double radius = (box.right - box.left) / 2.0;
-    return {cx + radius * std::cos(a), cy - radius * std::sin(a)};
+    return litNear(cx + radius * std::cos(a), cy - radius * std::sin(a), reach, colour);
 }
 
 int countColour(int colour) {
@@ -163,13 +162,13 @@ TEST_F(OverlaysTest, WorkedExampleArcsFollowTheirGridCircles) {
     // Series arc: the stretch of the r = 0.2 circle from about 143 to 180 degrees, away from
     // the open point; the shunt arc: the upper right quarter of the g = 1 circle.
     for (double degrees : {150.0, 160.0, 170.0})
-        EXPECT_TRUE(litNear(onCircle(series->box, degrees).x, onCircle(series->box, degrees).y, 1, 9)) << degrees;
+        EXPECT_TRUE(litOnCircle(series->box, degrees, 1, 9)) << degrees;
     for (double degrees : {10.0, 45.0, 80.0})
-        EXPECT_TRUE(litNear(onCircle(shunt->box, degrees).x, onCircle(shunt->box, degrees).y, 1, 9)) << degrees;
+        EXPECT_TRUE(litOnCircle(shunt->box, degrees, 1, 9)) << degrees;
     for (double degrees : {0.0, 60.0, 120.0, 200.0, 270.0, 330.0})
-        EXPECT_FALSE(litNear(onCircle(series->box, degrees).x, onCircle(series->box, degrees).y, 2)) << degrees;
+        EXPECT_FALSE(litOnCircle(series->box, degrees, 2)) << degrees;
     for (double degrees : {110.0, 180.0, 225.0, 270.0, 315.0})
-        EXPECT_FALSE(litNear(onCircle(shunt->box, degrees).x, onCircle(shunt->box, degrees).y, 2)) << degrees;
+        EXPECT_FALSE(litOnCircle(shunt->box, degrees, 2)) << degrees;
     // The markers of the three nodes, over which the arcs run.
     for (ScreenPoint p : {ScreenPoint{297, 260}, ScreenPoint{331, 160}, ScreenPoint{430, 260}})
         EXPECT_TRUE(litNear(p.x, p.y, 0)) << p.x << "," << p.y;
@@ -194,7 +193,7 @@ TEST_F(OverlaysTest, LinesTraceTheirReflectionCircleClockwiseInColourOfTheFreque
     drawTraces(0, 0, 0, 0);
     for (int k = 0; k <= 8; ++k)
         EXPECT_EQ(getPixel(circuit.nodes[k][0].screenX, circuit.nodes[k][0].screenY), std::min(k + 9, 15)) << k;
-    EXPECT_FALSE(litNear(onCircle(circle, 162).x, onCircle(circle, 162).y, 1));
+    EXPECT_FALSE(litOnCircle(circle, 162, 1));
 
     // Arcs in colour f + 9: 14 at frequency 5, white at 7 (16). Node 0 sits at 180 degrees
     // and each line turns the point 36 degrees clockwise.
@@ -202,7 +201,7 @@ TEST_F(OverlaysTest, LinesTraceTheirReflectionCircleClockwiseInColourOfTheFreque
         clearScreen();
         drawTraces(1, 0, 0, frequency);
         for (double degrees : {162.0, 126.0, 18.0, -54.0, -90.0})
-            EXPECT_TRUE(litNear(onCircle(circle, degrees).x, onCircle(circle, degrees).y, 1, colour))
+            EXPECT_TRUE(litOnCircle(circle, degrees, 1, colour))
                 << frequency << " at " << degrees;
     }
 }
@@ -213,7 +212,7 @@ TEST_F(OverlaysTest, LastNodeOnlyShowsTheLoadAndTheLastNodeWithoutArcs) {
     EXPECT_EQ(getPixel(297, 260), 9);   // node 0
     EXPECT_EQ(getPixel(430, 260), 11);  // node 2
     EXPECT_FALSE(litNear(331, 160, 3));  // node 1, and the arcs through it
-    EXPECT_FALSE(litNear(onCircle({230, 160, 430, 360}, 45).x, onCircle({230, 160, 430, 360}, 45).y, 2));
+    EXPECT_FALSE(litOnCircle({230, 160, 430, 360}, 45, 2));
 
     // No elements: the load's markers once, and the drawing ends.
     startCircuit(2, 100, 0.2, 0);
@@ -248,9 +247,9 @@ TEST_F(OverlaysTest, HiddenNodesHaveNoMarkersButTheirArcsAreDrawn) {
     ASSERT_TRUE(cap && ind);
     EXPECT_EQ(cap->start, (ScreenPoint{297, 260}));
     EXPECT_EQ(ind->start, (ScreenPoint{circuit.nodes[2][0].screenX, circuit.nodes[2][0].screenY}));
-    EXPECT_TRUE(litNear(onCircle(cap->box, 200).x, onCircle(cap->box, 200).y, 1, 9));
-    EXPECT_TRUE(litNear(onCircle(cap->box, 160).x, onCircle(cap->box, 160).y, 1, 9));
-    EXPECT_FALSE(litNear(onCircle(cap->box, 0).x, onCircle(cap->box, 0).y, 2));
+    EXPECT_TRUE(litOnCircle(cap->box, 200, 1, 9));
+    EXPECT_TRUE(litOnCircle(cap->box, 160, 1, 9));
+    EXPECT_FALSE(litOnCircle(cap->box, 0, 2));
 }
 
 TEST_F(OverlaysTest, DistCapPairDrawsOneArcAtItsSecondHalf) {
@@ -265,8 +264,7 @@ TEST_F(OverlaysTest, DistCapPairDrawsOneArcAtItsSecondHalf) {
     EXPECT_EQ(arc->end, (ScreenPoint{364, 260}));  // the node between the halves: the input point
     EXPECT_NEAR(arc->box.left, 364, 1);             // where the circle meets the real axis
     drawTraces(1, 0, 0, 0);
-    const Round middle = onCircle(arc->box, 150);
-    EXPECT_TRUE(litNear(middle.x, middle.y, 1, 9));
+    EXPECT_TRUE(litOnCircle(arc->box, 150, 1, 9));
 
     // A single DIST CAP whose slot behind the last element still reads 0x2480 (a partner that
     // was deleted): the slot is past the ladder and is not looked at.
@@ -421,7 +419,7 @@ TEST_F(OverlaysTest, FrequencyIndexOutsideTheListDrawsMarkersOnly) {
         clearScreen();
         drawTraces(1, 1, 0, f);
         drawReturnLossCircle(-10, f);
-        EXPECT_FALSE(litNear(onCircle({230, 160, 430, 360}, 45).x, onCircle({230, 160, 430, 360}, 45).y, 2));
+        EXPECT_FALSE(litOnCircle({230, 160, 430, 360}, 45, 2));
         EXPECT_EQ(getPixel(297, 260), 9);
         EXPECT_EQ(getPixel(430, 260), 14);  // the source marker, over node 2
     }
