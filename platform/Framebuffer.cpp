@@ -1,9 +1,11 @@
 // The framebuffer and its drawing primitives. Every primitive clips to the screen before it
-// iterates, so boxes and lines that reach far outside cost only their visible part.
+// iterates, so boxes and lines that reach far outside cost only their visible part; an arc
+// looks only at the rows its sweep can reach.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace {
 
 using i64 = int64_t;
 using i128 = __int128;
+
+// Below these sizes the ellipse's integer tests are exact: in 64 bits, and in 128 bits.
+constexpr i64 SmallSize = i64(1) << 15;
+constexpr i64 ExactSize = i64(1) << 28;
 
 uint8_t pixels[ScreenWidth * ScreenHeight];
 int colour = 15;
@@ -129,24 +135,43 @@ Ellipse makeEllipse(int x1, int y1, int x2, int y2) {
     return e;
 }
 
-// Half-width of row v in doubled units, or -1 when the row lies outside the ellipse.
-i64 halfWidth(const Ellipse& e, i64 v) {
+// The largest u of the parity of w, at most w, with (u, v) in the filled ellipse, found from
+// an estimate s by exact products in T; parity itself when there is none.
+template <typename T>
+i64 settleWidth(const Ellipse& e, i64 v, i64 s) {
+    const i64 parity = e.w & 1;
+    const T aa = T(e.w + 1) * (e.w + 1), bb = T(e.h + 1) * (e.h + 1);
+    const T limit = aa * bb - T(v) * v * aa;
+    auto inside = [&](i64 u) { return T(u) * u * bb <= limit; };
+    while (s + 2 <= e.w && inside(s + 2)) s += 2;
+    while (s > parity && !inside(s)) s -= 2;
+    return s;
+}
+
+// Half-width of row v in doubled units, or -1 when the row lies outside the ellipse. `near`, when
+// not negative, is the width of a neighbouring row: a start for the exact search that saves the
+// square root (over a whole outline the search then takes about one step per row).
+i64 halfWidth(const Ellipse& e, i64 v, i64 near = -1) {
     if (std::llabs(v) > e.h) return -1;
     // The middle rows always reach the box sides, and every row holds the centre column(s):
     // very flat or very thin boxes still touch all four edges.
     if (std::llabs(v) <= 1) return e.w;
     const i64 parity = e.w & 1;
-    const double a = double(e.w + 1), b = double(e.h + 1);
-    const double t = 1.0 - (double(v) / b) * (double(v) / b);
-    const double reach = t > 0 ? a * std::sqrt(t) : 0.0;
-    i64 s = reach >= double(e.w) ? e.w : i64(std::floor((reach - double(parity)) / 2.0)) * 2 + parity;
-    // Settle the last step exactly where the products fit in 128 bits.
-    if (e.w < (i64(1) << 28) && e.h < (i64(1) << 28)) {
-        const i128 aa = i128(e.w + 1) * (e.w + 1), bb = i128(e.h + 1) * (e.h + 1);
-        auto inside = [&](i64 u) { return i128(u) * u * bb + i128(v) * v * aa <= aa * bb; };
-        while (s + 2 <= e.w && inside(s + 2)) s += 2;
-        while (s > parity && !inside(s)) s -= 2;
+    // Settle the last step exactly: in 64 bits while the products fit there (every box on a
+    // 640x480 screen and far beyond), else in 128 bits while they fit in those.
+    const bool small = e.w < SmallSize && e.h < SmallSize;
+    const bool exact = e.w < ExactSize && e.h < ExactSize;
+    i64 s = near;
+    if (!small || near < 0) {
+        const double a = double(e.w + 1), b = double(e.h + 1);
+        const double t = 1.0 - (double(v) / b) * (double(v) / b);
+        const double reach = t > 0 ? a * std::sqrt(t) : 0.0;
+        s = reach >= double(e.w) ? e.w : i64(std::floor((reach - double(parity)) / 2.0)) * 2 + parity;
     }
+    if (small)
+        s = settleWidth<i64>(e, v, s);
+    else if (exact)
+        s = settleWidth<i128>(e, v, s);
     return std::clamp(s, parity, e.w);
 }
 
@@ -155,15 +180,19 @@ std::pair<i64, i64> visibleRows(const Ellipse& e) {
     return {std::max<i64>(e.y1, 0), std::min<i64>(e.y2, ScreenHeight - 1)};
 }
 
-// Calls out(xa, xb, y, u0) for each outline run of each visible row, where the run's pixels have
-// doubled offsets u0, u0 + 2, ... and v = 2y - cy.
+// Calls out(xa, xb, y, u0) for each outline run of each row from top to bottom (visible rows
+// only), where the run's pixels have doubled offsets u0, u0 + 2, ... and v = 2y - cy.
 template <typename Out>
-void outlineRuns(const Ellipse& e, Out out) {
-    const auto [top, bottom] = visibleRows(e);
+void outlineRuns(const Ellipse& e, std::pair<i64, i64> rows, Out out) {
+    const auto [top, bottom] = rows;
     if (top > bottom) return;
     // Each row's outer neighbour is the row above or below it: work every width out once.
     i64 widths[ScreenHeight + 2];
-    for (i64 y = top - 1; y <= bottom + 1; ++y) widths[y - top + 1] = halfWidth(e, 2 * y - e.cy);
+    i64 near = -1;
+    for (i64 y = top - 1; y <= bottom + 1; ++y) {
+        widths[y - top + 1] = halfWidth(e, 2 * y - e.cy, near);
+        near = widths[y - top + 1];
+    }
     for (i64 y = top; y <= bottom; ++y) {
         const i64 v = 2 * y - e.cy;
         const i64 s = widths[y - top + 1];
@@ -184,52 +213,102 @@ void outlineRuns(const Ellipse& e, Out out) {
 struct Sweep {
     enum { Whole, Narrow, Wide, Half } kind;
     i64 sx, sy, ex, ey;
+    bool small;  // rays and pixel offsets below 2^30: every product fits in 64 bits
 };
 
-i128 cross(i64 ax, i64 ay, i64 bx, i64 by) {
-    return i128(ax) * by - i128(ay) * bx;
+template <typename T>
+T cross(i64 ax, i64 ay, i64 bx, i64 by) {
+    return T(ax) * by - T(ay) * bx;
 }
 
 Sweep makeSweep(const Ellipse& e, int xs, int ys, int xe, int ye) {
-    Sweep s{Sweep::Whole, 2 * i64(xs) - e.cx, e.cy - 2 * i64(ys), 2 * i64(xe) - e.cx, e.cy - 2 * i64(ye)};
+    Sweep s{Sweep::Whole, 2 * i64(xs) - e.cx, e.cy - 2 * i64(ys), 2 * i64(xe) - e.cx, e.cy - 2 * i64(ye), false};
     // A ray through the centre itself has no direction; take it as pointing right.
     if (s.sx == 0 && s.sy == 0) s.sx = 1;
     if (s.ex == 0 && s.ey == 0) s.ex = 1;
-    const i128 c = cross(s.sx, s.sy, s.ex, s.ey);
+    const i128 c = cross<i128>(s.sx, s.sy, s.ex, s.ey);
     if (c > 0)
         s.kind = Sweep::Narrow;
     else if (c < 0)
         s.kind = Sweep::Wide;
     else if (i128(s.sx) * s.ex + i128(s.sy) * s.ey < 0)
         s.kind = Sweep::Half;
+    constexpr i64 Small = i64(1) << 30;
+    s.small = std::max<i64>({std::llabs(s.sx), std::llabs(s.sy), std::llabs(s.ex), std::llabs(s.ey), e.w, e.h}) < Small;
     return s;
 }
 
 // Within half a pixel (one doubled unit) of the ray from the centre through (rx, ry).
+template <typename T>
 bool nearRay(i64 rx, i64 ry, i64 px, i64 py) {
-    if (i128(rx) * px + i128(ry) * py <= 0) return false;
-    const double c = double(cross(rx, ry, px, py));
+    if (T(rx) * px + T(ry) * py <= 0) return false;
+    const double c = double(cross<T>(rx, ry, px, py));
     return c * c <= double(rx) * double(rx) + double(ry) * double(ry);
 }
 
-bool inSweep(const Sweep& s, i64 px, i64 py) {
+template <typename T>
+bool inSweepIn(const Sweep& s, i64 px, i64 py) {
     bool inside = true;
     switch (s.kind) {
         case Sweep::Whole:
             return true;
         case Sweep::Half:
-            inside = cross(s.sx, s.sy, px, py) >= 0;
+            inside = cross<T>(s.sx, s.sy, px, py) >= 0;
             break;
         case Sweep::Narrow:
-            inside = cross(s.sx, s.sy, px, py) >= 0 && cross(px, py, s.ex, s.ey) >= 0;
+            inside = cross<T>(s.sx, s.sy, px, py) >= 0 && cross<T>(px, py, s.ex, s.ey) >= 0;
             break;
         case Sweep::Wide:
-            inside = cross(s.sx, s.sy, px, py) >= 0 || cross(px, py, s.ex, s.ey) >= 0;
+            inside = cross<T>(s.sx, s.sy, px, py) >= 0 || cross<T>(px, py, s.ex, s.ey) >= 0;
             break;
     }
     // The pixel that a ray crosses belongs to the arc even when its centre lies just beyond the
     // ray, so an arc always reaches the outline where its end rays meet it.
-    return inside || nearRay(s.sx, s.sy, px, py) || nearRay(s.ex, s.ey, px, py);
+    return inside || nearRay<T>(s.sx, s.sy, px, py) || nearRay<T>(s.ex, s.ey, px, py);
+}
+
+bool inSweep(const Sweep& s, i64 px, i64 py) {
+    return s.small ? inSweepIn<i64>(s, px, py) : inSweepIn<i128>(s, px, py);
+}
+
+// The rows that can hold pixels of the sweep. An outline pixel p lies within one pixel (two
+// doubled units) of a point b of the ellipse, so its direction differs from b's by at most
+// asin(2 / |p|), and a pixel of the sweep points at most asin(1 / |p|) beyond an end ray, with
+// |p| at least the shorter semi-axis less one pixel. The rows of b over the widened sweep are
+// those of the ellipse's points between its end directions, or up to the top (bottom) when the
+// sweep passes straight up (down): the row of the ellipse point is monotonic between them.
+// Small ellipses, and those too large for exact outlines, take every row.
+std::pair<i64, i64> sweepRows(const Ellipse& e, const Sweep& s) {
+    const auto visible = visibleRows(e);
+    constexpr i64 LeastWindowedSize = 64;
+    if (s.kind == Sweep::Whole || std::min(e.w, e.h) < LeastWindowedSize || std::max(e.w, e.h) >= ExactSize)
+        return visible;
+    constexpr double TwoPi = 2 * std::numbers::pi;
+    const double a = double(e.w + 1), b = double(e.h + 1);  // semi-axes in doubled units
+    const double start = std::atan2(double(s.sy), double(s.sx));
+    double length = std::atan2(double(s.ey), double(s.ex)) - start;
+    if (length < 0) length += TwoPi;
+    // The kind comes from exact products; trust it over the rounded angles.
+    if (s.kind == Sweep::Wide && length < TwoPi / 2) return visible;
+    const double widen = 4 / (std::min(a, b) - 4);
+    if (length + 2 * widen >= TwoPi) return visible;
+    const double from = start - widen, to = start + length + widen;
+    // Whether the widened sweep passes the direction `angle` (taken modulo a turn).
+    auto passes = [&](double angle) {
+        const double offset = std::fmod(std::fmod(angle - from, TwoPi) + TwoPi, TwoPi);
+        return offset <= to - from;
+    };
+    // v of the ellipse point in direction phi.
+    auto rowOf = [&](double phi) {
+        const double c = std::cos(phi) / a, d = std::sin(phi) / b;
+        return std::sin(phi) / std::sqrt(c * c + d * d);
+    };
+    const double high = passes(TwoPi / 4) ? b : std::max(rowOf(from), rowOf(to));
+    const double low = passes(3 * TwoPi / 4) ? -b : std::min(rowOf(from), rowOf(to));
+    constexpr double Margin = 4;  // doubled units: the pixel's distance from b, and rounding
+    const i64 top = i64(std::floor((double(e.cy) - high - Margin) / 2));
+    const i64 bottom = i64(std::ceil((double(e.cy) - low + Margin) / 2));
+    return {std::max(visible.first, top), std::min(visible.second, bottom)};
 }
 
 bool fillable(int x, int y, int boundary, const std::vector<uint8_t>& seen) {
@@ -317,14 +396,14 @@ void drawEllipse(bool filled, int x1, int y1, int x2, int y2) {
         }
         return;
     }
-    outlineRuns(e, [](i64 xa, i64 xb, i64 y, i64) { run(xa, xb, y); });
+    outlineRuns(e, visibleRows(e), [](i64 xa, i64 xb, i64 y, i64) { run(xa, xb, y); });
 }
 
 void drawArc(int x1, int y1, int x2, int y2, int xStart, int yStart, int xEnd, int yEnd) {
     ++generation;
     const Ellipse e = makeEllipse(x1, y1, x2, y2);
     const Sweep sweep = makeSweep(e, xStart, yStart, xEnd, yEnd);
-    outlineRuns(e, [&](i64 xa, i64 xb, i64 y, i64 u0) {
+    outlineRuns(e, sweepRows(e, sweep), [&](i64 xa, i64 xb, i64 y, i64 u0) {
         const i64 first = std::max<i64>(xa, 0), last = std::min<i64>(xb, ScreenWidth - 1);
         const i64 v = e.cy - 2 * y;
         for (i64 x = first; x <= last; ++x)

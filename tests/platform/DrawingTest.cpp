@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -297,6 +298,80 @@ TEST_F(DrawingTest, SmithGridArcsStopAtTheirEndRaysInsideTheChart) {
             EXPECT_LE((x - 430) * (x - 430) + (y - 260) * (y - 260), 201 * 201) << x << "," << y;
             EXPECT_TRUE(x >= left - 1 && x <= right + 1) << x << "," << y;
         }
+    }
+}
+
+// Arcs by their definition: the pixels of the ellipse's outline whose centre lies on the
+// counter-clockwise sweep from the start ray to the end ray, or within half a pixel of either
+// ray (coinciding rays: the whole outline). Worked in doubled units from the box centre, y up.
+struct ArcDefinition {
+    using Wide = __int128;
+    int64_t cx, cy, sx, sy, ex, ey;
+
+    ArcDefinition(const Box& box, Point start, Point end)
+        : cx(int64_t(box.x1) + box.x2), cy(int64_t(box.y1) + box.y2),
+          sx(2 * int64_t(start.first) - cx), sy(cy - 2 * int64_t(start.second)),
+          ex(2 * int64_t(end.first) - cx), ey(cy - 2 * int64_t(end.second)) {
+        if (sx == 0 && sy == 0) sx = 1;
+        if (ex == 0 && ey == 0) ex = 1;
+    }
+    static Wide cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return Wide(ax) * by - Wide(ay) * bx; }
+    static bool nearRay(int64_t rx, int64_t ry, int64_t px, int64_t py) {
+        if (Wide(rx) * px + Wide(ry) * py <= 0) return false;
+        const double c = double(cross(rx, ry, px, py));
+        return c * c <= double(rx) * double(rx) + double(ry) * double(ry);
+    }
+    bool contains(int x, int y) const {
+        const int64_t px = 2 * int64_t(x) - cx, py = cy - 2 * int64_t(y);
+        const Wide turn = cross(sx, sy, ex, ey);
+        const bool fromStart = cross(sx, sy, px, py) >= 0, toEnd = cross(px, py, ex, ey) >= 0;
+        bool inside;
+        if (turn > 0)
+            inside = fromStart && toEnd;
+        else if (turn < 0)
+            inside = fromStart || toEnd;
+        else if (Wide(sx) * ex + Wide(sy) * ey < 0)
+            inside = fromStart;
+        else
+            inside = true;
+        return inside || nearRay(sx, sy, px, py) || nearRay(ex, ey, px, py);
+    }
+};
+
+std::vector<uint8_t> screenCopy() {
+    return std::vector<uint8_t>(framebuffer(), framebuffer() + ScreenWidth * ScreenHeight);
+}
+
+TEST_F(DrawingTest, ArcsAreTheOutlinePixelsWithinTheirSweepHoweverLargeTheBox) {
+    // Seeded boxes from a few pixels to far beyond the screen, placed on and around it, with
+    // end points anywhere about them: the arc is drawn by rows near its sweep only, and must
+    // not lose a pixel to that.
+    std::mt19937 random(20261212);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int n = 0; n < 400; ++n) {
+        const int size = n % 4 == 0 ? uniform(1, 40) : n % 4 == 1 ? uniform(40, 700) : uniform(700, 40000);
+        const int width = size, height = n % 5 == 0 ? uniform(1, 2 * size) : size + uniform(-2, 2);
+        const int left = uniform(-width, ScreenWidth), top = uniform(-height, ScreenHeight);
+        const Box box{left, top, left + width, top + std::max(height, 0)};
+        const int reach = std::max(width, height);
+        auto point = [&] {
+            return Point{uniform(box.x1 - reach / 2, box.x2 + reach / 2), uniform(box.y1 - reach / 2, box.y2 + reach / 2)};
+        };
+        const Point start = point();
+        const Point end = n % 7 == 0 ? start : point();
+        SCOPED_TRACE(testing::Message() << "box " << box.x1 << "," << box.y1 << " " << box.x2 << "," << box.y2
+                                        << " from " << start.first << "," << start.second << " to "
+                                        << end.first << "," << end.second);
+        clearScreen();
+        drawEllipse(false, box.x1, box.y1, box.x2, box.y2);
+        std::vector<uint8_t> expected = screenCopy();
+        const ArcDefinition arc(box, start, end);
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x)
+                if (expected[size_t(y * ScreenWidth + x)] && !arc.contains(x, y)) expected[size_t(y * ScreenWidth + x)] = 0;
+        clearScreen();
+        drawArc(box.x1, box.y1, box.x2, box.y2, start.first, start.second, end.first, end.second);
+        ASSERT_TRUE(screenCopy() == expected);
     }
 }
 
