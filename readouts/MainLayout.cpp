@@ -26,14 +26,12 @@ struct Point {
 
 // Drawn first, then given their light grey faces by the fills below.
 constexpr Box PanelBorders[] = {
-    {0, 0, 269, 32},      // top-left panel: element and its two values
-    {382, 0, 639, 32},    // top-right panel: ZO, frequency and the switches
-    {275, 0, 375, 33},    // title box
-    {538, 32, 639, 48},   // third switch row
-    UpdateButtonBox,
-    StepModeButtonBox,
-    {0, 48, 200, 260},    // node panel
-    {20, 278, 200, 310},  // return-loss panel
+    {0, 0, 269, 32},     // top-left panel: element and its two values
+    {382, 0, 639, 32},   // top-right panel: ZO, frequency and the switches
+    {275, 0, 375, 33},   // title box
+    {538, 32, 639, 48},  // third switch row
+    UpdateButtonBox,     StepModeButtonBox, {0, 48, 200, 260},  // node panel
+    {20, 278, 200, 310},                                        // return-loss panel
 };
 constexpr Point FaceSeeds[] = {
     {2, 5}, {383, 5}, {283, 5}, {540, 33}, {211, 49}, {211, 86}, {21, 280}, {1, 50},

@@ -36,14 +36,14 @@ enum ArrowPairIndex : int {
 };
 
 inline constexpr ArrowAnchor ArrowPairs[] = {
-    {50, 0},    // ElementArrows
-    {120, 0},   // FirstValueArrows
-    {195, 0},   // SecondValueArrows
-    {253, 0},   // QArrows
-    {439, 0},   // ZoArrows
-    {522, 0},   // FrequencyArrows
-    {184, 48},  // NodeArrows
-    {184, 278}, // ReturnLossArrows
+    {50, 0},     // ElementArrows
+    {120, 0},    // FirstValueArrows
+    {195, 0},    // SecondValueArrows
+    {253, 0},    // QArrows
+    {439, 0},    // ZoArrows
+    {522, 0},    // FrequencyArrows
+    {184, 48},   // NodeArrows
+    {184, 278},  // ReturnLossArrows
 };
 static_assert(std::size(ArrowPairs) == ArrowPairCount);
 

@@ -68,8 +68,8 @@ struct ValueReadout {
 constexpr double Picofarad = 1e-12;
 constexpr double Nanohenry = 1e-9;
 constexpr ValueReadout ValueReadouts[] = {
-    {{85, 12, 119, 21}, 80, 8, 2, Picofarad},  // CapacitanceReadout, pF
-    {{85, 12, 119, 21}, 80, 8, 2, 1},          // LineImpedanceReadout, ohm
+    {{85, 12, 119, 21}, 80, 8, 2, Picofarad},    // CapacitanceReadout, pF
+    {{85, 12, 119, 21}, 80, 8, 2, 1},            // LineImpedanceReadout, ohm
     {{155, 12, 194, 21}, 150, 9, 4, Nanohenry},  // InductanceReadout, nH
     {{155, 12, 194, 21}, 150, 9, 4, 1},          // LineLengthReadout, wavelengths
     {{400, 12, 438, 21}, 405, 6, 1, 1},          // ReferenceImpedanceReadout, ohm
@@ -183,7 +183,14 @@ constexpr TableColumn ReactanceColumn{85, 9};
 
 // ---- Step markers ------------------------------------------------------------------------
 
-enum StepMarkerIndex : int { FirstStepMarker, SecondStepMarker, ZoStepMarker, QStepMarker, RlStepMarker, StepMarkerCount };
+enum StepMarkerIndex : int {
+    FirstStepMarker,
+    SecondStepMarker,
+    ZoStepMarker,
+    QStepMarker,
+    RlStepMarker,
+    StepMarkerCount
+};
 // The underline row of each stepped value's field, erased before the marker is drawn.
 struct StepMarkerRow {
     int16_t eraseLeft, eraseRight, y;
@@ -223,17 +230,33 @@ void drawButtonFace(const ScreenBox& b) {
     floodFill(b.left + 1, b.top + 1, ButtonBorder);
 }
 
-bool isElement(int element) { return element >= 1 && element <= std::min<int>(circuit.elementCount, MaxElements); }
-bool isNode(int node) { return node >= 0 && node <= std::min<int>(circuit.elementCount, MaxElements); }
-int frequencyCount() { return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies); }
+bool isElement(int element) {
+    return element >= 1 && element <= std::min<int>(circuit.elementCount, MaxElements);
+}
+bool isNode(int node) {
+    return node >= 0 && node <= std::min<int>(circuit.elementCount, MaxElements);
+}
+int frequencyCount() {
+    return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies);
+}
 
 }  // namespace
 
-void showCapacitance(double farads) { showValue(CapacitanceReadout, farads); }
-void showLineImpedance(double ohms) { showValue(LineImpedanceReadout, ohms); }
-void showInductance(double henries) { showValue(InductanceReadout, henries); }
-void showLineLength(double wavelengths) { showValue(LineLengthReadout, wavelengths); }
-void showReferenceImpedance() { showValue(ReferenceImpedanceReadout, circuit.referenceImpedance); }
+void showCapacitance(double farads) {
+    showValue(CapacitanceReadout, farads);
+}
+void showLineImpedance(double ohms) {
+    showValue(LineImpedanceReadout, ohms);
+}
+void showInductance(double henries) {
+    showValue(InductanceReadout, henries);
+}
+void showLineLength(double wavelengths) {
+    showValue(LineLengthReadout, wavelengths);
+}
+void showReferenceImpedance() {
+    showValue(ReferenceImpedanceReadout, circuit.referenceImpedance);
+}
 
 void showFrequency(int frequencyIndex) {
     if (frequencyIndex < 0 || frequencyIndex >= frequencyCount()) {
@@ -243,9 +266,15 @@ void showFrequency(int frequencyIndex) {
     showValue(FrequencyReadout, circuit.frequencies[frequencyIndex]);
 }
 
-void showConnectNodes(int flag) { showSwitch(ConnectNodesSwitch, flag); }
-void showConnectFreqs(int flag) { showSwitch(ConnectFreqsSwitch, flag); }
-void showLastNodeOnly(int flag) { showSwitch(LastNodeOnlySwitch, flag); }
+void showConnectNodes(int flag) {
+    showSwitch(ConnectNodesSwitch, flag);
+}
+void showConnectFreqs(int flag) {
+    showSwitch(ConnectFreqsSwitch, flag);
+}
+void showLastNodeOnly(int flag) {
+    showSwitch(LastNodeOnlySwitch, flag);
+}
 
 void showElement(int element) {
     for (const ScreenBox& b : ElementBoxes) paint(b);
@@ -280,7 +309,8 @@ void showNodeTable(int node) {
     for (int i = 0; i < frequencyCount(); ++i) {
         const int y = NodeTableBox.top + NodeTableRowPitch * i;
         const NodeSample& s = circuit.nodes[node][i];
-        drawInField(formatFixed(circuit.frequencies[i], 1), FrequencyColumn.left, FrequencyColumn.characters, y);
+        drawInField(formatFixed(circuit.frequencies[i], 1), FrequencyColumn.left, FrequencyColumn.characters,
+                    y);
         // Series resistance and reactance in ohms; the reactance limit is on its magnitude.
         const double r = s.resistance * circuit.referenceImpedance;
         const double x = s.reactance * circuit.referenceImpedance;
@@ -291,11 +321,21 @@ void showNodeTable(int node) {
     }
 }
 
-void markFirstStep(int x) { markStep(FirstStepMarker, x); }
-void markSecondStep(int x) { markStep(SecondStepMarker, x); }
-void markZoStep(int x) { markStep(ZoStepMarker, x); }
-void markQStep(int x) { markStep(QStepMarker, x); }
-void markRlStep(int x) { markStep(RlStepMarker, x); }
+void markFirstStep(int x) {
+    markStep(FirstStepMarker, x);
+}
+void markSecondStep(int x) {
+    markStep(SecondStepMarker, x);
+}
+void markZoStep(int x) {
+    markStep(ZoStepMarker, x);
+}
+void markQStep(int x) {
+    markStep(QStepMarker, x);
+}
+void markRlStep(int x) {
+    markStep(RlStepMarker, x);
+}
 
 void drawUpdateButton() {
     drawButtonFace(UpdateButtonBox);

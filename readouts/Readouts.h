@@ -14,13 +14,13 @@
 // frame with its axis labels, and the eight arrow pairs (readouts/MainLayout.h).
 void drawMainLayout();
 
-void showCapacitance(double farads);     // in pF, 2 decimals
-void showLineImpedance(double ohms);     // 2 decimals
-void showInductance(double henries);     // in nH, 4 decimals
-void showLineLength(double wavelengths); // 4 decimals
-void showReferenceImpedance();           // circuit.referenceImpedance, 1 decimal
-void showFrequency(int frequencyIndex);  // MHz, 0 decimals
-void showConnectNodes(int flag);         // "Y" or "N"
+void showCapacitance(double farads);      // in pF, 2 decimals
+void showLineImpedance(double ohms);      // 2 decimals
+void showInductance(double henries);      // in nH, 4 decimals
+void showLineLength(double wavelengths);  // 4 decimals
+void showReferenceImpedance();            // circuit.referenceImpedance, 1 decimal
+void showFrequency(int frequencyIndex);   // MHz, 0 decimals
+void showConnectNodes(int flag);          // "Y" or "N"
 void showConnectFreqs(int flag);
 void showLastNodeOnly(int flag);
 // Placement and kind words and both value fields with their labels; the markers are erased.

@@ -25,8 +25,8 @@ constexpr int TargetLineColour = Yellow;
 constexpr uint16_t DottedLine = 0x8888;
 constexpr uint16_t SolidLine = 0xFFFF;
 
-constexpr int LabelCharacters = 8;  // a label this long starts right at x 180
-constexpr int MiniCharWidth = 5;    // pixels per character when aligning numbers
+constexpr int LabelCharacters = 8;                         // a label this long starts right at x 180
+constexpr int MiniCharWidth = 5;                           // pixels per character when aligning numbers
 constexpr int LastLabelLeft = GraphRight - GraphGridStep;  // x 180
 
 constexpr double GraphSpanPixels = GraphRight - GraphLeft;  // 180
@@ -42,7 +42,9 @@ FrequencyLabel frequencyLabel(double mhz) {
     return label;
 }
 
-int frequencyCount() { return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies); }
+int frequencyCount() {
+    return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies);
+}
 
 // The row of a return loss (or target) in dB: 320 + 4 dB, held on the bottom edge from 35 dB
 // on. NaN counts as off the scale too, so it never becomes a pixel.

@@ -60,7 +60,8 @@ TEST_F(MainLayoutTest, PanelsHaveRedBordersAndGreyFacesOnBlack) {
         {205, 80, 0, "between the buttons"},
         {140, 113, 7, "past the underlines"},
     };
-    for (const Probe& p : probes) EXPECT_EQ(getPixel(p.x, p.y), p.colour) << p.what << " at " << p.x << ", " << p.y;
+    for (const Probe& p : probes)
+        EXPECT_EQ(getPixel(p.x, p.y), p.colour) << p.what << " at " << p.x << ", " << p.y;
 }
 
 TEST_F(MainLayoutTest, CaptionsAreBlueOverTheFaces) {
@@ -84,16 +85,16 @@ TEST_F(MainLayoutTest, ArrowPairsHaveBlueOutlinesCyanFillsAndRedBoxes) {
     for (const ArrowAnchor& a : ArrowPairs) {
         SCOPED_TRACE(testing::Message() << "anchor " << a.x << ", " << a.y);
         const int x = a.x, y = a.y;
-        EXPECT_EQ(getPixel(x + 8, y + 2), 1);    // up arrow's point
-        EXPECT_EQ(getPixel(x + 5, y + 14), 1);   // its stem
-        EXPECT_EQ(getPixel(x + 8, y + 8), 11);   // filled
+        EXPECT_EQ(getPixel(x + 8, y + 2), 1);   // up arrow's point
+        EXPECT_EQ(getPixel(x + 5, y + 14), 1);  // its stem
+        EXPECT_EQ(getPixel(x + 8, y + 8), 11);  // filled
         EXPECT_EQ(getPixel(x + 8, y + 12), 11);
-        EXPECT_EQ(getPixel(x + 8, y + 30), 1);   // down arrow's point
+        EXPECT_EQ(getPixel(x + 8, y + 30), 1);  // down arrow's point
         EXPECT_EQ(getPixel(x + 8, y + 24), 11);
         EXPECT_EQ(getPixel(x + 8, y + 20), 11);
-        EXPECT_EQ(getPixel(x, y + 16), 4);       // the shared line of the two boxes
+        EXPECT_EQ(getPixel(x, y + 16), 4);  // the shared line of the two boxes
         EXPECT_EQ(getPixel(x + 16, y + 32), 4);
-        EXPECT_EQ(getPixel(x + 1, y + 1), 7);    // outside the arrow, the face
+        EXPECT_EQ(getPixel(x + 1, y + 1), 7);  // outside the arrow, the face
         EXPECT_EQ(getPixel(x + 14, y + 14), 7);
     }
 }
@@ -107,7 +108,7 @@ TEST_F(MainLayoutTest, ArrowPairKeepsTheCurrentColour) {
 
 TEST_F(MainLayoutTest, GraphFrameIsSolidWithADottedGrid) {
     drawMainLayout();
-    EXPECT_EQ(getPixel(20, 330), 9);   // frame, solid
+    EXPECT_EQ(getPixel(20, 330), 9);  // frame, solid
     EXPECT_EQ(getPixel(21, 460), 9);
     EXPECT_EQ(getPixel(200, 457), 9);
     // Horizontal grid lines from x 20: one pixel in four.
@@ -136,9 +137,9 @@ TEST_F(MainLayoutTest, LastFrequencyLabelStandsWhereTheGraphRedrawsIt) {
         int x;
     };
     const Case cases[] = {
-        {100, 100, " 100.MHZ", 180},    // one frequency: both labels the same
+        {100, 100, " 100.MHZ", 180},  // one frequency: both labels the same
         {50, 1000, " 1000.MHZ", 175},
-        {10, 50, " 50.MHZ", 180},       // shorter labels start at 180 too
+        {10, 50, " 50.MHZ", 180},  // shorter labels start at 180 too
         {1, 10000, " 10000.MHZ", 170},
     };
     const ScreenBox lastLabel{120, 466, 260, 479};

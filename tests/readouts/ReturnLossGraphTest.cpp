@@ -57,7 +57,8 @@ TEST_F(ReturnLossGraphTest, TargetLineStandsAtFourPixelsPerDbAndStopsAtTheBottom
         double target;
         int y;
     };
-    for (Case c : {Case{-20, 400}, Case{0, 320}, Case{-35, 460}, Case{-40, 460}, Case{-99, 460}, Case{-12.6, 370}}) {
+    for (Case c :
+         {Case{-20, 400}, Case{0, 320}, Case{-35, 460}, Case{-40, 460}, Case{-99, 460}, Case{-12.6, 370}}) {
         SCOPED_TRACE(c.target);
         resetDrawingState();
         useFrequencies({100, 200});
@@ -120,9 +121,15 @@ TEST_F(ReturnLossGraphTest, SpanCasesKeepTheCurveOnItsColumns) {
         {"ascending", {100, 200, 300}, {20, 110, 199, 200}, {201, 10}},
         {"0.5 MHz apart: counts as 1 MHz", {100, 100.5}, {20, 60, 110}, {111, 150}},
         {"equal", {100, 100}, {20}, {21, 100}},
-        {"descending: the first at the left, the last at the right", {300, 200, 100}, {20, 110, 200}, {10, 201}},
+        {"descending: the first at the left, the last at the right",
+         {300, 200, 100},
+         {20, 110, 200},
+         {10, 201}},
         {"descending, 0.5 MHz apart", {100.5, 100}, {20, 110}, {10, 111}},
-        {"unsorted: outside the frame, clipped at the screen edge", {100, 5000, 100.2}, {20, 56, 300, 639}, {10}},
+        {"unsorted: outside the frame, clipped at the screen edge",
+         {100, 5000, 100.2},
+         {20, 56, 300, 639},
+         {10}},
         {"one frequency: a line across", {100}, {20, 100, 200}, {201}},
     };
     const int row = rowOfLoad(3);

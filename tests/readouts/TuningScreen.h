@@ -76,8 +76,8 @@ inline void drawTexts(std::initializer_list<TextAt> texts, int colour = 1) {
 }
 
 // The region filled with `background`, then each text in `colour` at its place.
-inline std::vector<int> referenceOf(const ScreenBox& region, int background, std::initializer_list<TextAt> texts,
-                                    int colour = 1) {
+inline std::vector<int> referenceOf(const ScreenBox& region, int background,
+                                    std::initializer_list<TextAt> texts, int colour = 1) {
     return drawnBy(region, [&] {
         fillBox(region, background);
         drawTexts(texts, colour);
