@@ -294,7 +294,10 @@ void showElement(int element) {
 }
 
 void showNode(int node) {
-    showValue(NodeNumberReadout, node);
+    if (isNode(node))
+        showValue(NodeNumberReadout, node);
+    else
+        paint(ValueReadouts[NodeNumberReadout].box);
     setColour(ShownNodeColour);
     if (!isNode(node)) return;
     for (int i = 0; i < frequencyCount(); ++i) {

@@ -180,6 +180,9 @@ TEST_F(ReadoutsTest, NodeTableOfANodeWithoutSamplesPaintsItsBoxOnly) {
         EXPECT_EQ(getPixel(35, 122), 7);
         EXPECT_EQ(getPixel(34, 122), Magenta);
         EXPECT_EQ(firstColumnOf(1, {35, 122, 199, 250}), -1);
+        // The load (node 0) exists even without elements; other nodes show an empty box.
+        EXPECT_EQ(firstColumnOf(1, {160, 60, 183, 69}) != -1, node == 0);
+        EXPECT_EQ(getPixel(160, 60), 7);
     }
 }
 
