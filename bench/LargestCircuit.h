@@ -1,8 +1,7 @@
-// The largest circuit the tables hold: 99 elements of every kind and placement in turn (DIST CAP
-// pairs among them) at 11 frequencies, on a load that differs at every frequency.
+// The largest circuit the program holds: 99 elements of every kind and placement (DIST CAP
+// pairs among them) at 11 frequencies, for the benchmarks.
 #pragma once
 
-#include <cstdint>
 #include <iterator>
 
 #include "model/Circuit.h"
