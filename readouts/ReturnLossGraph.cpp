@@ -1,0 +1,157 @@
+#include "readouts/ReturnLossGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "model/SmithPoint.h"
+#include "platform/Graphics.h"
+#include "readouts/Readouts.h"
+#include "ui/Format.h"
+#include "ui/MiniFont.h"
+#include "ui/Theme.h"
+
+uint8_t graphCycle = 0;
+
+namespace {
+
+constexpr int GraphFrameColour = LightBlue;
+constexpr int GraphBackground = Black;
+constexpr int AxisLabelColour = LightCyan;
+constexpr int TargetLineColour = Yellow;
+
+constexpr uint16_t DottedLine = 0x8888;
+constexpr uint16_t SolidLine = 0xFFFF;
+
+constexpr int LabelCharacters = 8;                         // a label this long starts right at x 180
+constexpr int MiniCharWidth = 5;                           // pixels per character when aligning numbers
+constexpr int LastLabelLeft = GraphRight - GraphGridStep;  // x 180
+
+constexpr double GraphSpanPixels = GraphRight - GraphLeft;  // 180
+constexpr double MinimumSpanMHz = 1.0;
+
+// formatFixed(f, 0) + "MHZ", e.g. " 100.MHZ".
+struct FrequencyLabel {
+    char text[16];
+};
+FrequencyLabel frequencyLabel(double mhz) {
+    FrequencyLabel label{};
+    std::snprintf(label.text, sizeof label.text, "%sMHZ", formatFixed(mhz, 0));
+    return label;
+}
+
+int frequencyCount() {
+    return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies);
+}
+
+// The row of a return loss (or target) in dB: 320 + 4 dB, held on the bottom edge from 35 dB
+// on. NaN counts as off the scale too, so it never becomes a pixel.
+int graphRow(double db) {
+    const double row = GraphTop + GraphPixelsPerDb * db;
+    if (!(row < GraphBottom)) return GraphBottom;
+    return truncatePixel(row);
+}
+
+void clearGraph() {
+    setColour(GraphBackground);
+    drawRectangle(true, GraphLeft, GraphTop, GraphRight, GraphBottom);
+    drawGraphFrame();
+}
+
+}  // namespace
+
+void drawGraphFrame() {
+    setColour(GraphFrameColour);
+    drawRectangle(false, GraphLeft, GraphTop, GraphRight, GraphBottom);
+    setLineStyle(DottedLine);
+    for (int y = GraphTop + GraphGridStep; y < GraphBottom; y += GraphGridStep)
+        drawLine(GraphLeft, y, GraphRight, y);
+    for (int x = GraphLeft + GraphGridStep; x < GraphRight; x += GraphGridStep)
+        drawLine(x, GraphTop, x, GraphBottom);
+    setLineStyle(SolidLine);
+}
+
+int lastFrequencyLabelX(int length) {
+    return LastLabelLeft - std::max(0, MiniCharWidth * (length - LabelCharacters));
+}
+
+void drawFirstFrequencyLabel() {
+    if (frequencyCount() == 0) return;
+    const FrequencyLabel label = frequencyLabel(circuit.frequencies[0]);
+    int x = 0, y = FrequencyLabelY;
+    drawMiniText(label.text, AxisLabelColour, x, y);
+}
+
+void drawLastFrequencyLabel() {
+    if (frequencyCount() == 0) return;
+    const FrequencyLabel label = frequencyLabel(circuit.frequencies[frequencyCount() - 1]);
+    int x = lastFrequencyLabelX(int(std::strlen(label.text))), y = FrequencyLabelY;
+    drawMiniText(label.text, AxisLabelColour, x, y);
+}
+
+double returnLossDb(const NodeSample& node, const NodeSample& target) {
+    const double r = node.resistance, rt = target.resistance;
+    const double d = node.reactance - target.reactance;
+    // g = sqrt((r^2 - rt^2 + d^2)^2 + 4 rt^2 d^2) / ((r + rt)^2 + d^2), which factors into
+    // |z - t| / |z + conj(t)| = hypot(r - rt, d) / hypot(r + rt, d): the same value without
+    // squaring, so an open circuit held as 1e30 (or larger) gives g = 1, not inf / inf.
+    const double numerator = std::hypot(r - rt, d);
+    const double denominator = std::hypot(r + rt, d);
+    if (std::isnan(numerator) || std::isnan(denominator)) return std::numeric_limits<double>::quiet_NaN();
+    // Nothing to mismatch against: a perfect match, or both lossless with equal reactance.
+    if (denominator == 0) return std::numeric_limits<double>::infinity();
+    // An infinite impedance reflects everything.
+    if (std::isinf(numerator) && std::isinf(denominator)) return 0.0;
+    const double g = numerator / denominator;
+    return std::fabs(20 * std::log10(g));  // log10(0) is -inf: a perfect match is off the scale
+}
+
+void drawReturnLossGraph(double target) {
+    // The ninth curve (or the first after a reset) starts the history again.
+    const int cycle = graphCycle;
+    graphCycle = uint8_t(graphCycle + 1);
+    if (cycle == 0 || cycle >= GraphCurves) {
+        graphCycle = 1;
+        clearGraph();
+    }
+
+    // Redrawn every time: the chart refresh clears everything right of x 200, through it.
+    drawLastFrequencyLabel();
+
+    setColour(TargetLineColour);
+    const int targetRow = graphRow(std::fabs(target));
+    drawLine(GraphLeft + 1, targetRow, GraphRight - 1, targetRow);
+
+    const int count = frequencyCount();
+    if (count == 0) return;
+    const double first = circuit.frequencies[0];
+    // Signed, so frequencies entered in descending order still run from the first at the
+    // left to the last at the right; closer than 1 MHz counts as 1 MHz.
+    double span = circuit.frequencies[count - 1] - first;
+    if (std::fabs(span) < MinimumSpanMHz) span = span < 0 ? -MinimumSpanMHz : MinimumSpanMHz;
+
+    setColour(GraphColours[graphCycle - 1]);
+    const int node = std::clamp<int>(circuit.elementCount, 0, MaxElements);
+    bool penDown = false;  // a point that cannot be computed breaks the curve
+    for (int i = 0; i < count; ++i) {
+        const double db = returnLossDb(circuit.nodes[node][i], circuit.sourceConjugate[i]);
+        const double column = GraphLeft + (GraphSpanPixels / span) * (circuit.frequencies[i] - first);
+        if (std::isnan(db) || !std::isfinite(column)) {
+            penDown = false;
+            continue;
+        }
+        // Not held inside the frame: frequencies keep their entry order, so one below the
+        // first or above the last lies outside it (the surface clips at the screen edge).
+        const int px = truncatePixel(column);
+        const int py = graphRow(db);
+        if (penDown)
+            lineTo(px, py);
+        else
+            moveTo(px, py);
+        penDown = true;
+        // A single frequency shows as a line across the graph.
+        if (count == 1) lineTo(GraphRight, py);
+    }
+}
