@@ -13,6 +13,7 @@
 #include "model/Circuit.h"
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"
+#include "readouts/MainLayout.h"
 #include "readouts/Readouts.h"
 #include "ui/NumberField.h"
 #include "ui/Pointer.h"
@@ -229,6 +230,27 @@ void moveStepDigit(MainScreenState& s, StepField f, int direction) {
 // whose keys hold the key, and whose condition holds, runs.
 
 constexpr CommandRect NoRect{0, 0, -1, -1};
+
+// The arrow boxes' insides: the upper box steps up, the lower one down. Boxes at the top edge
+// of the screen are hit from row 2 on.
+constexpr int TopStripFirstRow = 2;
+constexpr CommandRect upperArrow(ArrowPairIndex pair) {
+    const ArrowAnchor a = ArrowPairs[pair];
+    return {a.x + 1, std::max(a.y + 1, TopStripFirstRow), a.x + ArrowBoxSize - 1, a.y + ArrowBoxSize - 1};
+}
+constexpr CommandRect lowerArrow(ArrowPairIndex pair) {
+    const ArrowAnchor a = ArrowPairs[pair];
+    return {a.x + 1, a.y + ArrowBoxSize + 1, a.x + ArrowBoxSize - 1, a.y + 2 * ArrowBoxSize - 1};
+}
+constexpr CommandRect inside(ScreenBox box) { return {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}; }
+
+// The STEP / CONT button is hit from its inside down to the row below it.
+constexpr int StepModeAreaBottom = 204;
+constexpr CommandRect StepModeArea{inside(StepModeButtonBox).left, inside(StepModeButtonBox).top,
+                                   inside(StepModeButtonBox).right, StepModeAreaBottom};
+
+// The Y/N indicators of the three switches, one per switch row.
+constexpr CommandRect SwitchIndicators[] = {{624, 2, 638, 15}, {624, 17, 638, 31}, {624, 33, 638, 47}};
 constexpr int Left = -1, Right = +1;
 
 struct CommandRow {
@@ -247,31 +269,31 @@ bool notCapacitor(const MainScreenState& s) { return hasSelectedElement(s) && se
 bool printerAnswered(const MainScreenState& s) { return s.printerReady != 0; }
 
 constexpr CommandRow CommandTable[] = {
-    {"next element", "E", {51, 2, 65, 15}, NoStepField, 0, anyElement, [](MainScreenState& s) { selectElement(s, +1); }},
-    {"previous element", "e", {51, 17, 65, 31}, NoStepField, 0, anyElement, [](MainScreenState& s) { selectElement(s, -1); }},
-    {"first value up", "!", {121, 2, 135, 15}, NoStepField, 0, notInductor, [](MainScreenState& s) { stepElementValue(s, FirstField, +1); }},
-    {"first value down", "1", {121, 17, 135, 31}, NoStepField, 0, notInductor, [](MainScreenState& s) { stepElementValue(s, FirstField, -1); }},
-    {"second value up", "@", {196, 2, 210, 15}, NoStepField, 0, notCapacitor, [](MainScreenState& s) { stepElementValue(s, SecondField, +1); }},
-    {"second value down", "2", {196, 17, 210, 31}, NoStepField, 0, notCapacitor, [](MainScreenState& s) { stepElementValue(s, SecondField, -1); }},
-    {"Q up", "Q", {254, 2, 268, 15}, NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, QualityFactor, +1); }},
-    {"Q down", "q", {254, 17, 268, 31}, NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, QualityFactor, -1); }},
-    {"ZO up", "Z", {440, 2, 454, 15}, NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReferenceImpedance, +1); }},
-    {"ZO down", "z", {440, 17, 454, 31}, NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReferenceImpedance, -1); }},
-    {"return-loss target up", "R", {185, 279, 199, 293}, NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReturnLossTarget, +1); }},
-    {"return-loss target down", "r", {185, 295, 199, 309}, NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReturnLossTarget, -1); }},
-    {"update chart", "Uu", {211, 49, 249, 73}, NoStepField, 0, nullptr,
+    {"next element", "E", upperArrow(ElementArrows), NoStepField, 0, anyElement, [](MainScreenState& s) { selectElement(s, +1); }},
+    {"previous element", "e", lowerArrow(ElementArrows), NoStepField, 0, anyElement, [](MainScreenState& s) { selectElement(s, -1); }},
+    {"first value up", "!", upperArrow(FirstValueArrows), NoStepField, 0, notInductor, [](MainScreenState& s) { stepElementValue(s, FirstField, +1); }},
+    {"first value down", "1", lowerArrow(FirstValueArrows), NoStepField, 0, notInductor, [](MainScreenState& s) { stepElementValue(s, FirstField, -1); }},
+    {"second value up", "@", upperArrow(SecondValueArrows), NoStepField, 0, notCapacitor, [](MainScreenState& s) { stepElementValue(s, SecondField, +1); }},
+    {"second value down", "2", lowerArrow(SecondValueArrows), NoStepField, 0, notCapacitor, [](MainScreenState& s) { stepElementValue(s, SecondField, -1); }},
+    {"Q up", "Q", upperArrow(QArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, QualityFactor, +1); }},
+    {"Q down", "q", lowerArrow(QArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, QualityFactor, -1); }},
+    {"ZO up", "Z", upperArrow(ZoArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReferenceImpedance, +1); }},
+    {"ZO down", "z", lowerArrow(ZoArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReferenceImpedance, -1); }},
+    {"return-loss target up", "R", upperArrow(ReturnLossArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReturnLossTarget, +1); }},
+    {"return-loss target down", "r", lowerArrow(ReturnLossArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { stepSetting(s, ReturnLossTarget, -1); }},
+    {"update chart", "Uu", inside(UpdateButtonBox), NoStepField, 0, nullptr,
      [](MainScreenState& s) { refreshChart(s.qValue, s.returnLossTarget, s.frequencyIndex, s.continuousStep); }},
-    {"next frequency", "F", {523, 2, 537, 15}, NoStepField, 0, nullptr, [](MainScreenState& s) { selectFrequency(s, +1); }},
-    {"previous frequency", "f", {523, 17, 537, 31}, NoStepField, 0, nullptr, [](MainScreenState& s) { selectFrequency(s, -1); }},
-    {"next shown node", "N", {185, 49, 199, 63}, NoStepField, 0, nullptr, [](MainScreenState& s) { selectNode(s, +1); }},
-    {"previous shown node", "n", {185, 65, 199, 79}, NoStepField, 0, nullptr, [](MainScreenState& s) { selectNode(s, -1); }},
-    {"connect nodes", "9", {624, 2, 638, 15}, NoStepField, 0, nullptr,
+    {"next frequency", "F", upperArrow(FrequencyArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectFrequency(s, +1); }},
+    {"previous frequency", "f", lowerArrow(FrequencyArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectFrequency(s, -1); }},
+    {"next shown node", "N", upperArrow(NodeArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectNode(s, +1); }},
+    {"previous shown node", "n", lowerArrow(NodeArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectNode(s, -1); }},
+    {"connect nodes", "9", SwitchIndicators[0], NoStepField, 0, nullptr,
      [](MainScreenState& s) { toggleSwitch(s, &MainScreenState::connectNodes, showConnectNodes); }},
-    {"connect frequencies", "6", {624, 17, 638, 31}, NoStepField, 0, nullptr,
+    {"connect frequencies", "6", SwitchIndicators[1], NoStepField, 0, nullptr,
      [](MainScreenState& s) { toggleSwitch(s, &MainScreenState::connectFreqs, showConnectFreqs); }},
-    {"last node only", "3", {624, 33, 638, 47}, NoStepField, 0, nullptr,
+    {"last node only", "3", SwitchIndicators[2], NoStepField, 0, nullptr,
      [](MainScreenState& s) { toggleSwitch(s, &MainScreenState::lastNodeOnly, showLastNodeOnly); }},
-    {"step or continuous", "SsCc", {211, 86, 249, 204}, NoStepField, 0, nullptr,
+    {"step or continuous", "SsCc", StepModeArea, NoStepField, 0, nullptr,
      [](MainScreenState& s) { s.continuousStep = int16_t(!s.continuousStep); showStepMode(s.continuousStep); }},
     {"first step digit left", "", NoRect, FirstField, Left, nullptr, [](MainScreenState& s) { moveStepDigit(s, FirstField, -1); }},
     {"first step digit right", "", NoRect, FirstField, Right, nullptr, [](MainScreenState& s) { moveStepDigit(s, FirstField, +1); }},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/Commands.h"
 #include "app/Listing.h"
@@ -154,6 +155,29 @@ const CommandCase CommandCases[] = {
 
 }  // namespace
 
+namespace {
+// Whether the box already shows what `draw` would paint there now.
+template <typename Draw>
+bool boxShows(int x1, int y1, int x2, int y2, Draw draw) {
+    std::vector<int> before;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) before.push_back(getPixel(x, y));
+    draw();
+    size_t i = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (getPixel(x, y) != before[i++]) return false;
+    return true;
+}
+
+bool anyPixelOf(int colour, int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (getPixel(x, y) == colour) return true;
+    return false;
+}
+}  // namespace
+
 TEST_F(Commands, EveryRowRunsByItsKeyAndByAClickInItsRectangle) {
     for (const CommandCase& c : CommandCases) {
         SCOPED_TRACE(std::string(c.row) + " key " + (c.key ? std::string(1, char(c.key)) : "none"));
@@ -280,6 +304,13 @@ TEST_F(Commands, EveryValueIsClampedToItsLimits) {
     }
 }
 
+TEST_F(Commands, ACapacitanceAtItsFloorShowsAsZero) {
+    command(0, 0, '1', [](MainScreenState&) { circuit.elements[1].capacitance = 0.5 * pF; });
+    EXPECT_EQ(capacitance(1), 1e-30);
+    EXPECT_TRUE(boxShows(85, 12, 119, 21, [] { showCapacitance(0); }));
+    EXPECT_FALSE(boxShows(85, 12, 119, 21, [] { showCapacitance(0.5 * pF); }));
+}
+
 TEST_F(Commands, StepDigitsStayWithinTheirRanges) {
     struct DigitCase {
         const char* left;
@@ -370,15 +401,6 @@ TEST_F(Commands, OnAnEmptiedCircuitTheElementCommandsTouchNoRecord) {
     EXPECT_EQ(static_cast<ScriptedBackend&>(backend()).printJobs, 0);
 }
 
-namespace {
-bool anyPixelOf(int colour, int x1, int y1, int x2, int y2) {
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (getPixel(x, y) == colour) return true;
-    return false;
-}
-}  // namespace
-
 TEST_F(Commands, AnUnreachableLineImpedanceKeepsOneStoredValueAndShowsTheMessageOverThePanels) {
     // TX OPEN at 50 ohms, stepped up by 1000 ohms: no strip on this board reaches it.
     MainScreenState s = command(0, 0, '!', [](MainScreenState& s) {
@@ -390,8 +412,11 @@ TEST_F(Commands, AnUnreachableLineImpedanceKeepsOneStoredValueAndShowsTheMessage
     EXPECT_NE(line.lineImpedance, 1050);  // the impedance of the last strip tried
     EXPECT_TRUE(std::isfinite(line.lineImpedance));
     EXPECT_GT(line.lineImpedance, 0);
-    // The message in yellow over the top panels, to the left of the value boxes.
+    // The message in yellow over the top panels, to the left of the value boxes; the value box
+    // repainted over it with the impedance the record holds.
     EXPECT_TRUE(anyPixelOf(Yellow, 16, 10, 80, 24));
+    EXPECT_TRUE(boxShows(85, 12, 119, 21, [&] { showLineImpedance(line.lineImpedance); }));
+    EXPECT_FALSE(boxShows(85, 12, 119, 21, [&] { showLineImpedance(1050); }));
 
     // The analysis already ran on the stored value, and the listing prints it.
     const NodeSample after = circuit.nodes[4][0];
