@@ -244,7 +244,7 @@ constexpr CommandRect lowerArrow(ArrowPairIndex pair) {
 }
 constexpr CommandRect inside(ScreenBox box) { return {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}; }
 
-// The STEP / CONT button is hit from its inside down to the row below it.
+// The STEP / CONT button is hit from its inside down to y 204, well below the button.
 constexpr int StepModeAreaBottom = 204;
 constexpr CommandRect StepModeArea{inside(StepModeButtonBox).left, inside(StepModeButtonBox).top,
                                    inside(StepModeButtonBox).right, StepModeAreaBottom};
