@@ -151,11 +151,12 @@ void recalculateLine(const MainScreenState& s) {
 }
 
 // CONT repeats a step while the left button alone stays down. The window backend shows each
-// step's picture before the read answers, so holding the button steps once per frame.
+// step's picture before the read answers, so holding the button steps once per frame. In STEP
+// mode the pointer is not read: a read takes a quick click made during the redraw, which then
+// belongs to the next pass.
 bool keepStepping(const MainScreenState& s) {
-    if (!pointerPresent) return false;
-    const PointerReading p = readPointer();
-    return s.continuousStep == 1 && p.buttons == 1;
+    if (!pointerPresent || s.continuousStep != 1) return false;
+    return readPointer().buttons == 1;
 }
 
 void stepElementValue(MainScreenState& s, StepField field, int direction) {

@@ -373,6 +373,13 @@ TEST_F(Commands, ContinuousSteppingRepeatsWhileTheLeftButtonIsHeldAndOnlyThen) {
     EXPECT_EQ(graphCycle, 2);
 }
 
+TEST_F(Commands, AStepInStepModeLeavesTheNextClickToTheNextPass) {
+    // "!" then, quickly, a click on the Q arrow: the step must not take the click.
+    const auto outcome = session(Script().key('!').pointer(0, 300, 300).click(261, 8).pointer(0, 300, 300).key('X'));
+    EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(lastMainScreenState.qValue, 1);
+}
+
 TEST_F(Commands, ContinuousSteppingHoldsTheValueAtItsLimit) {
     command(128, 8, 0, [](MainScreenState& s) {
         s.continuousStep = 1;
