@@ -20,8 +20,9 @@ for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/nul
 [[ -n $win ]] || { echo "idle CPU: no window appeared"; exit 1; }
 sleep 0.5
 # Entry screen: the frequency count, the frequency, the load and source defaults, ESC out of
-# the table; editor: "1" appends an element, ESC shows the tuning screen.
-for k in 1 Return 1 0 0 Return Return Return Escape 1 Escape; do
+# the table; editor: "1" appends a series CAP ("1", "0" and ENTER give the full editor's dialog
+# 10 pF; the stand-in editor takes them as one more CAP), ESC shows the tuning screen.
+for k in 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape; do
   xdotool key --window "$win" "$k"
   sleep 0.2
 done

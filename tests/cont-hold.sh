@@ -20,8 +20,10 @@ win=""
 for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
 [[ -n $win ]] || fail "no window appeared"
 sleep 0.5
-# To the tuning screen: one frequency, 50-ohm load and source; one element (a 10 pF CAP).
-for k in 1 Return 1 0 0 Return Return Return Escape 1 Escape; do xdotool key --window "$win" "$k"; sleep 0.2; done
+# To the tuning screen: one frequency, 50-ohm load and source; a series CAP of 10 pF as the
+# first element ("1 0 Return" answer the full editor's dialog; the stand-in editor appends
+# another CAP for them).
+for k in 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape; do xdotool key --window "$win" "$k"; sleep 0.2; done
 sleep 1
 # The picture is drawn at a whole scale, centred: framebuffer pixel -> window pixel.
 read -r width height < <(xdotool getwindowgeometry "$win" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
