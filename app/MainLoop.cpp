@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/Commands.h"
 #include "chart/Overlays.h"
@@ -18,24 +19,46 @@
 #include "readouts/Readouts.h"
 #include "ui/Pointer.h"
 
-MainLoopScreens mainLoopScreens{enterImpedances, editCircuit, dispatchCommand};
+MainLoopScreens mainLoopScreens{enterImpedances, editCircuit, dispatchCommand, drawScreenPart};
 MainScreenState lastMainScreenState;
 
-void useRealScreens() { mainLoopScreens = {enterImpedances, editCircuit, dispatchCommand}; }
+void useRealScreens() { mainLoopScreens = {enterImpedances, editCircuit, dispatchCommand, drawScreenPart}; }
+
+void drawScreenPart(MainScreenState& s, ScreenPart part) {
+    switch (part) {
+        case ScreenPart::Layout: drawMainLayout(); break;
+        case ScreenPart::StepMode: showStepMode(s.continuousStep); break;
+        case ScreenPart::Grid: drawSmithGrid(); break;
+        case ScreenPart::ReferenceImpedance: showReferenceImpedance(); break;
+        case ScreenPart::QOverlay: drawQOverlay(s.qValue); break;
+        case ScreenPart::ReturnLossOverlay: drawReturnLossOverlay(s.returnLossTarget, s.frequencyIndex); break;
+        case ScreenPart::Element:
+            // An emptied circuit has no element to show: its panel keeps the layout's face.
+            if (hasSelectedElement(s)) showElement(s.selectedElement);
+            break;
+        case ScreenPart::Frequency: showFrequency(s.frequencyIndex); break;
+        case ScreenPart::Switches:
+            showConnectNodes(s.connectNodes);
+            showConnectFreqs(s.connectFreqs);
+            showLastNodeOnly(s.lastNodeOnly);
+            break;
+        case ScreenPart::ReturnLossGraph: drawReturnLossGraph(s.returnLossTarget); break;
+        case ScreenPart::Node:
+            s.selectedNode = int16_t(circuit.elementCount);
+            showNode(s.selectedNode);
+            break;
+        case ScreenPart::StepMarkers:
+            markElementSteps(s);
+            markZoStep(zoMarkerX[s.zoStepDigit]);
+            markQStep(qMarkerX[s.qStepDigit]);
+            markRlStep(rlMarkerX[s.rlStepDigit]);
+            break;
+        case ScreenPart::NodeTable: showNodeTable(s.selectedNode); break;
+        case ScreenPart::Count: break;
+    }
+}
 
 namespace {
-
-ElementKind selectedKind(const MainScreenState& s) {
-    return elementKind(circuit.elements[s.selectedElement].kindFlags);
-}
-
-void drawStepMarkers(const MainScreenState& s) {
-    if (selectedKind(s) != Ind) markFirstStep(firstMarkerX[s.firstStepDigit]);
-    if (selectedKind(s) != Cap) markSecondStep(secondMarkerX[s.secondStepDigit]);
-    markZoStep(zoMarkerX[s.zoStepDigit]);
-    markQStep(qMarkerX[s.qStepDigit]);
-    markRlStep(rlMarkerX[s.rlStepDigit]);
-}
 
 // After the circuit was emptied and entered anew, the selection may lie beyond the new
 // circuit; the screen only ever shows elements and frequencies that exist.
@@ -44,27 +67,28 @@ void keepSelectionInRange(MainScreenState& s) {
     s.frequencyIndex = int16_t(std::clamp<int>(s.frequencyIndex, 0, std::max<int>(0, circuit.frequencyCount - 1)));
 }
 
-// The whole tuning screen for the current selection. The first pass and the redraw after
-// editing name the return-loss overlay at different points of this list; it draws where none of
-// the others does, so one order serves both.
-void drawMainScreen(MainScreenState& s) {
+// The two whole drawings of the tuning screen, part by part in their own orders.
+constexpr ScreenPart FirstPassDrawing[] = {
+    ScreenPart::Layout,        ScreenPart::StepMode,       ScreenPart::Grid,      ScreenPart::ReferenceImpedance,
+    ScreenPart::QOverlay,      ScreenPart::Element,        ScreenPart::Frequency, ScreenPart::Switches,
+    ScreenPart::ReturnLossOverlay, ScreenPart::ReturnLossGraph, ScreenPart::Node, ScreenPart::StepMarkers,
+    ScreenPart::NodeTable,
+};
+constexpr ScreenPart RedrawDrawing[] = {
+    ScreenPart::Layout,        ScreenPart::StepMode,       ScreenPart::Grid,      ScreenPart::ReferenceImpedance,
+    ScreenPart::QOverlay,      ScreenPart::ReturnLossOverlay, ScreenPart::Element, ScreenPart::Frequency,
+    ScreenPart::Switches,      ScreenPart::ReturnLossGraph, ScreenPart::Node,     ScreenPart::StepMarkers,
+    ScreenPart::NodeTable,
+};
+static_assert(std::size(FirstPassDrawing) == size_t(ScreenPart::Count));
+static_assert(std::size(RedrawDrawing) == size_t(ScreenPart::Count));
+
+template <size_t N>
+void drawMainScreen(MainScreenState& s, const ScreenPart (&parts)[N]) {
     setGraphicsMode();
-    drawMainLayout();
-    showStepMode(s.continuousStep);
-    drawSmithGrid();
-    showReferenceImpedance();
-    drawQOverlay(s.qValue);
-    showElement(s.selectedElement);
-    showFrequency(s.frequencyIndex);
-    showConnectNodes(s.connectNodes);
-    showConnectFreqs(s.connectFreqs);
-    showLastNodeOnly(s.lastNodeOnly);
-    drawReturnLossOverlay(s.returnLossTarget, s.frequencyIndex);
-    drawReturnLossGraph(s.returnLossTarget);
-    s.selectedNode = int16_t(circuit.elementCount);
-    showNode(s.selectedNode);
-    drawStepMarkers(s);
-    showNodeTable(s.selectedNode);
+    // A fresh graph: the fan of curves starts again from its first colour.
+    graphCycle = 0;
+    for (ScreenPart part : parts) mainLoopScreens.drawScreenPart(s, part);
 }
 
 void firstPass(MainScreenState& s) {
@@ -74,7 +98,7 @@ void firstPass(MainScreenState& s) {
     mainLoopScreens.editCircuit();
     analyseCircuit();
     keepSelectionInRange(s);
-    drawMainScreen(s);
+    drawMainScreen(s, FirstPassDrawing);
 }
 
 // After editing, the tuning values, flags and step digits stay; the element selection returns
@@ -83,7 +107,7 @@ void fullRedraw(MainScreenState& s) {
     analyseCircuit();
     s.selectedElement = 1;
     keepSelectionInRange(s);
-    drawMainScreen(s);
+    drawMainScreen(s, RedrawDrawing);
 }
 
 void editingRequest(MainScreenState& s) {

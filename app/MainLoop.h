@@ -6,12 +6,33 @@
 // Runs the whole program: start-up, the main loop, the end. Answers the exit status.
 int runProgram();
 
-// The editing screens and the command table the loop runs. Tests replace them to look at
-// the loop alone.
+// The parts of the whole tuning screen. The first pass and the redraw after editing draw them
+// all, each in its own order.
+enum class ScreenPart {
+    Layout,
+    StepMode,
+    Grid,
+    ReferenceImpedance,
+    QOverlay,
+    ReturnLossOverlay,  // the target's readout and circle
+    Element,            // the selected element's readout
+    Frequency,
+    Switches,           // the three Y/N indicators
+    ReturnLossGraph,
+    Node,               // selects the last node and shows its number and markers
+    StepMarkers,
+    NodeTable,
+    Count
+};
+void drawScreenPart(MainScreenState& state, ScreenPart part);
+
+// The editing screens, the command table and the screen's drawing that the loop runs. Tests
+// replace them to look at the loop alone.
 struct MainLoopScreens {
     void (*enterImpedances)();
     void (*editCircuit)();
     void (*dispatchCommand)(MainScreenState& state, int x, int y, int key);
+    void (*drawScreenPart)(MainScreenState& state, ScreenPart part);
 };
 extern MainLoopScreens mainLoopScreens;
 void useRealScreens();

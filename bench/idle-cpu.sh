@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# How much CPU the real program uses while it waits for input: it is started in a private X
-# server, left alone at its first prompt for 10 seconds, and its CPU time is read from /proc.
-#   bench/idle-cpu.sh [PATH/TO/zmatch]      (default build/run/zmatch)
+# How much CPU the real program uses while it waits for input on the tuning screen: it is
+# started in a private X server, driven with typed keys through the entry screen (one frequency
+# of 100 MHz, 50-ohm load and source) and the editor (one element), left alone on the tuning
+# screen with the circuit shown for 10 seconds, and its CPU time is read from /proc.
+#   bench/idle-cpu.sh [PATH/TO/zmatch]      (default build/run/zmatch; use a Release build)
 set -euo pipefail
 bin=$(realpath "${1:-build/run/zmatch}")
 seconds=10
@@ -13,8 +15,22 @@ for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$displayfile")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 (cd "$(dirname "$bin")" && exec "$bin" </dev/null >/dev/null 2>&1) & app=$!
+win=""
+for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1 || true); [[ -n $win ]] && break; sleep 0.1; done
+[[ -n $win ]] || { echo "idle CPU: no window appeared"; exit 1; }
+sleep 0.5
+# Entry screen: the frequency count, the frequency, the load and source defaults, ESC out of
+# the table; editor: "1" appends a series CAP ("1", "0" and ENTER give the full editor's dialog
+# 10 pF; the stand-in editor takes them as one more CAP), ESC shows the tuning screen.
+for k in 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape; do
+  xdotool key --window "$win" "$k"
+  sleep 0.2
+done
 sleep 2
+kill -0 $app 2>/dev/null || { echo "idle CPU: the program ended on the way to the tuning screen"; exit 1; }
 ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
 hz=$(getconf CLK_TCK)
 t0=$(ticks); sleep $seconds; t1=$(ticks)
-awk -v d=$((t1 - t0)) -v hz="$hz" -v s=$seconds 'BEGIN { printf "idle CPU: %.2f%% of one core over %d s\n", 100 * d / hz / s, s }'
+awk -v d=$((t1 - t0)) -v hz="$hz" -v s=$seconds 'BEGIN { printf "idle CPU on the tuning screen: %.2f%% of one core over %d s\n", 100 * d / hz / s, s }'
+# What the window showed while idle, for a person to look at.
+xwd -id "$win" -silent | convert xwd:- /tmp/zmatch-idle.png 2>/dev/null && echo "screen: /tmp/zmatch-idle.png" || true

@@ -83,6 +83,6 @@ uint8_t printerInitialise(int port) {
 uint8_t printerWrite(int port, char byte) {
     return port == 0 ? backend().printerWrite(byte) : 0;
 }
-void printerEndJob(int port) {
-    if (port == 0) backend().printerEndJob();
+uint8_t printerEndJob(int port) {
+    return port == 0 ? backend().printerEndJob() : 0;
 }

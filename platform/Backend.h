@@ -30,7 +30,7 @@ public:
 
     virtual uint8_t printerInitialise() = 0;
     virtual uint8_t printerWrite(char byte) = 0;
-    virtual void printerEndJob() = 0;
+    virtual uint8_t printerEndJob() = 0;  // the status after the job was handed on
 };
 
 // Installs a backend; the previous one is destroyed. Without one, the SDL2 backend is used.

@@ -7,4 +7,6 @@ constexpr uint8_t PrinterSelected = 0x10;
 
 uint8_t printerInitialise(int port);        // answers the status
 uint8_t printerWrite(int port, char byte);  // answers the status
-void printerEndJob(int port);               // the bytes written since the last end form one job
+// The bytes written since the last end form one job. Answers the status: without the selected
+// bit the job was not taken.
+uint8_t printerEndJob(int port);

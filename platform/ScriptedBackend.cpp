@@ -44,13 +44,20 @@ Script& Script::chord(int x, int y) {
     return pointer(3, x, y).pointer(0, x, y);
 }
 
+Script& Script::focusLoss() {
+    ScriptStep step;
+    step.kind = ScriptStep::FocusLoss;
+    steps_.push_back(step);
+    return *this;
+}
+
 ScriptedBackend::ScriptedBackend(const Script& script, ScriptedOptions options)
     : steps_(script.steps()), options_(options) {}
 
 void ScriptedBackend::skipPointerStepsWhenAbsent() {
     // Without a pointer the screens never read it, so its steps could never be taken.
     if (options_.pointer) return;
-    while (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Pointer) ++next_;
+    while (next_ < steps_.size() && steps_[next_].kind != ScriptStep::Key) ++next_;
 }
 
 bool ScriptedBackend::takeKeyStep() {
@@ -80,7 +87,11 @@ int ScriptedBackend::readKey() {
 }
 
 PointerReading ScriptedBackend::pointerRead() {
-    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Pointer) {
+    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::FocusLoss) {
+        ++next_;
+        pointer_.buttons = 0;
+        idlePolls_ = 0;
+    } else if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Pointer) {
         const ScriptStep& step = steps_[next_++];
         pointer_ = {step.buttons, step.x, step.y};
         clampPointer();

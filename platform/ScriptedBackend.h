@@ -22,7 +22,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct ScriptStep {
-    enum Kind { Key, Pointer } kind = Key;
+    enum Kind { Key, Pointer, FocusLoss } kind = Key;
     int code = 0;     // Key
     int buttons = 0;  // Pointer
     int x = 0;
@@ -41,6 +41,9 @@ public:
     Script& click(int x, int y);        // left down, then up
     Script& rightClick(int x, int y);
     Script& chord(int x, int y);        // both buttons down, then up
+    // The window loses the focus: taken by a pointer read, which from then on answers no
+    // buttons at the same place, as the window backend does.
+    Script& focusLoss();
     const std::vector<ScriptStep>& steps() const { return steps_; }
 
 private:
@@ -51,6 +54,7 @@ struct ScriptedOptions {
     bool display = true;         // queryAdapter answers this
     bool pointer = true;         // the pointer driver answers reset
     uint8_t printerStatus = 0x10;
+    uint8_t jobStatus = 0x10;    // what the end of a job answers: 0 when the job is refused
     int idlePollLimit = 10000;   // polls that take no step before giving up
     // For the session helpers (tests/support): the test expects the script to run out, and
     // the keys the console prompt reads.
@@ -80,7 +84,12 @@ public:
 
     uint8_t printerInitialise() override { ++printerProbes; return options_.printerStatus; }
     uint8_t printerWrite(char byte) override { printed += byte; return options_.printerStatus; }
-    void printerEndJob() override { ++printJobs; }
+    uint8_t printerEndJob() override {
+        ++printJobs;
+        jobs.push_back(printed.substr(jobStart_));
+        jobStart_ = printed.size();
+        return options_.jobStatus;
+    }
 
     // What tests look at afterwards.
     bool scriptFinished() const { return next_ >= steps_.size(); }
@@ -89,6 +98,7 @@ public:
     int printerProbes = 0;
     int printJobs = 0;
     std::string printed;
+    std::vector<std::string> jobs;  // the bytes of each ended job
     int rangeX[2] = {0, 639};
     int rangeY[2] = {0, 479};
     int speed[2] = {0, 0};
@@ -106,4 +116,5 @@ private:
     ScriptedOptions options_;
     bool open_ = false;
     int idlePolls_ = 0;
+    size_t jobStart_ = 0;
 };

@@ -158,7 +158,7 @@ class SdlBackend : public Backend {
         cupsPrinterCollect(byte);
         return cupsPrinterStatus();
     }
-    void printerEndJob() override { cupsPrinterSubmit(); }
+    uint8_t printerEndJob() override { return cupsPrinterSubmit(); }
 
    private:
     void destroyWindow() {
@@ -259,7 +259,12 @@ class SdlBackend : public Backend {
                     fresh = true;
                     break;
                 case SDL_WINDOWEVENT:
-                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) buttons_ = 0;  // no stuck buttons
+                    // A release that goes to another window (or to none) is never seen: from
+                    // focus loss or closing on, no button counts as down, so a value stepping
+                    // while the button is held stops.
+                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                        event.window.event == SDL_WINDOWEVENT_CLOSE)
+                        buttons_ = latched_ = 0;
                     if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         exposed_ = true;
@@ -299,7 +304,13 @@ class SdlBackend : public Backend {
 
     // The mouse position in framebuffer pixels, kept inside the ranges.
     void trackMouse() {
-        if (!window_ || SDL_GetMouseFocus() != window_) return;
+        if (!window_) return;
+        if (SDL_GetMouseFocus() != window_) {
+            // Outside the window a release may not reach us; the desktop knows whether the
+            // button is still down (a drag out of the window keeps it down).
+            if (buttons_) buttons_ &= globalButtons();
+            return;
+        }
         int wx = 0, wy = 0, width = 0, height = 0;
         SDL_GetMouseState(&wx, &wy);
         SDL_GetWindowSize(window_, &width, &height);
@@ -313,6 +324,11 @@ class SdlBackend : public Backend {
         // says it is. Over the margins it may pass, so that it can leave the window.
         const bool overPicture = fx >= 0 && fx < ScreenWidth && fy >= 0 && fy < ScreenHeight;
         if (overPicture && (fx != x_ || fy != y_)) warpTo(x_, y_, area);
+    }
+
+    static int globalButtons() {
+        const uint32_t state = SDL_GetGlobalMouseState(nullptr, nullptr);
+        return (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0);
     }
 
     void confine() {

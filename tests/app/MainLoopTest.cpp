@@ -6,6 +6,7 @@
 
 #include "app/MainLoop.h"
 #include "model/Circuit.h"
+#include "readouts/Readouts.h"
 #include "tests/support/Session.h"
 
 namespace {
@@ -17,13 +18,21 @@ struct Command {
 int entryRuns = 0;
 int editorRuns = 0;
 int editorEmptiesOnRun = 0;  // the editor run with this number deletes every element
+int newFrequencies = 1;      // what the entry screen gives a circuit without elements
+int newElements = 3;         // what the editor gives an empty circuit
 std::vector<Command> commands;
 std::vector<double> referenceAtEntry;
+std::vector<ScreenPart> partsDrawn;
+void (*commandEffect)(MainScreenState&) = nullptr;  // what the key "k" does besides
 
 void recordEntry() {
     ++entryRuns;
     referenceAtEntry.push_back(circuit.referenceImpedance);
-    if (circuit.frequencyCount == 0) createTerminations(1), circuit.frequencies[0] = 100.0;
+    if (circuit.elementCount == 0) {
+        discardTerminations();
+        createTerminations(newFrequencies);
+        for (int i = 0; i < newFrequencies; ++i) circuit.frequencies[i] = 100.0 + 10 * i;
+    }
 }
 
 void recordEditor() {
@@ -34,25 +43,37 @@ void recordEditor() {
         return;
     }
     if (circuit.elementCount == 0) {
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= newElements; ++i) {
             createElement(i);
             circuit.elements[i].kindFlags = Series | Cap;
             circuit.elements[i].capacitance = 1e-12;
         }
-        circuit.elementCount = 3;
+        circuit.elementCount = uint16_t(newElements);
         updateTraceFlags();
     }
 }
 
-void recordCommand(MainScreenState&, int x, int y, int key) { commands.push_back({x, y, key}); }
+void recordCommand(MainScreenState& s, int x, int y, int key) {
+    commands.push_back({x, y, key});
+    if (commandEffect && key == 'k') commandEffect(s);
+}
+
+void recordPart(MainScreenState& s, ScreenPart part) {
+    partsDrawn.push_back(part);
+    drawScreenPart(s, part);
+}
 
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         entryRuns = editorRuns = editorEmptiesOnRun = 0;
+        newFrequencies = 1;
+        newElements = 3;
         commands.clear();
         referenceAtEntry.clear();
-        mainLoopScreens = {recordEntry, recordEditor, recordCommand};
+        partsDrawn.clear();
+        commandEffect = nullptr;
+        mainLoopScreens = {recordEntry, recordEditor, recordCommand, recordPart};
     }
     void TearDown() override { useRealScreens(); }
 
@@ -180,6 +201,65 @@ TEST_F(MainLoop, WithoutAPointerEverythingComesFromTheKeyboard) {
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].x, 0);
     EXPECT_EQ(commands[0].y, 0);
+}
+
+TEST_F(MainLoop, TheFirstPassBringsTheSelectionIntoTheNewCircuit) {
+    // Element 3 at frequency index 4 selected; the circuit is emptied and one with one element
+    // and one frequency entered.
+    newFrequencies = 5;
+    editorEmptiesOnRun = 2;
+    commandEffect = [](MainScreenState& s) {
+        s.selectedElement = 3;
+        s.frequencyIndex = 4;
+        newFrequencies = 1;
+        newElements = 1;
+    };
+    const auto outcome = run(Script().key('k').key(27).key('X'));
+    EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(entryRuns, 3);
+    EXPECT_EQ(lastMainScreenState.selectedElement, 1);
+    EXPECT_EQ(lastMainScreenState.frequencyIndex, 0);
+}
+
+TEST_F(MainLoop, TheRedrawAfterEditingKeepsTheTuningStateAndRestartsTheGraph) {
+    commandEffect = [](MainScreenState& s) {
+        s.selectedElement = 3;
+        s.continuousStep = 1;
+        s.qValue = 4.5;
+        s.firstStepDigit = 1;
+        s.firstStep = StepSizes[1];
+        s.rlStepDigit = 4;
+        s.rlStep = StepSizes[4];
+        s.returnLossTarget = -12;
+        s.connectFreqs = 1;
+        graphCycle = 5;  // five curves fanned out
+    };
+    const auto outcome = run(Script().key('k').key(27).key('X'));
+    EXPECT_FALSE(outcome.exhausted);
+    const MainScreenState& s = lastMainScreenState;
+    EXPECT_EQ(s.selectedElement, 1);
+    EXPECT_EQ(s.continuousStep, 1);
+    EXPECT_EQ(s.qValue, 4.5);
+    EXPECT_EQ(s.firstStepDigit, 1);
+    EXPECT_EQ(s.firstStep, 100);
+    EXPECT_EQ(s.rlStepDigit, 4);
+    EXPECT_EQ(s.returnLossTarget, -12);
+    EXPECT_EQ(s.connectFreqs, 1);
+    EXPECT_EQ(graphCycle, 1);  // cleared, and the redraw's one curve in the first colour
+}
+
+TEST_F(MainLoop, TheFirstPassAndTheRedrawAfterEditingDrawInTheirOwnOrders) {
+    using P = ScreenPart;
+    const std::vector<P> firstPass = {P::Layout, P::StepMode, P::Grid, P::ReferenceImpedance, P::QOverlay,
+                                      P::Element, P::Frequency, P::Switches, P::ReturnLossOverlay,
+                                      P::ReturnLossGraph, P::Node, P::StepMarkers, P::NodeTable};
+    const std::vector<P> redraw = {P::Layout, P::StepMode, P::Grid, P::ReferenceImpedance, P::QOverlay,
+                                   P::ReturnLossOverlay, P::Element, P::Frequency, P::Switches,
+                                   P::ReturnLossGraph, P::Node, P::StepMarkers, P::NodeTable};
+    run(Script().key(27).key('X'));
+    ASSERT_EQ(partsDrawn.size(), firstPass.size() + redraw.size());
+    EXPECT_EQ(std::vector<P>(partsDrawn.begin(), partsDrawn.begin() + firstPass.size()), firstPass);
+    EXPECT_EQ(std::vector<P>(partsDrawn.begin() + firstPass.size(), partsDrawn.end()), redraw);
 }
 
 TEST(WholeProgram, FromTheEntryScreenThroughTheEditorToTheTuningScreenAndOut) {
