@@ -1,3 +1,3 @@
-#include "app/MainLoop.h"
+#include "app/CommandLine.h"
 
-int main() { return runProgram(); }
+int main(int argc, char** argv) { return runCommandLine(argc, argv); }

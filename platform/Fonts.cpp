@@ -21,6 +21,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/Graphics.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -77,16 +78,6 @@ FontState fonts;
 std::string lowerCase(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string executableFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    path[n] = '\0';
-    std::string s(path);
-    const size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string{} : s.substr(0, slash);
 }
 
 // The files in the pattern's folder whose names match its last part with letters of either case,
