@@ -14,6 +14,8 @@
 #include "platform/Graphics.h"
 #include "tests/support/AbcdCascade.h"
 #include "tests/support/Session.h"
+#include "tests/readouts/TuningScreen.h"
+#include "ui/Theme.h"
 #include "tests/support/Snapshot.h"
 
 namespace {
@@ -111,4 +113,43 @@ TEST_F(EditorSession, BuildAnalyseTuneAndComeBackToTheSameCircuit) {
     EXPECT_TRUE(again.schematic == built.schematic);
 }
 
+// The matched 10-ohm example, typed from the keyboard through the real screens: at 100 MHz a
+// series inductor of 31.831 nH (+j20 ohms) and a shunt capacitor of 63.662 pF bring the 10-ohm
+// load to 50 + j0 ohms, which the node table shows for the last node.
+std::vector<int> firstNodeRow;
+ScreenBox NodeRowValues{40, 122, 199, 130};  // R and X of the first frequency
+
+void watchNodeTable(MainScreenState& state, int x, int y, int key) {
+    if (firstNodeRow.empty()) firstNodeRow = pixelsOf(NodeRowValues);
+    watchedCommand(state, x, y, key);
+}
+
+TEST_F(EditorSession, TheTenOhmExampleShowsFiftyOhmsAtTheLastNode) {
+    firstNodeRow.clear();
+    mainLoopScreens.dispatchCommand = watchNodeTable;
+    const auto outcome = runScripted(
+        Script()
+            // Entry: one frequency of 100 MHz, load 10 + j0, the 50-ohm source, out of the table.
+            .keys("1").enter().keys("100").enter().keys("10").enter().enter().enter().escape()
+            // Editor: series inductor, then shunt capacitor; ESC shows the tuning screen.
+            .keys("3").keys("31.831").enter()
+            .keys("2").keys("63.662").enter()
+            .escape()
+            .keys("u").keys("X"),
+        [] { runProgram(); });
+    EXPECT_FALSE(outcome.exhausted);
+    ASSERT_EQ(visits.size(), 1u);
+    ASSERT_EQ(visits[0].elements.size(), 2u);
+    EXPECT_EQ(visits[0].elements[0].kindFlags, 0x0104);
+    EXPECT_EQ(visits[0].elements[1].kindFlags, 0x0201);
+    EXPECT_NEAR(lastNodeOhms.real(), 50.0, 0.005);
+    EXPECT_NEAR(lastNodeOhms.imag(), 0.0, 0.005);
+    EXPECT_EQ(lastMainScreenState.selectedNode, 2);
+
+    // R right-aligned in 9 characters from x 40, X in 9 from x 85, on the panel's grey.
+    const std::vector<int> expected = referenceOf(NodeRowValues, LightGrey, {{" 50.00", 55, 122}, {" 0.00", 105, 122}});
+    EXPECT_TRUE(firstNodeRow == expected);
+}
+
 }  // namespace
+
