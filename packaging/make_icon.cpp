@@ -95,8 +95,7 @@ bool writePng(const std::string& path, int size, const std::vector<uint8_t>& rgb
     png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int row = 0; row < size; ++row)
-        png_write_row(png, &rgba[size_t(row) * size_t(size) * 4]);
+    for (int row = 0; row < size; ++row) png_write_row(png, &rgba[size_t(row) * size_t(size) * 4]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;

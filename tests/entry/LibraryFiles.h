@@ -117,8 +117,11 @@ class LibraryDirectory : public ::testing::Test {
     }
     void TearDown() override {
         overrideExecutableFolder("");
-        if (hadXdg_) setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (hadXdg_) {
+            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
         std::filesystem::current_path(home_);
         std::filesystem::remove_all(dir_);
     }
@@ -126,7 +129,8 @@ class LibraryDirectory : public ::testing::Test {
         std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     // A library in the folder, which is made when missing; by default the current directory.
-    static void writeLibrary(const std::string& index, const std::string& data, const std::string& folder = ".") {
+    static void writeLibrary(const std::string& index, const std::string& data,
+                             const std::string& folder = ".") {
         std::filesystem::create_directories(folder);
         write(folder + "/devfile.asc", index);
         write(folder + "/datafile.bin", data);
