@@ -57,15 +57,29 @@ void printHelp(std::FILE* out) {
                  "  --version   show the version and end\n"
                  "\n"
                  "Without arguments zmatch starts a new design and autosaves it.\n"
-                 "The keys and the mouse are described in the manual page, zmatch(1).\n",
+                 "\n"
+                 "The fonts (*.FON) are looked for in the current folder, beside the program, then in\n"
+                 "its installed data folder; the device library (devfile.asc and datafile.bin) in the\n"
+                 "current folder, then $XDG_DATA_HOME/zmatch (~/.local/share/zmatch), then the\n"
+                 "installed data folder. zmatch-library keeps a device library of your own.\n"
+                 "The keys, the mouse and the files are described in the manual page, zmatch(1).\n",
                  UsageLine);
 }
+
+namespace {
+// Status 0 only when the text really went out: "zmatch --help > /dev/full" must not succeed.
+int finishOutput(std::FILE* out) {
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    std::fprintf(stderr, "zmatch: cannot write the answer\n");
+    return 1;
+}
+}  // namespace
 
 int runCommandLine(int argc, const char* const* argv) {
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
-    case CommandLine::Action::Help: printHelp(stdout); return 0;
-    case CommandLine::Action::Version: printVersion(stdout); return 0;
+    case CommandLine::Action::Help: printHelp(stdout); return finishOutput(stdout);
+    case CommandLine::Action::Version: printVersion(stdout); return finishOutput(stdout);
     case CommandLine::Action::Usage: printUsage(stderr, line.problem); return 2;
     case CommandLine::Action::Run: break;
     }

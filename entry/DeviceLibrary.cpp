@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "entry/DeviceData.h"
 #include "entry/TitlePanel.h"
@@ -12,6 +14,7 @@
 #include "platform/DiskError.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Paths.h"
 #include "platform/Program.h"
 #include "ui/Pointer.h"
 
@@ -21,9 +24,36 @@ constexpr const char* DataFile = "datafile.bin";
 // An index is a few kilobytes; reading stops here so that a wrong file cannot eat the memory.
 constexpr size_t MaxIndexBytes = size_t(1) << 20;
 
-[[noreturn]] void fail(std::initializer_list<const char*> lines) {
+// Where the library was looked for: the folders searched, nearest first, and the one that
+// holds it (an index into `searched`; -1 when no folder holds either file).
+struct LibraryPlace {
+    std::vector<std::string> searched;
+    int chosen = -1;
+    std::string file(const char* name) const { return searched[size_t(chosen)] + "/" + name; }
+};
+
+bool holds(const std::string& folder, const char* name) {
+    std::error_code error;
+    return std::filesystem::exists(folder + "/" + name, error);
+}
+
+// The first folder that holds either file is the library, and both files are read from it:
+// the points are never read through another library's index, and a library missing one of its
+// files is reported rather than passed over for one further away.
+LibraryPlace findLibrary() {
+    LibraryPlace place{deviceLibraryFolders()};
+    for (size_t k = 0; k < place.searched.size() && place.chosen < 0; ++k)
+        if (holds(place.searched[k], IndexFile) || holds(place.searched[k], DataFile)) place.chosen = int(k);
+    return place;
+}
+
+// The message's own lines, then the folders searched up to the one where the search stopped.
+[[noreturn]] void fail(std::initializer_list<const char*> lines, const LibraryPlace& place) {
     restoreStartupMode();
     for (const char* line : lines) consoleWrite(line);
+    consoleWrite("\nLooked in:");
+    const size_t last = place.chosen < 0 ? place.searched.size() : size_t(place.chosen) + 1;
+    for (size_t k = 0; k < last; ++k) consoleWrite(("\n  " + place.searched[k]).c_str());
     endProgram(0);
 }
 
@@ -85,8 +115,9 @@ void blankEntryPrompt() {
 
 int lookUpDevice(const char* name, char choice) {
     const std::string sought = name ? name : "";
-    FILE* index = std::fopen(IndexFile, "r");
-    if (!index) fail({"\n\nCan't open file devfile.asc"});
+    const LibraryPlace place = findLibrary();
+    FILE* index = place.chosen < 0 ? nullptr : std::fopen(place.file(IndexFile).c_str(), "r");
+    if (!index) fail({"\n\nCan't open file devfile.asc"}, place);
     const IndexEntry entry = findDevice(readIndex(index), sought);
     std::fclose(index);  // read whole: nothing more comes from it
     if (!entry.found) {
@@ -96,14 +127,16 @@ int lookUpDevice(const char* name, char choice) {
 
     installCriticalErrorHandler(diskErrorHandler);
     diskErrorSeen = false;
-    FILE* data = openDataFile(DataFile, "rb");
+    const std::string dataPath = place.file(DataFile);
+    FILE* data = openDataFile(dataPath.c_str(), "rb");
     // The user was asked for the diskette and pressed a key: one more try. If that fails too,
     // the plain message below ends the program rather than reading from no file.
-    if (!data && diskErrorSeen) data = openDataFile(DataFile, "rb");
+    if (!data && diskErrorSeen) data = openDataFile(dataPath.c_str(), "rb");
     if (!data) {
         fail({"\n\nCan't open file ZPT_FILE.BIN",
               "\nMake sure the EXE file is in the same directory as ZPT_FILE.BIN",
-              "\nSwitch directories and restart program."});
+              "\nSwitch directories and restart program."},
+             place);
     }
 
     DevicePoint points[MaxDevicePoints];

@@ -1,5 +1,7 @@
 // The device library: measured input and output impedances of named RF devices, read from
-// "devfile.asc" and "datafile.bin" in the current directory.
+// the index "devfile.asc" and the points "datafile.bin". Both come from the first folder that
+// holds either of them: the current directory, the user's data folder ($XDG_DATA_HOME/zmatch
+// or ~/.local/share/zmatch), the installed data folder (deviceLibraryFolders()).
 #pragma once
 
 enum LookUpResult : int {
@@ -10,7 +12,7 @@ enum LookUpResult : int {
 
 // Looks the device up and, when found, replaces the frequencies and the load (node 0, in ohms)
 // with its points: input impedances for a choice of "I" or "i", output impedances otherwise.
-// Missing library files end the program after a console message.
+// Missing library files end the program after a console message naming the folders searched.
 int lookUpDevice(const char* name, char choice);
 
 // Blanks the entry screen's prompt area: (2, 43)-(494, 89) in colour 0.

@@ -214,10 +214,16 @@ int optionNumber(const char*& p, int fallback) {
 
 int registerFonts(const char* pattern) {
     if (!pattern || !*pattern) return 0;
-    std::vector<std::string> found = matchingFiles(pattern);
-    if (found.empty() && pattern[0] != '/') {
-        const std::string folder = executableFolder();
-        if (!folder.empty()) found = matchingFiles(folder + "/" + pattern);
+    // The first folder that holds any matching file gives all the fonts, so that a folder of
+    // the user's own replaces the installed fonts rather than mixing with them.
+    std::vector<std::string> found;
+    if (pattern[0] == '/') {
+        found = matchingFiles(pattern);
+    } else {
+        for (const std::string& folder : fontFolders()) {
+            found = matchingFiles(folder + "/" + pattern);
+            if (!found.empty()) break;
+        }
     }
     int count = 0;
     for (const std::string& file : found)

@@ -1,10 +1,16 @@
 #include "platform/Paths.h"
 
-#include <climits>
-#include <cstdlib>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+
 namespace {
+
+std::string executableFolderOverride;
 
 // An XDG base folder: the variable when it holds an absolute path, else the default below HOME.
 std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
@@ -15,9 +21,23 @@ std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
     return std::string(home) + "/" + fallbackBelowHome + "/zmatch";
 }
 
+// The folders in order, each written plainly ("bin/../share" as "share"), without the empty
+// ones and without repeats.
+std::vector<std::string> searchList(std::initializer_list<std::string> folders) {
+    std::vector<std::string> list;
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        std::string plain = std::filesystem::path(folder).lexically_normal().string();
+        if (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+        if (std::find(list.begin(), list.end(), plain) == list.end()) list.push_back(plain);
+    }
+    return list;
+}
+
 }  // namespace
 
 std::string executableFolder() {
+    if (!executableFolderOverride.empty()) return executableFolderOverride;
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return {};
@@ -26,6 +46,8 @@ std::string executableFolder() {
     const size_t slash = s.rfind('/');
     return slash == std::string::npos ? std::string{} : s.substr(0, slash);
 }
+
+void overrideExecutableFolder(const std::string& folder) { executableFolderOverride = folder; }
 
 std::string installedDataFolder() {
     const std::string bin = executableFolder();
@@ -36,3 +58,17 @@ std::string installedDataFolder() {
 std::string userDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string userStateFolder() { return xdgFolder("XDG_STATE_HOME", ".local/state"); }
+
+std::string currentFolder() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string(".") : here.string();
+}
+
+std::vector<std::string> fontFolders() {
+    return searchList({currentFolder(), executableFolder(), installedDataFolder()});
+}
+
+std::vector<std::string> deviceLibraryFolders() {
+    return searchList({currentFolder(), userDataFolder(), installedDataFolder()});
+}

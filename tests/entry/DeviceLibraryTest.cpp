@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -217,7 +218,8 @@ TEST_F(LookUpDevice, MissingFilesEndTheProgramWithTheirMessages) {
     SessionOutcome out = lookUp("7R1001", 'I', Script(), result);
     EXPECT_TRUE(out.ended);
     EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.console, "\n\nCan't open file devfile.asc");
+    EXPECT_EQ(out.console, "\n\nCan't open file devfile.asc\nLooked in:\n  " + currentPlace() + "\n  " +
+                               userPlace() + "\n  " + installedPlace());
 
     // No such data file, and one that may not be read: plain failures, no disk prompt.
     writeThreeDevices();
@@ -233,7 +235,48 @@ TEST_F(LookUpDevice, MissingFilesEndTheProgramWithTheirMessages) {
         EXPECT_EQ(out.console,
                   "\n\nCan't open file ZPT_FILE.BIN"
                   "\nMake sure the EXE file is in the same directory as ZPT_FILE.BIN"
-                  "\nSwitch directories and restart program.");
+                  "\nSwitch directories and restart program."
+                  "\nLooked in:\n  " +
+                      currentPlace());
+    }
+}
+
+TEST_F(LookUpDevice, TakesTheLibraryFromTheNearestFolderThatHoldsOne) {
+    // The same device in all three places, with points that tell the places apart.
+    const std::string places[] = {currentPlace(), userPlace(), installedPlace()};
+    for (int k = 0; k < 3; ++k)
+        writeLibrary(indexRecord("ZPT7777", "2") + endRecord(), pointBytes(pointsOf(k, 2)), places[k]);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(places[k]);
+        int result;
+        const SessionOutcome out = lookUp("ZPT7777", 'I', Script(), result);
+        ASSERT_EQ(result, DeviceLoaded) << out.console;
+        EXPECT_EQ(circuit.frequencies[1], pointsOf(k, 2)[1][0]);
+        EXPECT_EQ(circuit.nodes[0][1].resistance, pointsOf(k, 2)[1][1]);
+        std::filesystem::remove(places[k] + "/devfile.asc");
+        std::filesystem::remove(places[k] + "/datafile.bin");
+    }
+}
+
+TEST_F(LookUpDevice, NeverPairsTheFilesOfTwoLibraries) {
+    // A whole library in the user's folder; the current directory holds one file of another.
+    writeLibrary(indexRecord("ZPT7777", "2") + endRecord(), pointBytes(pointsOf(1, 2)), userPlace());
+    struct Case {
+        const char* alone;
+        const char* firstLine;
+    };
+    for (const Case& k : {Case{"datafile.bin", "\n\nCan't open file devfile.asc\n"},
+                          Case{"devfile.asc", "\n\nCan't open file ZPT_FILE.BIN\n"}}) {
+        write(k.alone, k.alone == std::string("devfile.asc") ? indexRecord("ZPT7777", "2") + endRecord()
+                                                             : pointBytes(pointsOf(0, 2)));
+        int result;
+        const SessionOutcome out = lookUp("ZPT7777", 'I', Script(), result);
+        EXPECT_TRUE(out.ended) << k.alone;
+        EXPECT_EQ(out.console.rfind(k.firstLine, 0), 0u) << out.console;
+        EXPECT_NE(out.console.find("\nLooked in:\n  " + currentPlace()), std::string::npos) << out.console;
+        EXPECT_EQ(out.console.find(userPlace()), std::string::npos) << "the search stops at the half library";
+        EXPECT_EQ(circuit.frequencyCount, 0) << k.alone;
+        std::filesystem::remove(k.alone);
     }
 }
 

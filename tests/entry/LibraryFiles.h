@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "platform/DiskError.h"
 #include "platform/Graphics.h"
+#include "platform/Paths.h"
 
 // One index record: the name NUL-padded to 12 bytes, the count field as given, blank-padded.
 inline std::string indexRecord(const std::string& name, const std::string& count) {
@@ -95,6 +97,9 @@ inline bool showsTextRight(int right, int y, int colour, const std::string& text
 }
 
 // A fresh directory made current for the test; the fonts come from the run directory first.
+// The other places a library is looked for lie inside it too, so that no library of the
+// machine's own is ever found: the user's folder ($XDG_DATA_HOME pointed at xdg/) and the
+// installed one (the program taken to live in bin/, its data in share/zmatch).
 class LibraryDirectory : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -102,22 +107,42 @@ class LibraryDirectory : public ::testing::Test {
         home_ = std::filesystem::current_path();
         std::string pattern = ::testing::TempDir() + "zmatch-library-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = std::filesystem::canonical(pattern);
         std::filesystem::current_path(dir_);
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        hadXdg_ = xdg != nullptr;
+        if (xdg) savedXdg_ = xdg;
+        setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+        overrideExecutableFolder((dir_ / "bin").string());
     }
     void TearDown() override {
+        overrideExecutableFolder("");
+        if (hadXdg_) {
+            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
         std::filesystem::current_path(home_);
         std::filesystem::remove_all(dir_);
     }
-    static void write(const char* file, const std::string& bytes) {
+    static void write(const std::string& file, const std::string& bytes) {
         std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
-    static void writeLibrary(const std::string& index, const std::string& data) {
-        write("devfile.asc", index);
-        write("datafile.bin", data);
+    // A library in the folder, which is made when missing; by default the current directory.
+    static void writeLibrary(const std::string& index, const std::string& data,
+                             const std::string& folder = ".") {
+        std::filesystem::create_directories(folder);
+        write(folder + "/devfile.asc", index);
+        write(folder + "/datafile.bin", data);
     }
+    // The three places, nearest first, as the program writes them.
+    std::string currentPlace() const { return dir_.string(); }
+    std::string userPlace() const { return (dir_ / "xdg/zmatch").string(); }
+    std::string installedPlace() const { return (dir_ / "share/zmatch").string(); }
 
    private:
     std::filesystem::path home_;
     std::filesystem::path dir_;
+    bool hadXdg_ = false;
+    std::string savedXdg_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Graphics.h"
+#include "platform/Paths.h"
 #include "tests/support/Snapshot.h"
 
 namespace {
@@ -105,6 +106,38 @@ TEST_F(Fonts, FileNamesMatchInEitherCase) {
     unregisterFonts();
     EXPECT_EQ(registerFonts("*.fon"), 1);  // the other way round; the run folder's font stays
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(Fonts, ComeFromTheNearestFolderThatHoldsAny) {
+    // The current directory, the program's folder and the installed data folder of a program
+    // taken to live in root/bin, holding one, two and three fonts, so that the count tells
+    // which folder gave them.
+    const std::filesystem::path font = std::filesystem::absolute("HELVB.FON");
+    const std::filesystem::path runFolder = std::filesystem::current_path();
+    std::string pattern = ::testing::TempDir() + "zmatch-fontplaces-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    const std::filesystem::path places[] = {root / "work", root / "bin", root / "share/zmatch"};
+    for (int k = 0; k < 3; ++k) {
+        std::filesystem::create_directories(places[k]);
+        for (int n = 0; n <= k; ++n)
+            std::filesystem::copy_file(font, places[k] / (std::string(1, char('A' + n)) + ".FON"));
+    }
+    std::filesystem::current_path(places[0]);
+    overrideExecutableFolder(places[1].string());
+    for (int k = 0; k < 3; ++k) {
+        unregisterFonts();
+        EXPECT_EQ(registerFonts("*.FON"), k + 1) << places[k];
+        std::filesystem::remove_all(places[k]);
+        std::filesystem::create_directories(places[k]);
+    }
+    unregisterFonts();
+    EXPECT_EQ(registerFonts("*.FON"), 0) << "none anywhere";
+
+    overrideExecutableFolder("");
+    std::filesystem::current_path(runFolder);
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(registerFonts("*.FON"), 1);  // leave the fonts for the next test
 }
 
 TEST_F(Fonts, WithoutFontsTextDrawsNothing) {
