@@ -311,10 +311,11 @@ FolderLock::~FolderLock() {
 std::string lockFolder(const std::string& folder, FolderLock& lock) {
     lock.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock.fd < 0) return folder + ": " + errnoText();
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? "another run is changing the library in " + folder + "; try again"
-                                    : folder + ": cannot lock: " + errnoText();
-    return "";
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return "";
+    if (errno == EWOULDBLOCK) return "another run is changing the library in " + folder + "; try again";
+    // A file system without locks: work unlocked rather than not at all.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return "";
+    return folder + ": cannot lock: " + errnoText();
 }
 
 std::string recoverLibrary(const std::string& folder, std::string& done) {
@@ -349,19 +350,23 @@ std::string loadLibrary(const std::string& folder, Library& library) {
 }
 
 std::string saveLibrary(const std::string& folder, const Library& updated) {
+    constexpr const char* Unchanged = "; the library is unchanged";
     const std::string index = encodeIndex(updated);
     if (index.size() > MaxIndexBytes)
-        return "the index would be larger than the program reads (" + std::to_string(MaxIndexBytes) + " bytes)";
+        return "the index would be larger than the program reads (" + std::to_string(MaxIndexBytes) + " bytes)" +
+               Unchanged;
     std::string error = writeDurably(folder, PendingDataFile, encodeData(updated));
-    if (!error.empty()) return error;
+    if (!error.empty()) return error + Unchanged;
     reached(SaveStep::PendingDataWritten);
     error = writeDurably(folder, PendingIndexFile, index);
     if (!error.empty()) {
         ::unlink(pathIn(folder, PendingDataFile).c_str());
-        return error;
+        return error + Unchanged;
     }
     reached(SaveStep::PendingIndexWritten);
-    return installPending(folder);
+    error = installPending(folder);
+    if (!error.empty()) return error + "; the change is staged beside the library and the next run finishes it";
+    return "";
 }
 
 void setSaveFaultHook(std::function<void(SaveStep)> hook) { saveFaultHook = std::move(hook); }

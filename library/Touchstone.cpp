@@ -156,7 +156,7 @@ struct Reader {
 
     std::vector<double> record;  // the numbers of the frequency being read
     int recordLine = 0;
-    double lastFrequency = 0.0;  // in the file's unit
+    double lastFrequency = 0.0;  // in the file's unit, for messages
     int line = 0;
 
     bool fail(const std::string& what, int at = -1) {
@@ -336,14 +336,18 @@ struct Reader {
             const std::optional<double> value = number(list[i]);
             if (!value) return fail("'" + std::string(list[i]) + "' is not a number");
             if (record.empty()) {
+                // Compared in MHz, as they will be kept: two tiny values in Hz can become one.
+                const double megahertz = *value * options.megahertz;
                 const bool later = !result.network.points.empty();
+                const bool rising = !later || megahertz > result.network.points.back().frequency;
                 // A version 1 2-port's noise block starts where the frequency stops rising.
-                if (later && *value <= lastFrequency && version == 1 && ports == 2 && i == 0) {
+                if (!rising && version == 1 && ports == 2 && i == 0) {
                     done = true;
                     return true;
                 }
                 if (*value < 0.0) return fail("a frequency below 0");
-                if (later && *value <= lastFrequency)
+                if (!std::isfinite(megahertz)) return fail("a frequency out of range");
+                if (!rising)
                     return fail("frequencies must ascend (" + shown(*value) + " after " + shown(lastFrequency) + ")");
             }
             record.push_back(*value);

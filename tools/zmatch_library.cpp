@@ -272,7 +272,7 @@ int addDevice(const std::filesystem::path& folder, Library library, const Argume
     if (existing) *existing = device;
     else library.devices.push_back(device);
     error = saveLibrary(folder.string(), library);
-    if (!error.empty()) return refuse(error + "; the library is unchanged");
+    if (!error.empty()) return refuse(error);
     std::cout << (existing ? "replaced " : "added ") << name << ": " << pointsText(device.points.size()) << ", "
               << rangeText(device) << "\n"
               << imported.note << "\n";
@@ -285,7 +285,7 @@ int removeDevice(const std::filesystem::path& folder, Library library, const std
         if (it->name != name) continue;
         devices.erase(it);
         const std::string error = saveLibrary(folder.string(), library);
-        if (!error.empty()) return refuse(error + "; the library is unchanged");
+        if (!error.empty()) return refuse(error);
         std::cout << "removed " << name << "\n";
         return Done;
     }
@@ -299,7 +299,7 @@ int buildLibrary(const std::filesystem::path& folder, const std::string& source)
     error = parseDeviceSource(text, library);
     if (!error.empty()) return refuse(source + ": " + error);
     error = saveLibrary(folder.string(), library);
-    if (!error.empty()) return refuse(error + "; the library is unchanged");
+    if (!error.empty()) return refuse(error);
     std::cout << "built " << library.devices.size() << " devices from " << source << "\n";
     return Done;
 }
