@@ -374,8 +374,8 @@ struct Reader {
         }
         Matrix2 m{values[0], 0.0, 0.0, 0.0};
         if (ports == 2) {
-            if (matrix == MatrixFormat::Lower) m = {values[0], values[1], values[1], values[2]};
-            else if (matrix == MatrixFormat::Upper) m = {values[0], values[1], values[1], values[2]};
+            // A triangle (S11 S21 S22 or S11 S12 S22) stands for a symmetric matrix.
+            if (matrix != MatrixFormat::Full) m = {values[0], values[1], values[1], values[2]};
             else if (order == TwoPortOrder::Order21_12) m = {values[0], values[2], values[1], values[3]};
             else m = {values[0], values[1], values[2], values[3]};
         }
