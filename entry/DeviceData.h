@@ -13,6 +13,16 @@ constexpr size_t IndexRecordSize = 2 * IndexFieldSize;  // name field, then coun
 constexpr size_t DevicePointSize = 20;                  // five little-endian floats
 constexpr int MaxDevicePoints = 11;
 constexpr std::string_view IndexEndMarker = "LASTZPT @";
+constexpr const char* DeviceIndexFile = "devfile.asc";
+constexpr const char* DeviceDataFile = "datafile.bin";
+// An index is a few kilobytes; the lookup reads no more than this, so that a wrong file cannot
+// eat the memory. A library whose index grows past it cannot be read whole.
+constexpr size_t MaxIndexBytes = size_t(1) << 20;
+
+// The entry screen builds a device name from one of these prefixes and a typed number of at
+// most six characters, rounded to a whole number and written in decimal digits.
+constexpr const char* DevicePrefixes[4] = {"7R", "ZPT", "KE", "WD"};
+constexpr int DeviceNumberDigits = 6;
 
 // The index is read in text mode: CR LF arrives as LF, and a byte 0x1A ends the file.
 std::string translateTextMode(std::string_view raw);

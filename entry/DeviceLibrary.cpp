@@ -19,10 +19,8 @@
 #include "ui/Pointer.h"
 
 namespace {
-constexpr const char* IndexFile = "devfile.asc";
-constexpr const char* DataFile = "datafile.bin";
-// An index is a few kilobytes; reading stops here so that a wrong file cannot eat the memory.
-constexpr size_t MaxIndexBytes = size_t(1) << 20;
+constexpr const char* IndexFile = DeviceIndexFile;
+constexpr const char* DataFile = DeviceDataFile;
 
 // Where the library was looked for: the folders searched, nearest first, and the one that
 // holds it (an index into `searched`; -1 when no folder holds either file).

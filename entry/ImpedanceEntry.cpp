@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "entry/DeviceData.h"
 #include "entry/DeviceLibrary.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
@@ -218,7 +219,7 @@ void enterTyped(int count) {
     for (int i = 0; i < count; ++i) askTermination(Source, i, true);
 }
 
-constexpr const char* Prefixes[4] = {"7R", "ZPT", "KE", "WD"};
+constexpr const auto& Prefixes = DevicePrefixes;
 constexpr int PrefixTextX[4] = {31, 89, 163, 229};
 
 int choosePrefix() {
@@ -271,7 +272,7 @@ void enterFromLibrary() {
         const char* prefix = Prefixes[choosePrefix()];
         double number = 0.0;
         do {
-            ask(HintColour, prefix, number, 6);
+            ask(HintColour, prefix, number, DeviceNumberDigits);
         } while (!(number > 0.0));
         const std::string name = prefix + textf("%.0f", std::round(number));
         const char choice = chooseInputOrOutput();

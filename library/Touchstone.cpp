@@ -1,0 +1,475 @@
+#include "library/Touchstone.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace {
+
+// ---- The option line's words ----
+
+struct FrequencyUnit {
+    std::string_view name;  // lower case
+    double megahertz;       // MHz per unit
+};
+constexpr FrequencyUnit FrequencyUnits[] = {
+    {"hz", 1e-6},
+    {"khz", 1e-3},
+    {"mhz", 1.0},
+    {"ghz", 1e3},
+};
+
+enum class ParameterKind { Scattering, Admittance, Impedance };
+struct ParameterName {
+    std::string_view name;
+    ParameterKind kind;
+};
+constexpr ParameterName ParameterNames[] = {
+    {"s", ParameterKind::Scattering},
+    {"y", ParameterKind::Admittance},
+    {"z", ParameterKind::Impedance},
+};
+
+// How a pair of numbers makes one complex value.
+enum class PairFormat { RealImaginary, MagnitudeAngle, DecibelAngle };
+struct FormatName {
+    std::string_view name;
+    PairFormat format;
+};
+constexpr FormatName FormatNames[] = {
+    {"ri", PairFormat::RealImaginary},
+    {"ma", PairFormat::MagnitudeAngle},
+    {"db", PairFormat::DecibelAngle},
+};
+
+struct Options {
+    double megahertz = 1e3;  // GHz
+    ParameterKind kind = ParameterKind::Scattering;
+    PairFormat format = PairFormat::MagnitudeAngle;
+    double resistance = 50.0;  // ohms
+};
+
+// The order of a 2-port's values on a data line.
+enum class TwoPortOrder { Order21_12, Order12_21 };  // S11 S21 S12 S22 (version 1), or S11 S12 S21 S22
+enum class MatrixFormat { Full, Lower, Upper };
+
+// ---- Text ----
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !isBlank(text[i])) ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A finite decimal number, the whole word. from_chars reads no leading '+', which files use.
+std::optional<double> number(std::string_view word) {
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return {};
+    return value;
+}
+
+std::string shown(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// ---- Values ----
+
+// RI: a + jb. MA: m at an angle in degrees. DB: 20 log10 m at an angle in degrees.
+Complex pairValue(PairFormat format, double a, double b) {
+    const double angle = b * std::numbers::pi / 180.0;
+    switch (format) {
+        case PairFormat::RealImaginary:
+            return {a, b};
+        case PairFormat::MagnitudeAngle:
+            return std::polar(1.0, angle) * a;  // polar() wants m >= 0; a negative m turns by 180
+        case PairFormat::DecibelAngle:
+            return std::polar(std::pow(10.0, a / 20.0), angle);
+    }
+    return {};
+}
+
+bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+struct Matrix2 {
+    Complex a11, a12, a21, a22;
+};
+
+// S = (z - 1)(z + 1)^-1 for normalised impedances, S = (1 - y)(1 + y)^-1 for normalised
+// admittances (Pozar, Microwave Engineering, 4th ed., eq. 4.44, with real references).
+std::optional<Matrix2> scatteringOf(const Matrix2& m, ParameterKind kind) {
+    const bool z = kind == ParameterKind::Impedance;
+    const Matrix2 n = z ? Matrix2{m.a11 - 1.0, m.a12, m.a21, m.a22 - 1.0}
+                        : Matrix2{1.0 - m.a11, -m.a12, -m.a21, 1.0 - m.a22};
+    const Matrix2 d{m.a11 + 1.0, m.a12, m.a21, m.a22 + 1.0};
+    const Complex det = d.a11 * d.a22 - d.a12 * d.a21;
+    if (det == Complex(0.0) || !finite(det)) return {};
+    const Matrix2 inv{d.a22 / det, -d.a12 / det, -d.a21 / det, d.a11 / det};
+    return Matrix2{n.a11 * inv.a11 + n.a12 * inv.a21, n.a11 * inv.a12 + n.a12 * inv.a22,
+                   n.a21 * inv.a11 + n.a22 * inv.a21, n.a21 * inv.a12 + n.a22 * inv.a22};
+}
+
+// ---- The reader ----
+
+struct Reader {
+    TouchstoneRead result;
+    int version = 1;
+    bool sawFirst = false;     // the first line with content decides the version
+    bool sawOptions = false;   // only the first option line counts
+    bool inData = false;       // version 2: after [Network Data]
+    bool done = false;         // the noise block, or [End]: the rest is not network data
+    bool inInformation = false;
+    int ports = 0;
+    int referencesWanted = 0;  // [Reference] values still to come
+    int referencesGot = 0;
+    bool referencesGiven = false;
+    int portsOfName = 0;
+    long declaredFrequencies = -1;
+    TwoPortOrder order = TwoPortOrder::Order21_12;
+    MatrixFormat matrix = MatrixFormat::Full;
+    Options options;
+
+    std::vector<double> record;  // the numbers of the frequency being read
+    int recordLine = 0;
+    double lastFrequency = 0.0;  // in the file's unit, for messages
+    int line = 0;
+
+    bool fail(const std::string& what, int at = -1) {
+        result.error = "line " + std::to_string(at < 0 ? line : at) + ": " + what;
+        return false;
+    }
+
+    bool portCount(long count) {
+        if (count > MaxTouchstonePorts)
+            return fail(std::to_string(count) +
+                        "-port data is not supported: a device has one input and one output, so only "
+                        "1- and 2-port files can be imported");
+        if (count < 1) return fail("the port count must be 1 or 2");
+        ports = int(count);
+        result.network.ports = ports;
+        return true;
+    }
+
+    size_t valuesPerFrequency() const {
+        const size_t n = size_t(ports);
+        const size_t matrixValues = matrix == MatrixFormat::Full ? n * n : n * (n + 1) / 2;
+        return 1 + 2 * matrixValues;
+    }
+
+    bool optionLine(std::string_view text) {
+        if (sawOptions) return true;
+        if (inData || !result.network.points.empty() || !record.empty())
+            return fail("the option line must come before the data");
+        sawOptions = true;
+        const std::vector<std::string_view> list = words(text.substr(1));  // "#MHz" is "# MHz"
+        bool unitSeen = false, kindSeen = false, formatSeen = false, resistanceSeen = false;
+        const std::string expected = " (expected Hz, kHz, MHz or GHz; S, Y or Z; RI, MA or DB; R and a resistance)";
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string word = lowered(list[i]);
+            bool known = false;
+            for (const FrequencyUnit& unit : FrequencyUnits)
+                if (word == unit.name) {
+                    if (unitSeen) return fail("bad option line: two frequency units");
+                    options.megahertz = unit.megahertz;
+                    unitSeen = known = true;
+                }
+            for (const ParameterName& name : ParameterNames)
+                if (word == name.name) {
+                    if (kindSeen) return fail("bad option line: two parameter types");
+                    options.kind = name.kind;
+                    kindSeen = known = true;
+                }
+            for (const FormatName& name : FormatNames)
+                if (word == name.name) {
+                    if (formatSeen) return fail("bad option line: two data formats");
+                    options.format = name.format;
+                    formatSeen = known = true;
+                }
+            if (word == "g" || word == "h")
+                return fail("bad option line: " + std::string(list[i]) +
+                            "-parameters are not supported (S, Y or Z only)");
+            if (word == "r") {
+                const std::optional<double> r = i + 1 < list.size() ? number(list[i + 1]) : std::nullopt;
+                if (resistanceSeen) return fail("bad option line: two reference resistances");
+                if (!r || !(*r > 0.0)) return fail("bad option line: R needs a resistance above 0 ohms");
+                options.resistance = *r;
+                resistanceSeen = known = true;
+                ++i;
+            }
+            if (!known) return fail("bad option line: unknown word '" + std::string(list[i]) + "'" + expected);
+        }
+        return true;
+    }
+
+    bool keyword(std::string_view text) {
+        const size_t close = text.find(']');
+        if (close == std::string_view::npos) return fail("a keyword without its closing ']'");
+        const std::string name = lowered(text.substr(1, close - 1));
+        const std::string_view argument = trimmed(text.substr(close + 1));
+        const std::vector<std::string_view> args = words(argument);
+        auto wholeNumber = [&](long& out) {
+            const std::optional<double> value = args.size() == 1 ? number(args[0]) : std::nullopt;
+            if (!value || *value != std::floor(*value) || *value < 0 || *value > 1e9)
+                return fail("[" + std::string(text.substr(1, close - 1)) + "] needs a whole number");
+            out = long(*value);
+            return true;
+        };
+
+        if (!sawFirst) {
+            sawFirst = true;
+            if (name != "version")
+                return fail("[" + std::string(text.substr(1, close - 1)) +
+                            "] in a version 1 file (a version 2 file begins with [Version])");
+            const std::string v = lowered(argument);
+            if (v != "2.0" && v != "2.1") return fail("Touchstone version " + std::string(argument) +
+                                                      " is not supported (1.x and 2.0)");
+            version = 2;
+            return true;
+        }
+        if (version == 1) return fail("[" + std::string(text.substr(1, close - 1)) + "] in a version 1 file");
+        if (inInformation) {
+            if (name == "end information") inInformation = false;
+            return true;
+        }
+        if (name == "begin information") {
+            inInformation = true;
+            return true;
+        }
+        if (name == "version") return fail("[Version] given twice");
+        if (name == "number of ports") {
+            long count = 0;
+            if (ports != 0) return fail("[Number of Ports] given twice");
+            return wholeNumber(count) && portCount(count);
+        }
+        if (name == "two-port data order") {
+            if (ports != 2) return fail("[Two-Port Data Order] belongs to a 2-port file");
+            if (argument == "12_21") order = TwoPortOrder::Order12_21;
+            else if (argument == "21_12") order = TwoPortOrder::Order21_12;
+            else return fail("[Two-Port Data Order] must be 12_21 or 21_12");
+            return true;
+        }
+        if (name == "number of frequencies") return wholeNumber(declaredFrequencies);
+        if (name == "number of noise frequencies") {
+            long ignored = 0;
+            return wholeNumber(ignored);
+        }
+        if (name == "reference") {
+            if (ports == 0) return fail("[Reference] before [Number of Ports]");
+            if (referencesGiven) return fail("[Reference] given twice");
+            referencesWanted = ports;
+            referencesGot = 0;
+            referencesGiven = true;
+            return references(argument);
+        }
+        if (name == "matrix format") {
+            const std::string f = lowered(argument);
+            if (f == "full") matrix = MatrixFormat::Full;
+            else if (f == "lower") matrix = MatrixFormat::Lower;
+            else if (f == "upper") matrix = MatrixFormat::Upper;
+            else return fail("[Matrix Format] must be Full, Lower or Upper");
+            return true;
+        }
+        if (name == "mixed-mode order") return fail("mixed-mode data is not supported");
+        if (name == "network data") {
+            if (ports == 0) return fail("[Network Data] before [Number of Ports]");
+            if (referencesWanted > 0) return fail("[Reference] has fewer values than ports");
+            inData = true;
+            defaultReferences();
+            return true;
+        }
+        if (name == "noise data" || name == "end") {
+            done = true;
+            return true;
+        }
+        return fail("unknown keyword [" + std::string(text.substr(1, close - 1)) + "]");
+    }
+
+    // Without [Reference] every port is referred to the option line's R.
+    void defaultReferences() {
+        if (!referencesGiven) result.network.reference[0] = result.network.reference[1] = options.resistance;
+        if (ports == 1) result.network.reference[1] = result.network.reference[0];
+    }
+
+    bool references(std::string_view text) {
+        for (std::string_view word : words(text)) {
+            if (referencesWanted == 0) return fail("[Reference] has more values than ports");
+            const std::optional<double> r = number(word);
+            if (!r || !(*r > 0.0)) return fail("a reference must be a resistance above 0 ohms");
+            result.network.reference[referencesGot++] = *r;
+            --referencesWanted;
+        }
+        return true;
+    }
+
+    bool dataLine(std::string_view text) {
+        if (version == 2 && !inData) return fail("data before [Network Data]");
+        if (ports == 0) return fail("the port count is unknown: name the file .s1p or .s2p");
+        const std::vector<std::string_view> list = words(text);
+        const bool starts = record.empty();
+        if (starts) recordLine = line;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::optional<double> value = number(list[i]);
+            if (!value) return fail("'" + std::string(list[i]) + "' is not a number");
+            if (record.empty()) {
+                // Compared in MHz, as they will be kept: two tiny values in Hz can become one.
+                const double megahertz = *value * options.megahertz;
+                const bool later = !result.network.points.empty();
+                const bool rising = !later || megahertz > result.network.points.back().frequency;
+                // A version 1 2-port's noise block starts where the frequency stops rising.
+                if (!rising && version == 1 && ports == 2 && i == 0) {
+                    done = true;
+                    return true;
+                }
+                if (*value < 0.0) return fail("a frequency below 0");
+                if (!std::isfinite(megahertz)) return fail("a frequency out of range");
+                if (!rising)
+                    return fail("frequencies must ascend (" + shown(*value) + " after " + shown(lastFrequency) + ")");
+            }
+            record.push_back(*value);
+        }
+        const size_t needed = valuesPerFrequency();
+        if (record.size() > needed) {
+            if (recordLine == line)
+                return fail(std::to_string(record.size()) + " numbers; a " + std::to_string(ports) +
+                            "-port needs " + std::to_string(needed) + " for one frequency");
+            return fail(std::to_string(record.size() - list.size()) + " of the " + std::to_string(needed) +
+                            " numbers of one frequency, and line " + std::to_string(line) +
+                            " does not complete them (a truncated line?)",
+                        recordLine);
+        }
+        if (record.size() == needed) return takeRecord();
+        return true;
+    }
+
+    bool takeRecord() {
+        std::vector<Complex> values;
+        for (size_t k = 1; k + 1 < record.size(); k += 2) {
+            values.push_back(pairValue(options.format, record[k], record[k + 1]));
+            if (!finite(values.back())) return fail("a value out of range", recordLine);
+        }
+        Matrix2 m{values[0], 0.0, 0.0, 0.0};
+        if (ports == 2) {
+            // A triangle (S11 S21 S22 or S11 S12 S22) stands for a symmetric matrix.
+            if (matrix != MatrixFormat::Full) m = {values[0], values[1], values[1], values[2]};
+            else if (order == TwoPortOrder::Order21_12) m = {values[0], values[2], values[1], values[3]};
+            else m = {values[0], values[1], values[2], values[3]};
+        }
+        ScatteringPoint point;
+        point.frequency = record[0] * options.megahertz;
+        if (options.kind == ParameterKind::Scattering) {
+            point.s11 = m.a11, point.s12 = m.a12, point.s21 = m.a21, point.s22 = m.a22;
+        } else {
+            // Version 1 data are normalised to R already; version 2 data are in ohms or siemens:
+            // z_ij = Z_ij / sqrt(R_i R_j), y_ij = Y_ij sqrt(R_i R_j).
+            if (version == 2) {
+                const double* r = result.network.reference;
+                const bool z = options.kind == ParameterKind::Impedance;
+                auto scale = [&](int i, int j) {
+                    const double root = std::sqrt(r[i] * r[j]);
+                    return z ? 1.0 / root : root;
+                };
+                m = {m.a11 * scale(0, 0), m.a12 * scale(0, 1), m.a21 * scale(1, 0), m.a22 * scale(1, 1)};
+            }
+            if (ports == 1) m.a22 = 1.0, m.a12 = m.a21 = 0.0;  // a matched dummy second port
+            const std::optional<Matrix2> s = scatteringOf(m, options.kind);
+            if (!s) return fail("these parameters have no scattering equivalent", recordLine);
+            point.s11 = s->a11, point.s12 = s->a12, point.s21 = s->a21, point.s22 = ports == 2 ? s->a22 : 0.0;
+            if (ports == 1) point.s12 = point.s21 = 0.0;
+        }
+        for (Complex s : {point.s11, point.s12, point.s21, point.s22})
+            if (!finite(s)) return fail("a value out of range", recordLine);
+        lastFrequency = record[0];
+        result.network.points.push_back(point);
+        record.clear();
+        return true;
+    }
+
+    bool lineOf(std::string_view text) {
+        const size_t bang = text.find('!');
+        if (bang != std::string_view::npos) text = text.substr(0, bang);
+        text = trimmed(text);
+        if (text.empty() || done) return true;
+        if (inInformation && text[0] != '[') return true;
+        if (referencesWanted > 0 && text[0] != '[' && text[0] != '#') return references(text);
+        if (text[0] == '[') return keyword(text);
+        if (!sawFirst) {
+            // Not [Version]: a version 1 file, whose port count comes from its name.
+            sawFirst = true;
+            if (portsOfName == 0) return fail("the port count is unknown: name the file .s1p or .s2p");
+            if (!portCount(portsOfName)) return false;
+        }
+        if (text[0] == '#') return optionLine(text);
+        return dataLine(text);
+    }
+
+    bool read(std::string_view text) {
+        for (size_t at = 0; at <= text.size() && !done;) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            ++line;
+            if (!lineOf(text.substr(at, end - at))) return false;
+            at = end + 1;
+        }
+        if (!record.empty())
+            return fail(std::to_string(record.size()) + " of the " + std::to_string(valuesPerFrequency()) +
+                            " numbers of one frequency, and the file ends there (a truncated line?)",
+                        recordLine);
+        if (version == 2 && !inData && referencesWanted > 0) return fail("[Reference] has fewer values than ports");
+        if (version == 2 && !inData) return fail("no [Network Data]");
+        if (result.network.points.empty()) return fail("no network data", line);
+        if (declaredFrequencies >= 0 && size_t(declaredFrequencies) != result.network.points.size())
+            return fail("[Number of Frequencies] is " + std::to_string(declaredFrequencies) + " but the file has " +
+                        std::to_string(result.network.points.size()));
+        defaultReferences();
+        return true;
+    }
+};
+
+}  // namespace
+
+int portsOfFileName(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    const std::string ext = lowered(name.substr(dot + 1));
+    if (ext.size() < 3 || ext.front() != 's' || ext.back() != 'p') return 0;
+    int ports = 0;
+    for (size_t i = 1; i + 1 < ext.size(); ++i) {
+        if (ext[i] < '0' || ext[i] > '9' || ports > 1000) return 0;
+        ports = ports * 10 + (ext[i] - '0');
+    }
+    return ports;
+}
+
+TouchstoneRead readTouchstone(std::string_view text, int portsOfName) {
+    Reader reader;
+    reader.portsOfName = portsOfName;
+    if (!reader.read(text)) {
+        reader.result.network = {};
+        return reader.result;
+    }
+    return reader.result;
+}
