@@ -30,7 +30,8 @@
 //   referenceFrequency (MHz), inverseVelocity (s/cm), stripWidth (mil), physicalLength (mil),
 //   schematicX, schematicY (the schematic anchor, pixels)
 //
-// Every key is required and no other is allowed; every number must be finite. Reals are
+// The text is plain ASCII (tabs and line ends aside, no control characters). Every key is
+// required and no other is allowed; every number must be finite. Reals are
 // written in the shortest decimal form that reads back to the same double (std::to_chars),
 // always with a point or an exponent so that TOML reads them as floats; a reader may also
 // give a whole number for a real. Comments and blank lines are free, except on the first
@@ -270,6 +271,22 @@ void checkFirstLine(std::string_view text) {
                       std::to_string(DesignVersion) + ")");
 }
 
+// The file is plain ASCII. Besides keeping it simple to read and to diff, this keeps other
+// text from the TOML parser: toml++ 3.3 classifies some non-ASCII characters as whitespace by
+// running into __builtin_unreachable (U+00A1 to U+049A, for one), which is undefined.
+void checkPlainText(std::string_view text) {
+    int line = 1;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') ++line;
+        else if (byte != '\t' && byte != '\r' && (byte < 0x20 || byte >= 0x7F)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", unsigned(byte));
+            refuse(line, std::string("damaged: byte ") + hex + " is not plain ASCII text");
+        }
+    }
+}
+
 void readRecords(const toml::table& root, Design& d) {
     for (auto&& [key, node] : root) {
         static constexpr std::string_view Sections[] = {"tuning", "board", "frequency", "element"};
@@ -349,6 +366,7 @@ DesignReading readDesign(std::string_view text) {
     try {
         if (text.size() > MaxDesignBytes) refuse(1, "too large to be a design");
         checkFirstLine(text);
+        checkPlainText(text);
         toml::table root;
         try {
             root = toml::parse(text);

@@ -194,6 +194,7 @@ TEST(DesignFormat, BadInputIsRefusedWithItsLineAndProblem) {
         {"a cut-off file", {good.substr(0, good.rfind("schematicX = ") + 13), lineOf(good, "") + int(std::count(good.begin(), good.begin() + good.rfind("schematicX"), '\n'))}, "damaged"},
         {"a missing key", {good.substr(0, good.rfind("\nschematicY")) + "\n", lineOf(good, "") + int(std::count(good.begin(), good.begin() + good.rfind("[[element]]"), '\n'))}, "element 3 has no 'schematicY'"},
         {"an unknown key", unknownKey, "[tuning]: unknown key 'qvalue'"},
+        {"a character beyond ASCII", edit("[tuning]", 1, "qValue", "1.0  # \xc5\x96"), "damaged: byte 0xC5 is not plain ASCII text"},
         {"a text for a number", edit("[board]", 1, "dielectricHeight", "\"31\""), "[board]: dielectricHeight is not a number"},
         {"twelve frequencies", twelve, "12 frequencies: a design holds 1 to 11"},
         {"a hundred elements", hundred, "100 elements: a design holds at most 99"},
