@@ -548,9 +548,13 @@ void drawEntryLayout() {
     }
 }
 
+bool keepStoredTerminations = false;
+
 void enterImpedances() {
     buildScreen();
-    if (circuit.elementCount > 0)
+    const bool stored = circuit.elementCount > 0 || (keepStoredTerminations && circuit.frequencyCount > 0);
+    keepStoredTerminations = false;
+    if (stored)
         showStoredValues();
     else
         freshEntry();
