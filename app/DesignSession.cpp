@@ -12,6 +12,7 @@
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
 #include "platform/Paths.h"
+#include "platform/Program.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct Autosave {
     std::string writtenText;    // what the file holds, as this program writes it
     bool pending = false;
     Design pendingDesign;
+    MainScreenState lastState;  // the tuning state at the last saving point
     Clock::time_point lastWrite;
     bool failureReported = false;
     int saves = 0;
@@ -103,6 +105,7 @@ void writePending() {
 }
 
 void saveChanged(const MainScreenState& state) {
+    autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;  // nothing entered yet
     autosave.pendingDesign = captureDesign(state);
     autosave.pending = true;
@@ -110,6 +113,7 @@ void saveChanged(const MainScreenState& state) {
 }
 
 void saveStepping(const MainScreenState& state) {
+    autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;
     autosave.pendingDesign = captureDesign(state);
     autosave.pending = true;
@@ -118,6 +122,15 @@ void saveStepping(const MainScreenState& state) {
 
 void saveClosing() {
     if (autosave.pending) writePending();
+}
+
+// "X" on the entry screen or in the editor: what was completed there is kept, with the tuning
+// state as the loop last saw it.
+void saveQuitting() {
+    if (circuit.frequencyCount == 0) return;
+    autosave.pendingDesign = captureDesign(autosave.lastState);
+    autosave.pending = true;
+    writePending();
 }
 
 // What a design file that cannot be opened leaves: a status of 2, or (the autosave) a fresh
@@ -254,9 +267,14 @@ int runDesignSession(const CommandLine& line) {
     struct Uninstall {
         ~Uninstall() {
             designHooks = {noChange, noChange, noClosing};
+            programEnding = nullptr;
             keepStoredTerminations = false;
         }
     } uninstall;
-    if (!autosave.path.empty()) designHooks = {saveChanged, saveStepping, saveClosing};
+    autosave.lastState = state;
+    if (!autosave.path.empty()) {
+        designHooks = {saveChanged, saveStepping, saveClosing};
+        programEnding = saveQuitting;
+    }
     return runProgram(opening == Opening::Opened ? &state : nullptr);
 }

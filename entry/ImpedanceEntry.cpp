@@ -562,6 +562,7 @@ void enterImpedances() {
     const bool quit = editTable();
     storeNormalised();
     if (quit) {
+        announceProgramEnd();
         releaseElements();
         restoreStartupMode();
         endProgram(0);

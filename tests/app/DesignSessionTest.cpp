@@ -183,6 +183,28 @@ TEST_F(DesignSession, HeldContStepsAreSavedOnTheWayOutWhenTheWindowCloses) {
     EXPECT_LE(designSavesWritten(), 5);
 }
 
+TEST_F(DesignSession, QuittingFromTheEditorOrTheEntryScreenKeepsWhatWasEnteredThere) {
+    // "X" in the editor right after the second element: both are kept.
+    run({design.c_str()}, Script()
+                               .keys("1").enter().keys("100").enter().keys("10").enter().keys("0").enter().enter().escape()
+                               .keys("3").keys("31.831").enter().keys("2").keys("63.662").enter().keys("X"));
+    EXPECT_EQ(status, 0);
+    DesignFileReading saved = readDesignFile(design);
+    ASSERT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    ASSERT_EQ(saved.design.elementCount, 2);
+    EXPECT_EQ(saved.design.elements[2].kindFlags, 0x0201);
+    EXPECT_EQ(saved.design.elements[2].capacitance, 63.662e-12);
+
+    // Opened again, the load changed to 12 ohms in the table and "X" there: the new load is kept
+    // with the elements.
+    run({design.c_str()}, Script().escape().extended(77).keys("E").keys("12").enter().keys("X"));
+    EXPECT_EQ(status, 0);
+    saved = readDesignFile(design);
+    ASSERT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    EXPECT_EQ(saved.design.elementCount, 2);
+    EXPECT_EQ(saved.design.frequencies[0].loadResistance, 12);
+}
+
 TEST_F(DesignSession, ABadDesignIsRefusedAndLeftAsItIs) {
     Design d;
     d.frequencyCount = 1;
