@@ -52,6 +52,7 @@ constexpr TuningFlag TuningFlags[] = {
 
 struct Autosave {
     std::string path;
+    bool isAutosave = false;    // its folders are made at the first save
     bool keepPrevious = false;  // a new design in the autosave: the previous one is kept once
     std::string writtenText;    // what the file holds, as this program writes it
     bool pending = false;
@@ -89,9 +90,10 @@ void writePending() {
         reportOnce("line " + std::to_string(check.line) + ": " + check.problem);
         return;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(autosave.path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (autosave.isAutosave) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(autosave.path).parent_path(), error);
+    }
     if (autosave.keepPrevious) keepPreviousAutosave();
     std::string problem;
     if (!saveDesignText(autosave.path, text, problem)) {
@@ -253,6 +255,7 @@ int runDesignSession(const CommandLine& line) {
     autosave = Autosave{};
     const bool named = !line.designPath.empty();
     autosave.path = named ? line.designPath : autosavePath();
+    autosave.isAutosave = !named;
     if (autosave.path.empty())
         std::fprintf(stderr, "zmatch: neither XDG_STATE_HOME nor HOME names a folder: the design is not saved\n");
 

@@ -105,7 +105,8 @@ DesignFileReading readDesignFile(const std::string& path) {
         reading.message = message;
         return reading;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return reading;  // Missing: created at the first save
         return refuse(failure(path, "cannot read"));
