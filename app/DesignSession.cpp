@@ -95,13 +95,14 @@ void writePending() {
         std::filesystem::create_directories(std::filesystem::path(autosave.path).parent_path(), error);
     }
     if (autosave.keepPrevious) keepPreviousAutosave();
+    // A failing disk is tried again at the next change, or a second later while CONT repeats.
+    autosave.lastWrite = Clock::now();
     std::string problem;
     if (!saveDesignText(autosave.path, text, problem)) {
         reportOnce(problem);
         return;
     }
     autosave.writtenText = text;
-    autosave.lastWrite = Clock::now();
     autosave.failureReported = false;
     ++autosave.saves;
 }
