@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/MainLoop.h"
+#include "app/DesignSession.h"
 
 #ifndef ZMATCH_VERSION
 #define ZMATCH_VERSION "unknown"
@@ -83,6 +83,5 @@ int runCommandLine(int argc, const char* const* argv) {
     case CommandLine::Action::Usage: printUsage(stderr, line.problem); return 2;
     case CommandLine::Action::Run: break;
     }
-    // Design files and the autosave are still to come: the program starts as it always has.
-    return runProgram();
+    return runDesignSession(line);
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "app/DesignSession.h"
 #include "app/Listing.h"
 #include "chart/Overlays.h"
 #include "chart/SmithGrid.h"
@@ -176,6 +177,7 @@ void stepElementValue(MainScreenState& s, StepField field, int direction) {
         drawTraces(s.connectNodes, s.connectFreqs, s.lastNodeOnly, s.frequencyIndex);
         drawReturnLossGraph(s.returnLossTarget);
         showNodeTable(s.selectedNode);
+        designStepping(s);
     } while (keepStepping(s));
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/Commands.h"
+#include "app/DesignSession.h"
 #include "chart/Overlays.h"
 #include "chart/SmithGrid.h"
 #include "editor/CircuitEditor.h"
@@ -92,13 +93,15 @@ void drawMainScreen(MainScreenState& s, const ScreenPart (&parts)[N]) {
 }
 
 void firstPass(MainScreenState& s) {
-    circuit.storedReference = 10.0;
-    circuit.referenceImpedance = 10.0;
+    circuit.storedReference = FirstPassReference;
+    circuit.referenceImpedance = FirstPassReference;
     mainLoopScreens.enterImpedances();
+    designChanged(s);
     mainLoopScreens.editCircuit();
     analyseCircuit();
     keepSelectionInRange(s);
     drawMainScreen(s, FirstPassDrawing);
+    designChanged(s);
 }
 
 // After editing, the tuning values, flags and step digits stay; the element selection returns
@@ -111,9 +114,26 @@ void fullRedraw(MainScreenState& s) {
 }
 
 void editingRequest(MainScreenState& s) {
-    if (!s.skipEntryScreen) mainLoopScreens.enterImpedances();
+    if (!s.skipEntryScreen) {
+        mainLoopScreens.enterImpedances();
+        designChanged(s);
+    }
     mainLoopScreens.editCircuit();
     if (circuit.elementCount > 0) fullRedraw(s);
+    designChanged(s);
+}
+
+// A design opened with elements: analysed and drawn as after editing, then its own selection.
+void openOnTuningScreen(MainScreenState& s, const MainScreenState& opened) {
+    fullRedraw(s);
+    s.selectedElement = opened.selectedElement;
+    s.selectedNode = opened.selectedNode;
+    keepSelectionInRange(s);
+    s.selectedNode = int16_t(std::clamp<int>(s.selectedNode, 0, circuit.elementCount));
+    mainLoopScreens.drawScreenPart(s, ScreenPart::Element);
+    mainLoopScreens.drawScreenPart(s, ScreenPart::StepMarkers);
+    showNode(s.selectedNode);
+    mainLoopScreens.drawScreenPart(s, ScreenPart::NodeTable);
 }
 
 // One pass of the loop. Answers false once "X" was read.
@@ -141,8 +161,10 @@ bool mainPass(MainScreenState& s) {
 
     if (pointer.buttons == 2 || key == KeyEscape || s.chordSeen == 3)
         editingRequest(s);
-    else if (pointer.buttons == 1 || key != 0)
+    else if (pointer.buttons == 1 || key != 0) {
         mainLoopScreens.dispatchCommand(s, pointer.x, pointer.y, key);
+        designChanged(s);
+    }
 
     // Wait for the buttons to come up; both down on the way means "straight to the editor".
     s.chordSeen = 0;
@@ -156,8 +178,8 @@ bool mainPass(MainScreenState& s) {
 
 }  // namespace
 
-int runProgram() {
-    MainScreenState s;
+int runProgram(const MainScreenState* opened) {
+    MainScreenState s = opened ? *opened : MainScreenState{};
     std::snprintf(s.seriesWord, sizeof s.seriesWord, "%s", "SERIES ");
     std::snprintf(s.shuntWord, sizeof s.shuntWord, "%s", "SHUNT ");
     graphCycle = 0;
@@ -173,11 +195,13 @@ int runProgram() {
 
     int status = 0;
     try {
+        if (opened && circuit.elementCount > 0) openOnTuningScreen(s, *opened);
         while (mainPass(s)) {
         }
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
+    designClosing();
     lastMainScreenState = s;
     releaseElements();
     restoreStartupMode();

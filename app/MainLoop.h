@@ -3,8 +3,13 @@
 
 #include "app/MainScreenState.h"
 
-// Runs the whole program: start-up, the main loop, the end. Answers the exit status.
-int runProgram();
+// ZO whenever a pass finds the circuit empty, ohm.
+constexpr double FirstPassReference = 10.0;
+
+// Runs the whole program: start-up, the main loop, the end. Answers the exit status. With a
+// design opened from a file, the circuit already holds it and `opened` is its tuning state: a
+// design with elements starts on the tuning screen with that selection.
+int runProgram(const MainScreenState* opened = nullptr);
 
 // The parts of the whole tuning screen. The first pass and the redraw after editing draw them
 // all, each in its own order.

@@ -7,10 +7,13 @@
 set -euo pipefail
 bin=$(realpath "${1:-build/run/zmatch}")
 seconds=10
+# The program autosaves its design: into a temporary folder, not the user's.
+state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
+export XDG_STATE_HOME=$state
 displayfile=$(mktemp)
 Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
 app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -f "$displayfile"' EXIT
+trap 'kill $xvfb $app 2>/dev/null; rm -rf "$displayfile" "$state"' EXIT
 for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$displayfile")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

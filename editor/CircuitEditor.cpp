@@ -192,6 +192,7 @@ EditorEvent waitForEditorEvent() {
 [[noreturn]] void quitEditor(const Editor& ed) {
     // elementCount is stale while the editor runs: release exactly the elements present.
     circuit.elementCount = uint16_t(ed.nextSlot - 1);
+    announceProgramEnd();
     releaseElements();
     restoreStartupMode();
     endProgram(0);

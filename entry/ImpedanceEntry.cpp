@@ -549,9 +549,13 @@ void drawEntryLayout() {
     }
 }
 
+bool keepStoredTerminations = false;
+
 void enterImpedances() {
     buildScreen();
-    if (circuit.elementCount > 0)
+    const bool stored = circuit.elementCount > 0 || (keepStoredTerminations && circuit.frequencyCount > 0);
+    keepStoredTerminations = false;
+    if (stored)
         showStoredValues();
     else
         freshEntry();
@@ -559,6 +563,7 @@ void enterImpedances() {
     const bool quit = editTable();
     storeNormalised();
     if (quit) {
+        announceProgramEnd();
         releaseElements();
         restoreStartupMode();
         endProgram(0);

@@ -10,6 +10,10 @@
 // are normalised to the reference impedance (the source conjugated). "X" ends the program.
 void enterImpedances();
 
+// Set when a design with terminations but no elements was opened: the next run of the screen
+// shows them in its table, as with elements, instead of asking anew. That run clears it.
+extern bool keepStoredTerminations;
+
 // Frames, notice lines and captions.
 void drawEntryLayout();
 // The parallel form of row i's load / source in the current colour.

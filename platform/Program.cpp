@@ -1,3 +1,5 @@
 #include "platform/Program.h"
 
 void endProgram(int status) { throw ProgramEnd{status}; }
+
+void (*programEnding)() = nullptr;

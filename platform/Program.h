@@ -7,3 +7,10 @@ struct ProgramEnd {
 };
 
 [[noreturn]] void endProgram(int status = 0);
+
+// The screens whose quit key ends the program at once call this first, while the circuit still
+// holds what the user completed there, so that the session can keep it. Nothing by default.
+extern void (*programEnding)();
+inline void announceProgramEnd() {
+    if (programEnding) programEnding();
+}

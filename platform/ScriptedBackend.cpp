@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Program.h"
+
 Script& Script::key(int code) {
     ScriptStep step;
     step.kind = ScriptStep::Key;
@@ -51,17 +53,33 @@ Script& Script::focusLoss() {
     return *this;
 }
 
+Script& Script::windowClose() {
+    ScriptStep step;
+    step.kind = ScriptStep::WindowClose;
+    steps_.push_back(step);
+    return *this;
+}
+
 ScriptedBackend::ScriptedBackend(const Script& script, ScriptedOptions options)
     : steps_(script.steps()), options_(options) {}
 
 void ScriptedBackend::skipPointerStepsWhenAbsent() {
     // Without a pointer the screens never read it, so its steps could never be taken.
     if (options_.pointer) return;
-    while (next_ < steps_.size() && steps_[next_].kind != ScriptStep::Key) ++next_;
+    while (next_ < steps_.size() && (steps_[next_].kind == ScriptStep::Pointer || steps_[next_].kind == ScriptStep::FocusLoss))
+        ++next_;
+}
+
+void ScriptedBackend::takeWindowClose() {
+    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::WindowClose) {
+        ++next_;
+        endProgram(0);
+    }
 }
 
 bool ScriptedBackend::takeKeyStep() {
     skipPointerStepsWhenAbsent();
+    takeWindowClose();
     if (next_ >= steps_.size() || steps_[next_].kind != ScriptStep::Key) return false;
     keys_.push_back(steps_[next_++].code);
     idlePolls_ = 0;
@@ -87,6 +105,7 @@ int ScriptedBackend::readKey() {
 }
 
 PointerReading ScriptedBackend::pointerRead() {
+    takeWindowClose();
     if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::FocusLoss) {
         ++next_;
         pointer_.buttons = 0;

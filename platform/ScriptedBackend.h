@@ -22,7 +22,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct ScriptStep {
-    enum Kind { Key, Pointer, FocusLoss } kind = Key;
+    enum Kind { Key, Pointer, FocusLoss, WindowClose } kind = Key;
     int code = 0;     // Key
     int buttons = 0;  // Pointer
     int x = 0;
@@ -44,6 +44,9 @@ public:
     // The window loses the focus: taken by a pointer read, which from then on answers no
     // buttons at the same place, as the window backend does.
     Script& focusLoss();
+    // The user closes the window: the next key test or pointer read ends the program, as the
+    // window backend does.
+    Script& windowClose();
     const std::vector<ScriptStep>& steps() const { return steps_; }
 
 private:
@@ -106,6 +109,7 @@ public:
 private:
     void idle();  // a poll that found nothing new
     bool takeKeyStep();
+    void takeWindowClose();
     void skipPointerStepsWhenAbsent();
     void clampPointer();
 

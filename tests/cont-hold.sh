@@ -7,11 +7,14 @@ set -uo pipefail
 bin=$(realpath "$1")
 fail() { echo "CONT hold: FAILED: $*"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
+# The program autosaves its design: into a temporary folder, never the user's.
+state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
+export XDG_STATE_HOME=$state HOME=$state
 displayfile=$(mktemp)
 shots=$(mktemp -d)
 Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
 app="" other=""
-trap 'kill $xvfb $app $other 2>/dev/null; rm -rf "$displayfile" "$shots"' EXIT
+trap 'kill $xvfb $app $other 2>/dev/null; rm -rf "$displayfile" "$shots" "$state"' EXIT
 for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$displayfile")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

@@ -8,6 +8,9 @@ bin=$(realpath "$1")
 rundir=$(dirname "$bin")
 fail() { echo "real binary: FAILED: $*"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
+# The program autosaves its design: into a temporary folder, never the user's.
+state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
+export XDG_STATE_HOME=$state HOME=$state
 
 out=$(cd "$rundir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$bin" </dev/null 2>&1); status=$?
 [[ $status -eq 0 ]] || fail "without a display the status was $status"
@@ -19,7 +22,7 @@ grep -q "requires" <<<"$out" && grep -q "a VGA graphics adapter." <<<"$out" || f
 displayfile=$(mktemp)
 Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
 app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -f "$displayfile"' EXIT
+trap 'kill $xvfb $app 2>/dev/null; rm -rf "$displayfile" "$state"' EXIT
 for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
 [[ -s $displayfile ]] || fail "the X server did not start"
 export DISPLAY=":$(head -n 1 "$displayfile")"

@@ -1,0 +1,158 @@
+#include "design/DesignFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "design/DesignFormat.h"
+
+bool (*designSaveFault)(SaveStep step) = nullptr;
+
+namespace {
+
+constexpr mode_t NewFileMode = 0666;  // less the umask, as any new file
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool stoppedAt(SaveStep step) { return designSaveFault && designSaveFault(step); }
+
+std::string failure(const std::string& path, const char* what) {
+    return path + ": " + what + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// The rename is only durable once the folder itself is on the disk.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+mode_t modeForNewFile(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return NewFileMode & ~mask;
+}
+
+}  // namespace
+
+bool saveDesignText(const std::string& path, std::string_view text, std::string& problem) {
+    std::string temporary = path + ".saving-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        problem = failure(path, "cannot create a file beside it");
+        return false;
+    }
+    const auto fail = [&](const char* what) {
+        problem = failure(path, what);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    // A save stopped as by a crash: the temporary file stays, the design is untouched.
+    const auto stop = [&] {
+        ::close(fd);
+        problem = "stopped";
+        return false;
+    };
+    if (!writeAll(fd, text)) return fail("cannot write");
+    if (stoppedAt(SaveStep::TempWritten)) return stop();
+    if (::fchmod(fd, modeForNewFile(path)) != 0) return fail("cannot set the mode");
+    if (::fsync(fd) != 0) return fail("cannot flush to the disk");
+    if (stoppedAt(SaveStep::TempSynced)) return stop();
+    if (::close(fd) != 0) {
+        problem = failure(path, "cannot write");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (stoppedAt(SaveStep::BeforeRename)) {
+        problem = "stopped";
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        problem = failure(path, "cannot replace");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
+DesignFileReading readDesignFile(const std::string& path) {
+    DesignFileReading reading;
+    const auto refuse = [&](const std::string& message) {
+        reading.status = DesignFileReading::Status::Refused;
+        reading.message = message;
+        return reading;
+    };
+    // Not blocking: a named pipe is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return reading;  // Missing: created at the first save
+        return refuse(failure(path, "cannot read"));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(path + ": not a design file (not a plain file)");
+    }
+    std::string text;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string message = failure(path, "cannot read");
+            ::close(fd);
+            return refuse(message);
+        }
+        if (n == 0) break;
+        text.append(buffer, size_t(n));
+        if (text.size() > MaxDesignBytes) break;  // the reader refuses it; no need for the rest
+    }
+    ::close(fd);
+    const DesignReading design = readDesign(text);
+    if (!design.ok) return refuse(path + ":" + std::to_string(design.line) + ": " + design.problem);
+    reading.status = DesignFileReading::Status::Loaded;
+    reading.design = design.design;
+    return reading;
+}
+
+std::string moveDesignAside(const std::string& path, std::string& problem) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".bad-" + stamp;
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) continue;
+        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        problem = failure(path, "cannot move it aside");
+        return {};
+    }
+    problem = path + ": cannot move it aside: too many earlier ones";
+    return {};
+}

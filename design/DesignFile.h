@@ -1,0 +1,29 @@
+// Design files on disk: reading one, saving one so that a crash at any instant leaves either
+// the previous file or the new one whole, and moving an unreadable one aside.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "design/Design.h"
+
+// The steps of a save after which a crash would leave a temporary file beside the design.
+enum class SaveStep { TempWritten, TempSynced, BeforeRename };
+// Tests stop a save at a step as a crash would there: answer true to stop. nullptr: never.
+extern bool (*designSaveFault)(SaveStep step);
+
+// Writes the text to a temporary file beside `path`, flushes it to the disk, and renames it
+// over `path`. On failure `problem` says what went wrong and the file at `path` is as it was.
+bool saveDesignText(const std::string& path, std::string_view text, std::string& problem);
+
+struct DesignFileReading {
+    enum class Status { Loaded, Missing, Refused };
+    Status status = Status::Missing;
+    Design design;
+    std::string message;  // for Refused: "PATH:LINE: problem" or "PATH: problem"
+};
+DesignFileReading readDesignFile(const std::string& path);
+
+// Renames an unreadable design to PATH.bad-YYYYMMDD-HHMMSS (with -2, -3... when taken). Answers
+// the new name, or "" with `problem` set.
+std::string moveDesignAside(const std::string& path, std::string& problem);

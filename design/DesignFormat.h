@@ -1,0 +1,28 @@
+// The design file's text: writing a design, and reading one back with every value checked.
+// The format is described at the top of DesignFormat.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "design/Design.h"
+
+constexpr int DesignVersion = 1;
+constexpr std::string_view DesignFirstLinePrefix = "# zmatch design ";
+// Far above the largest design (99 elements, 11 frequencies: about 40 KB).
+constexpr size_t MaxDesignBytes = 1 << 20;
+
+// The whole file. Numbers are written in the shortest form that reads back to the same double.
+std::string writeDesign(const Design& design);
+
+// A refusal names the line (1-based) and the problem.
+struct DesignReading {
+    bool ok = false;
+    Design design;
+    int line = 0;
+    std::string problem;
+};
+
+// Reads a design and checks it: a text that is not a design, of a newer version, damaged, or
+// holding values the program could never have made is refused.
+DesignReading readDesign(std::string_view text);

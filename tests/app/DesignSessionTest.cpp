@@ -1,0 +1,262 @@
+// Whole sessions on design files: the design saved after every completed change and on the
+// way out, opened again on the tuning screen exactly as it was left, and the files that cannot
+// be opened refused or moved aside.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "app/DesignSession.h"
+#include "app/MainLoop.h"
+#include "design/DesignFile.h"
+#include "design/DesignFormat.h"
+#include "entry/ImpedanceEntry.h"
+#include "model/Circuit.h"
+#include "platform/Graphics.h"
+#include "tests/support/Session.h"
+#include "tests/support/Snapshot.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The 10-ohm example: 100 MHz, load 10 + j0, source 50 + j0; a series 31.831 nH inductor and
+// a shunt 63.662 pF capacitor; on to the tuning screen.
+Script tenOhmExample() {
+    return Script()
+        .keys("1").enter().keys("100").enter().keys("10").enter().keys("0").enter().enter().escape()
+        .keys("3").keys("31.831").enter().keys("2").keys("63.662").enter().escape();
+}
+
+// What the screen and the circuit were after the last "U".
+std::vector<uint8_t> screenAtUpdate;
+std::vector<Element> elementsAtUpdate;
+void watchedCommand(MainScreenState& state, int x, int y, int key) {
+    dispatchCommand(state, x, y, key);
+    if (key != 'U') return;
+    screenAtUpdate.assign(framebuffer(), framebuffer() + ScreenWidth * ScreenHeight);
+    elementsAtUpdate.assign(circuit.elements + 1, circuit.elements + 1 + circuit.elementCount);
+}
+
+// The load and source in ohms each time the entry screen is left.
+std::vector<DesignFrequency> terminationsLeft;
+void watchedEntry() {
+    enterImpedances();
+    terminationsLeft.clear();
+    for (int i = 0; i < circuit.frequencyCount; ++i)
+        terminationsLeft.push_back({circuit.frequencies[i], circuit.nodes[0][i].resistance * circuit.referenceImpedance,
+                                    circuit.nodes[0][i].reactance * circuit.referenceImpedance,
+                                    circuit.sourceConjugate[i].resistance * circuit.referenceImpedance,
+                                    -circuit.sourceConjugate[i].reactance * circuit.referenceImpedance});
+}
+
+class DesignSession : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zmatch-session.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        design = folder + "/tuned.zmatch";
+        // The autosave goes below the test's folder, never into the user's.
+        const char* old = getenv("XDG_STATE_HOME");
+        hadState = old != nullptr;
+        if (old) oldState = old;
+        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        useRealScreens();
+        mainLoopScreens.dispatchCommand = watchedCommand;
+        mainLoopScreens.enterImpedances = watchedEntry;
+        screenAtUpdate.clear();
+        terminationsLeft.clear();
+    }
+    void TearDown() override {
+        useRealScreens();
+        snapshotIfFailed();
+        if (hadState) setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+        else unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(folder);
+    }
+
+    // Runs zmatch with these arguments; stderr is kept in `errors`.
+    SessionOutcome run(std::vector<const char*> arguments, const Script& script, ScriptedOptions options = {}) {
+        arguments.insert(arguments.begin(), "zmatch");
+        testing::internal::CaptureStderr();
+        const SessionOutcome outcome = runScripted(script, [&] {
+            status = runDesignSession(parseCommandLine(int(arguments.size()), arguments.data()));
+        }, options);
+        errors = testing::internal::GetCapturedStderr();
+        return outcome;
+    }
+
+    std::string folder, design, oldState, errors;
+    bool hadState = false;
+    int status = -1;
+};
+
+TEST_F(DesignSession, ADesignIsSavedAsItChangesAndOpensOnTheTuningScreenAsItWasLeft) {
+    // Tune the inductor one step, select the capacitor and node 1, redraw the chart, quit.
+    run({design.c_str()}, tenOhmExample().keys("@").keys("E").keys("n").keys("U").keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+    // Leaving the entry screen, leaving the editor, then "@", "E" and "n"; "U" and "X" change
+    // nothing.
+    EXPECT_EQ(designSavesWritten(), 5);
+    const std::vector<uint8_t> tunedScreen = screenAtUpdate;
+    const std::vector<Element> tuned = elementsAtUpdate;
+    ASSERT_EQ(tuned.size(), 2u);
+    EXPECT_EQ(tuned[0].inductance, 31.831e-9 + 0.01e-9);
+
+    const DesignFileReading saved = readDesignFile(design);
+    ASSERT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    const Design& d = saved.design;
+    ASSERT_EQ(d.frequencyCount, 1);
+    EXPECT_EQ(d.frequencies[0].frequency, 100);
+    EXPECT_EQ(d.frequencies[0].loadResistance, 10);
+    EXPECT_EQ(d.frequencies[0].sourceResistance, 50);
+    EXPECT_EQ(d.frequencies[0].sourceReactance, 0);
+    ASSERT_EQ(d.elementCount, 2);
+    EXPECT_EQ(std::memcmp(&d.elements[1], &tuned[0], sizeof(Element)), 0);  // zeroed padding alike
+    EXPECT_EQ(std::memcmp(&d.elements[2], &tuned[1], sizeof(Element)), 0);
+    EXPECT_EQ(d.tuning.selectedElement, 2);
+    EXPECT_EQ(d.tuning.selectedNode, 1);
+
+    // Opened again: straight on the tuning screen with the same selection; after "U" the
+    // screen is the one the first run left, and an unchanged design is not written again.
+    const auto outcome = run({design.c_str()}, Script().keys("U").keys("X"));
+    EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(lastMainScreenState.selectedElement, 2);
+    EXPECT_EQ(lastMainScreenState.selectedNode, 1);
+    EXPECT_EQ(designSavesWritten(), 0);
+    ASSERT_EQ(screenAtUpdate.size(), tunedScreen.size());
+    EXPECT_TRUE(screenAtUpdate == tunedScreen);
+}
+
+TEST_F(DesignSession, ADesignWithoutElementsOpensWithItsTerminationsInTheEntryTable) {
+    Design d;
+    d.frequencyCount = 2;
+    d.frequencies[0] = {100, 12.5, -3, 50, 0};
+    d.frequencies[1] = {200, 20, 7, 75, -2};
+    std::string problem;
+    ASSERT_TRUE(saveDesignText(design, writeDesign(d), problem)) << problem;
+    // ESC leaves the table at once (no frequency count is asked); the editor's "X" ends.
+    const auto outcome = run({design.c_str()}, Script().escape().keys("X"));
+    EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(terminationsLeft.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(terminationsLeft[i].frequency, d.frequencies[i].frequency);
+        EXPECT_DOUBLE_EQ(terminationsLeft[i].loadResistance, d.frequencies[i].loadResistance);
+        EXPECT_DOUBLE_EQ(terminationsLeft[i].loadReactance, d.frequencies[i].loadReactance);
+        EXPECT_DOUBLE_EQ(terminationsLeft[i].sourceResistance, d.frequencies[i].sourceResistance);
+        EXPECT_DOUBLE_EQ(terminationsLeft[i].sourceReactance, d.frequencies[i].sourceReactance);
+    }
+    EXPECT_EQ(readText(design), writeDesign(d));
+}
+
+TEST_F(DesignSession, HeldContStepsAreSavedOnTheWayOutWhenTheWindowCloses) {
+    // CONT, then the second value's up arrow held for five steps; the window is closed while
+    // the button is still down.
+    constexpr int Steps = 5;
+    run({design.c_str()}, tenOhmExample().keys("C").pointer(0, 203, 8).hold(1, 203, 8, Steps).windowClose());
+    EXPECT_EQ(status, 0);
+    double inductance = 31.831e-9;
+    for (int i = 0; i < Steps; ++i) inductance += 0.01 * 1e-9;
+    const DesignFileReading saved = readDesignFile(design);
+    ASSERT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    EXPECT_EQ(saved.design.elements[1].inductance, inductance);
+    EXPECT_EQ(saved.design.tuning.continuousStep, 1);
+    // Entry, editor, "C"; the steps come faster than one save a second, so the last is saved
+    // on the way out (one more may fall due on a slow machine).
+    EXPECT_GE(designSavesWritten(), 4);
+    EXPECT_LE(designSavesWritten(), 5);
+}
+
+TEST_F(DesignSession, QuittingFromTheEditorOrTheEntryScreenKeepsWhatWasEnteredThere) {
+    // "X" in the editor right after the second element: both are kept.
+    run({design.c_str()}, Script()
+                               .keys("1").enter().keys("100").enter().keys("10").enter().keys("0").enter().enter().escape()
+                               .keys("3").keys("31.831").enter().keys("2").keys("63.662").enter().keys("X"));
+    EXPECT_EQ(status, 0);
+    DesignFileReading saved = readDesignFile(design);
+    ASSERT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    ASSERT_EQ(saved.design.elementCount, 2);
+    EXPECT_EQ(saved.design.elements[2].kindFlags, 0x0201);
+    EXPECT_EQ(saved.design.elements[2].capacitance, 63.662e-12);
+
+    // Opened again, the load changed to 12 ohms in the table and "X" there: the new load is kept
+    // with the elements.
+    run({design.c_str()}, Script().escape().extended(77).keys("E").keys("12").enter().keys("X"));
+    EXPECT_EQ(status, 0);
+    saved = readDesignFile(design);
+    ASSERT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    EXPECT_EQ(saved.design.elementCount, 2);
+    EXPECT_EQ(saved.design.frequencies[0].loadResistance, 12);
+}
+
+TEST_F(DesignSession, ABadDesignIsRefusedAndLeftAsItIs) {
+    Design d;
+    d.frequencyCount = 1;
+    d.frequencies[0] = {100, 10, 0, 50, 0};
+    std::string text = writeDesign(d);
+    text.replace(text.find("referenceImpedance = 10.0"), 25, "referenceImpedance = 1000.0");
+    std::ofstream(design) << text;
+    const auto outcome = run({design.c_str()}, Script());
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors, "zmatch: " + design + ":3: referenceImpedance 1000 lies outside 0.01 to 999\n" +
+                          "zmatch: the design is left as it is\n");
+    EXPECT_EQ(outcome.backend->windowOpens, 0);
+    EXPECT_EQ(readText(design), text);
+}
+
+TEST_F(DesignSession, AnUnreadableAutosaveIsMovedAsideAtResumeAndANewDesignBegins) {
+    const std::string autosave = autosavePath();
+    ASSERT_EQ(autosave, folder + "/state/zmatch/autosave.zmatch");
+    std::filesystem::create_directories(folder + "/state/zmatch");
+    std::ofstream(autosave) << "# zmatch design 1\n[[element]]\nkindFlags = 0x0303\n";
+    run({"--resume"}, tenOhmExample().keys("X"));
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(errors.find(autosave + ":1: the design has no [[frequency]]"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("moved it to " + autosave + ".bad-"), std::string::npos) << errors;
+    // The new design is in the autosave, and the old text beside it.
+    EXPECT_EQ(readDesignFile(autosave).status, DesignFileReading::Status::Loaded);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/state/zmatch"))
+        if (entry.path().filename().string().rfind("autosave.zmatch.bad-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(readText(entry.path()), "# zmatch design 1\n[[element]]\nkindFlags = 0x0303\n");
+        }
+    EXPECT_EQ(aside, 1);
+}
+
+TEST_F(DesignSession, ARunWithoutArgumentsKeepsTheLastAutosaveOnceBesideItsOwn) {
+    run({}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string first = readText(autosavePath());
+    ASSERT_FALSE(first.empty());
+    EXPECT_FALSE(std::filesystem::exists(previousAutosavePath()));
+
+    // A second run that changes a value: the first run's design is kept.
+    run({}, tenOhmExample().keys("@").keys("X"));
+    EXPECT_EQ(readText(previousAutosavePath()), first);
+    EXPECT_NE(readText(autosavePath()), first);
+
+    // --resume opens the second run's design.
+    run({"--resume"}, Script().keys("U").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(designSavesWritten(), 0);
+    EXPECT_EQ(errors, "");
+}
+
+}  // namespace
