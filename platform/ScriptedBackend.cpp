@@ -101,8 +101,8 @@ bool ScriptedBackend::takeKeyStep() {
 }
 
 bool ScriptedBackend::keyWaiting() {
+    if (!keys_.empty()) return true;  // a key taken before the close is still read
     closeWhenAsked();
-    if (!keys_.empty()) return true;
     if (takeKeyStep()) return true;
     idle();
     return false;
@@ -121,7 +121,7 @@ int ScriptedBackend::readKey() {
 }
 
 PointerReading ScriptedBackend::pointerRead() {
-    closeWhenAsked();
+    if (keys_.empty()) closeWhenAsked();
     if (haveStep() && steps_[next_].kind == ScriptStep::FocusLoss) {
         take();
         pointer_.buttons = 0;
