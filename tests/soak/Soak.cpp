@@ -591,8 +591,13 @@ void tuningAction(Script& s) {
         if (session.lastX != TuningRest.x || session.lastY != TuningRest.y) s.pointer(0, TuningRest.x, TuningRest.y);
         s.key(pick({'E', 'e', '!', '1', '@', '2', 'Q', 'q', 'Z', 'z', 'R', 'r', 'U', 'u', 'F', 'f', 'N', 'n', '9', '6',
                     '3', 'S', 's', 'C', 'c', 'P', 'x', 'E', '!', '1', '@', '2', 'N', 'n'}));
-    } else if (roll < 45) {
+    } else if (roll < 43) {
         s.extended(pick({ScanDown, ScanPgDn, ScanIns, ScanDel, ScanUp, ScanF1, ScanHome}));
+    } else if (roll < 45) {
+        // A key held down: its repeats drive a value to its limit.
+        if (session.lastX != TuningRest.x || session.lastY != TuningRest.y) s.pointer(0, TuningRest.x, TuningRest.y);
+        const int key = pick({'!', '1', '@', '2', 'Q', 'q', 'Z', 'z', 'R', 'r', 'E', 'e', 'F', 'f', 'N', 'n'});
+        for (int n = random(5, 120); n > 0; --n) s.key(key);
     } else if (roll < 70) {
         const Rect r = pick(CommandRects);
         clickIn(s, r.x1, r.y1, r.x2, r.y2);
@@ -611,7 +616,7 @@ void tuningAction(Script& s) {
         s.pointer(1, x, y).pointer(3, x, y).pointer(0, x, y);
     } else if (roll < 85) {
         const int x = random(0, 639), y = random(0, 479);
-        s.pointer(3, x, y).pointer(0, x, y);  // together: still waiting
+        s.hold(3, x, y, random(1, 6)).pointer(0, x, y);  // together: still waiting
     } else if (roll < 90) {
         s.pointer(0, random(0, 639), random(0, 479));
     } else if (roll < 93) {
