@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Commands.h"
@@ -30,6 +32,7 @@
 #include "editor/Palette.h"
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
+#include "platform/DiskError.h"
 #include "platform/Graphics.h"
 #include "tests/support/Session.h"
 
@@ -745,6 +748,33 @@ std::string runSession(uint64_t seed, long eventBudget) {
     options.onStep = onStep;
     options.moreSteps = moreSteps;
 
+    // Now and then the data file meets a drive that is not ready (once), or arrives torn.
+    const int disk = random(0, 99);
+    if (disk < 5) {
+        setFileOpener([first = true](const char* path, const char* mode) mutable -> FILE* {
+            if (std::exchange(first, false)) {
+                errno = ENOMEDIUM;
+                return nullptr;
+            }
+            return std::fopen(path, mode);
+        });
+    } else if (disk < 8) {
+        const long keep = random(0, 400);
+        setFileOpener([keep](const char* path, const char* mode) -> FILE* {
+            FILE* whole = std::fopen(path, mode);
+            FILE* torn = std::tmpfile();
+            if (!whole || !torn) return whole;
+            for (long k = 0; k < keep; ++k) {
+                const int c = std::fgetc(whole);
+                if (c == EOF) break;
+                std::fputc(c, torn);
+            }
+            std::fclose(whole);
+            std::rewind(torn);
+            return torn;
+        });
+    }
+
     useRealScreens();
     mainLoopScreens = {watchedEntry, watchedEditor, watchedCommand, watchedPart};
     textDrawnWatch = watchText;
@@ -767,6 +797,7 @@ std::string runSession(uint64_t seed, long eventBudget) {
         finding = v.what();
     }
     alarm(0);
+    setFileOpener({});
     textDrawnWatch = nullptr;
     useRealScreens();
     totals.events += session.events;
