@@ -189,10 +189,11 @@ EditorEvent waitForEditorEvent() {
     return ev;
 }
 
-[[noreturn]] void quitEditor(const Editor& ed) {
+[[noreturn]] void quitEditor(Editor& ed) {
     // elementCount is stale while the editor runs: release exactly the elements present.
     circuit.elementCount = uint16_t(ed.nextSlot - 1);
     releaseElements();
+    ed.nextSlot = 1;
     restoreStartupMode();
     endProgram(0);
 }

@@ -80,6 +80,7 @@ ScriptStep ScriptedBackend::take() {
 }
 
 void ScriptedBackend::closeWhenAsked() {
+    skipPointerStepsWhenAbsent();
     if (haveStep() && steps_[next_].kind == ScriptStep::WindowClose) {
         take();
         endProgram(0);
