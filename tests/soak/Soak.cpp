@@ -34,6 +34,7 @@
 #include "model/Circuit.h"
 #include "platform/DiskError.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "tests/support/Session.h"
 
 namespace {
@@ -153,7 +154,7 @@ void checkTraceFlags(int n) {
         int expected = 1;
         if (k >= 1 && k < n) {
             const uint16_t here = circuit.elements[k].kindFlags, after = circuit.elements[k + 1].kindFlags;
-            const auto shuntGroup = [](uint16_t f) { return (f & 0x2E00) != 0; };
+            const auto shuntGroup = [](uint16_t f) { return (f & (ShuntBits | Distributed)) != 0; };
             const auto plainSeries = [](uint16_t f) { return (f & Series) && !(f & LineFamily); };
             if ((shuntGroup(here) && shuntGroup(after)) || (plainSeries(here) && plainSeries(after))) expected = 0;
         }
@@ -281,8 +282,8 @@ struct PadKey {
 constexpr PadKey PadKeys[] = {
     {'7', 0, 0, 30, 37},    {'8', 35, 0, 65, 37},    {'9', 70, 0, 100, 37},   {'4', 0, 42, 30, 79},
     {'5', 35, 42, 65, 79},  {'6', 70, 42, 100, 79},  {'1', 0, 84, 30, 121},   {'2', 35, 84, 65, 121},
-    {'3', 70, 84, 100, 121}, {'0', 0, 126, 30, 163}, {'.', 35, 126, 65, 163}, {13, 70, 126, 135, 163},
-    {8, 105, 42, 135, 79},  {27, 105, 0, 135, 37},   {'-', 105, 84, 135, 121},
+    {'3', 70, 84, 100, 121}, {'0', 0, 126, 30, 163}, {'.', 35, 126, 65, 163}, {KeyEnter, 70, 126, 135, 163},
+    {KeyBackspace, 105, 42, 135, 79}, {KeyEscape, 105, 0, 135, 37}, {'-', 105, 84, 135, 121},
 };
 
 struct Anchor {
@@ -311,15 +312,15 @@ void answer(Script& s, Anchor field, const std::string& text) {
     }
     if (chance(0.05)) {
         padKey(s, field, '9');
-        padKey(s, field, 8);
+        padKey(s, field, KeyBackspace);
     }
     if (chance(0.03)) {
         padKey(s, field, '5');
-        padKey(s, field, 27);  // CE clears the field
+        padKey(s, field, KeyEscape);  // CE clears the field
     }
     for (char c : typed) padKey(s, field, c);
     if (negative) padKey(s, field, '-');
-    padKey(s, field, 13);
+    padKey(s, field, KeyEnter);
 }
 
 // Values for a field: mostly sensible, sometimes the edges.
@@ -426,7 +427,7 @@ void tableAction(Script& s) {
         clickIn(s, 11 + Offsets[column], 145 + 30 * row, 73 + Offsets[column], 155 + 30 * row);
         answer(s, EntryField, value({"100", "50", "25", "-30", "433"}));
     } else {
-        s.key(pick<int>({'a', 'Z', '7', ' ', 13}));
+        s.key(pick<int>({'a', 'Z', '7', ' ', KeyEnter}));
     }
 }
 
@@ -540,7 +541,7 @@ void editorAction(Script& s) {
     } else if (roll < 95) {
         s.pointer(0, random(0, 639), random(0, 479)).pointer(0, editorRest.x, editorRest.y);
     } else {
-        s.key(pick<int>({'x', 'Z', ' ', 13, '0', '.'}));
+        s.key(pick<int>({'x', 'Z', ' ', KeyEnter, '0', '.'}));
     }
 }
 
@@ -664,7 +665,7 @@ void moreSteps(Script& s) {
                 break;
             case Screen::Editor:
                 if (fresh) planEditor();
-                else session.plan.push_back([](Script& s) { s.key(pick<int>({13, 13, '1', 'I', 27, ' '})); }), planEditor();
+                else session.plan.push_back([](Script& s) { s.key(pick<int>({KeyEnter, KeyEnter, '1', 'I', KeyEscape, ' '})); }), planEditor();
                 break;
             case Screen::Tuning:
             case Screen::Start:
