@@ -31,6 +31,7 @@
 #include "editor/CircuitEditor.h"
 #include "editor/Palette.h"
 #include "entry/ImpedanceEntry.h"
+#include "model/Analysis.h"
 #include "model/Circuit.h"
 #include "platform/DiskError.h"
 #include "platform/Graphics.h"
@@ -193,6 +194,23 @@ void checkState(const MainScreenState& s) {
     require(s.chordSeen == 0 || s.chordSeen == 3, "chordSeen neither 0 nor 3");
 }
 
+// What the tuning screen shows must be the analysis of the circuit as it is now: a fresh run
+// on a copy finds the same samples.
+void checkResultsCurrent() {
+    static Circuit before;
+    before = circuit;
+    analyseCircuit();
+    bool same = true;
+    for (int k = 0; k <= circuit.elementCount && same; ++k)
+        for (int i = 0; i < circuit.frequencyCount && same; ++i) {
+            const NodeSample &a = before.nodes[k][i], &b = circuit.nodes[k][i];
+            same = a.resistance == b.resistance && a.reactance == b.reactance && a.screenX == b.screenX &&
+                   a.screenY == b.screenY;
+            if (!same) violated("node " + std::to_string(k) + " at frequency " + std::to_string(i) + " is stale");
+        }
+    circuit = before;
+}
+
 void checkInvariants() {
     const int n = circuit.elementCount;
     const int fc = circuit.frequencyCount;
@@ -232,6 +250,7 @@ void checkInvariants() {
     if (session.screen == Screen::Tuning) {
         if (n > 0) checkTraceFlags(n);
         if (session.state) checkState(*session.state);
+        checkResultsCurrent();
     }
 }
 
