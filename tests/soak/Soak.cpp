@@ -250,7 +250,8 @@ void checkInvariants() {
     if (session.screen == Screen::Tuning) {
         if (n > 0) checkTraceFlags(n);
         if (session.state) checkState(*session.state);
-        checkResultsCurrent();
+        // An emptied circuit is entered afresh on the next pass, before anything is drawn.
+        if (n > 0) checkResultsCurrent();
     }
 }
 
