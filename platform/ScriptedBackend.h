@@ -105,7 +105,6 @@ public:
 
     // What tests look at afterwards.
     bool scriptFinished() const { return next_ >= steps_.size(); }
-    size_t stepsTaken() const { return next_; }
     bool pointerVisible = false;
     int windowOpens = 0;
     int printerProbes = 0;
