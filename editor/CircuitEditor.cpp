@@ -189,11 +189,12 @@ EditorEvent waitForEditorEvent() {
     return ev;
 }
 
-[[noreturn]] void quitEditor(const Editor& ed) {
+[[noreturn]] void quitEditor(Editor& ed) {
     // elementCount is stale while the editor runs: release exactly the elements present.
     circuit.elementCount = uint16_t(ed.nextSlot - 1);
     announceProgramEnd();
     releaseElements();
+    ed.nextSlot = 1;
     restoreStartupMode();
     endProgram(0);
 }
@@ -307,19 +308,27 @@ int schematicDrawIndex(uint16_t kindFlags) {
 
 void editCircuit() {
     Editor ed = enterEditor();
-    for (;;) {
-        showSelectPrompt();
-        confinePointer(PaletteLeft, PaletteRight, PaletteTop, PaletteBottom);
-        showPointer();
-        const EditorEvent ev = waitForEditorEvent();
-        hidePointer();
+    try {
+        for (;;) {
+            showSelectPrompt();
+            confinePointer(PaletteLeft, PaletteRight, PaletteTop, PaletteBottom);
+            showPointer();
+            const EditorEvent ev = waitForEditorEvent();
+            hidePointer();
 
-        if (ev.quit) quitEditor(ed);
-        if (ev.leave) {
-            leaveEditor(ed);
-            return;
+            if (ev.quit) quitEditor(ed);
+            if (ev.leave) {
+                leaveEditor(ed);
+                return;
+            }
+            if (ev.remove) deleteLast(ed);
+            if (ev.select) select(ed, ev);
         }
-        if (ev.remove) deleteLast(ed);
-        if (ev.select) select(ed, ev);
+    } catch (const ProgramEnd&) {
+        // The window closed while the editor ran: the end of the program releases the elements
+        // present now, not those present when the editor started, nor one half entered.
+        circuit.elementCount = uint16_t(ed.nextSlot - 1);
+        if (ed.nextSlot <= MaxElements) releaseElement(ed.nextSlot);
+        throw;
     }
 }

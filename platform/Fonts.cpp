@@ -262,6 +262,7 @@ void selectFont(const char* options) {
 }
 
 void drawText(const char* text) {
+    if (text && textDrawnWatch) textDrawnWatch(text);
     SizedFont* font = text ? currentFont() : nullptr;
     if (!font) return;
     const int colour = getColour();

@@ -322,6 +322,8 @@ const uint8_t* framebuffer() {
     return pixels;
 }
 
+void (*textDrawnWatch)(const char* text) = nullptr;
+
 uint64_t framebufferGeneration() {
     return generation;
 }

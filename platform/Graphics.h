@@ -51,3 +51,6 @@ void selectFont(const char* options);
 void drawText(const char* text);  // at the current position (top left); the position moves on
 void drawTextAt(int x, int y, const char* text);
 int textWidth(const char* text);  // in the current font; 0 when no font is registered
+// Tests watch what reaches the screen as text: called with every text drawn, in a vector font
+// or in the mini-font.
+extern void (*textDrawnWatch)(const char* text);

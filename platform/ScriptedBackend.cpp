@@ -63,37 +63,54 @@ Script& Script::windowClose() {
 ScriptedBackend::ScriptedBackend(const Script& script, ScriptedOptions options)
     : steps_(script.steps()), options_(options) {}
 
-void ScriptedBackend::skipPointerStepsWhenAbsent() {
-    // Without a pointer the screens never read it, so its steps could never be taken.
-    if (options_.pointer) return;
-    while (next_ < steps_.size() && (steps_[next_].kind == ScriptStep::Pointer || steps_[next_].kind == ScriptStep::FocusLoss))
-        ++next_;
+bool ScriptedBackend::haveStep() {
+    if (next_ < steps_.size()) return true;
+    if (!options_.moreSteps) return false;
+    Script more;
+    options_.moreSteps(more);
+    steps_.insert(steps_.end(), more.steps().begin(), more.steps().end());
+    return next_ < steps_.size();
 }
 
-void ScriptedBackend::takeWindowClose() {
-    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::WindowClose) {
-        ++next_;
+ScriptStep ScriptedBackend::take() {
+    const ScriptStep step = steps_[next_++];
+    idlePolls_ = 0;
+    if (options_.onStep) options_.onStep(step);
+    return step;
+}
+
+void ScriptedBackend::closeWhenAsked() {
+    skipPointerStepsWhenAbsent();
+    if (haveStep() && steps_[next_].kind == ScriptStep::WindowClose) {
+        take();
         endProgram(0);
     }
 }
 
+void ScriptedBackend::skipPointerStepsWhenAbsent() {
+    // Without a pointer the screens never read it, so its steps could never be taken.
+    if (options_.pointer) return;
+    while (haveStep() && (steps_[next_].kind == ScriptStep::Pointer || steps_[next_].kind == ScriptStep::FocusLoss))
+        ++next_;
+}
+
 bool ScriptedBackend::takeKeyStep() {
     skipPointerStepsWhenAbsent();
-    takeWindowClose();
-    if (next_ >= steps_.size() || steps_[next_].kind != ScriptStep::Key) return false;
-    keys_.push_back(steps_[next_++].code);
-    idlePolls_ = 0;
+    if (!haveStep() || steps_[next_].kind != ScriptStep::Key) return false;
+    keys_.push_back(take().code);
     return true;
 }
 
 bool ScriptedBackend::keyWaiting() {
-    if (!keys_.empty()) return true;
+    if (!keys_.empty()) return true;  // a key taken before the close is still read
+    closeWhenAsked();
     if (takeKeyStep()) return true;
     idle();
     return false;
 }
 
 int ScriptedBackend::readKey() {
+    if (keys_.empty()) closeWhenAsked();
     if (keys_.empty() && !takeKeyStep()) {
         // A real read would block for ever: the next input is a pointer step or nothing.
         if (scriptFinished()) throw ScriptExhausted("script ended while the program waits for a key");
@@ -105,20 +122,26 @@ int ScriptedBackend::readKey() {
 }
 
 PointerReading ScriptedBackend::pointerRead() {
-    takeWindowClose();
-    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::FocusLoss) {
-        ++next_;
+    if (keys_.empty()) closeWhenAsked();
+    if (haveStep() && steps_[next_].kind == ScriptStep::FocusLoss) {
+        take();
         pointer_.buttons = 0;
-        idlePolls_ = 0;
-    } else if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Pointer) {
-        const ScriptStep& step = steps_[next_++];
+    } else if (haveStep() && steps_[next_].kind == ScriptStep::Pointer) {
+        const ScriptStep step = take();
         pointer_ = {step.buttons, step.x, step.y};
         clampPointer();
-        idlePolls_ = 0;
     } else {
         idle();
     }
     return pointer_;
+}
+
+uint8_t ScriptedBackend::printerWrite(char byte) {
+    if (options_.printerFailsAfter >= 0 && int(printed.size()) >= options_.printerFailsAfter)
+        printerFailed_ = true;
+    if (printerFailed_) return 0;  // the printer has gone: the byte is lost
+    printed += byte;
+    return options_.printerStatus;
 }
 
 void ScriptedBackend::clampPointer() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,8 +45,8 @@ public:
     // The window loses the focus: taken by a pointer read, which from then on answers no
     // buttons at the same place, as the window backend does.
     Script& focusLoss();
-    // The user closes the window: the next key test or pointer read ends the program, as the
-    // window backend does.
+    // The user closes the window: the next poll of the keyboard or the pointer ends the program
+    // with status 0, as the window backend does.
     Script& windowClose();
     const std::vector<ScriptStep>& steps() const { return steps_; }
 
@@ -63,6 +64,14 @@ struct ScriptedOptions {
     // the keys the console prompt reads.
     bool expectExhausted = false;
     std::string consoleInput;
+    // Bytes the printer takes before its status drops to "not selected" (a printer failing in
+    // the middle of a listing); -1 for never.
+    int printerFailsAfter = -1;
+    // Called as each step is handed out, before the program sees it; the steps before it have
+    // been handled in full.
+    std::function<void(const ScriptStep&)> onStep;
+    // Called when the script has run out: appends further steps, or none to let it end.
+    std::function<void(Script&)> moreSteps;
 };
 
 class ScriptedBackend : public Backend {
@@ -85,13 +94,13 @@ public:
     void pointerVerticalRange(int least, int greatest) override;
     void pointerSpeed(int horizontal, int vertical) override;
 
-    uint8_t printerInitialise() override { ++printerProbes; return options_.printerStatus; }
-    uint8_t printerWrite(char byte) override { printed += byte; return options_.printerStatus; }
+    uint8_t printerInitialise() override { ++printerProbes; return printerFailed_ ? 0 : options_.printerStatus; }
+    uint8_t printerWrite(char byte) override;
     uint8_t printerEndJob() override {
         ++printJobs;
         jobs.push_back(printed.substr(jobStart_));
         jobStart_ = printed.size();
-        return options_.jobStatus;
+        return printerFailed_ ? 0 : options_.jobStatus;
     }
 
     // What tests look at afterwards.
@@ -109,9 +118,11 @@ public:
 private:
     void idle();  // a poll that found nothing new
     bool takeKeyStep();
-    void takeWindowClose();
     void skipPointerStepsWhenAbsent();
     void clampPointer();
+    bool haveStep();              // asks for more steps when the script has run out
+    ScriptStep take();            // hands out the next step
+    void closeWhenAsked();        // a window close as the next step ends the program
 
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
@@ -121,4 +132,5 @@ private:
     bool open_ = false;
     int idlePolls_ = 0;
     size_t jobStart_ = 0;
+    bool printerFailed_ = false;
 };

@@ -83,6 +83,7 @@ const MiniGlyph* glyphOf(char c) {
 
 void drawMiniText(const char* text, int colour, int& x, int& y) {
     if (!text) return;
+    if (textDrawnWatch) textDrawnWatch(text);
     for (const char* p = text; *p; ++p) {
         const MiniGlyph* g = glyphOf(*p);
         const int w = g ? g->width : 0;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Printer.h"
+#include "platform/Program.h"
 #include "platform/ScriptedBackend.h"
 
 namespace {
@@ -137,4 +140,53 @@ TEST(ScriptedBackend, OnlyPrinterPortZeroIsConnected) {
     printerEndJob(0);
     EXPECT_EQ(scripted.printed, "A\n");
     EXPECT_EQ(scripted.printJobs, 1);
+}
+
+TEST(ScriptedBackend, AWindowCloseEndsTheProgramAtTheNextPollWithStatus0) {
+    // By a key test and by a pointer read; a key taken before the close is still read; without
+    // a pointer the pointer steps go but the close stays.
+    for (bool pointer : {true, false}) {
+        ScriptedOptions options;
+        options.pointer = pointer;
+        install(Script().key('a').click(5, 5).windowClose().key('b'), options);
+        ASSERT_TRUE(keyWaiting());
+        if (pointer) pointerDriverRead();
+        EXPECT_EQ(readKey(), 'a');
+        try {
+            pointer ? (void)pointerDriverRead(), (void)pointerDriverRead() : (void)keyWaiting();
+            ADD_FAILURE() << "the close was not taken";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 0);
+        }
+    }
+}
+
+TEST(ScriptedBackend, StepsAreReportedAsTakenAndMoreAreAskedForWhenTheScriptRunsOut) {
+    std::vector<int> seen;
+    int asked = 0;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) { seen.push_back(step.kind == ScriptStep::Key ? step.code : -step.buttons); };
+    options.moreSteps = [&](Script& more) {
+        if (++asked == 1) more.key('m').pointer(2, 1, 1);
+    };
+    install(Script().key('a'), options);
+    EXPECT_EQ(readKey(), 'a');
+    EXPECT_EQ(readKey(), 'm');
+    EXPECT_EQ(pointerDriverRead().buttons, 2);
+    EXPECT_EQ(seen, (std::vector<int>{'a', 'm', -2}));
+    EXPECT_THROW(readKey(), ScriptExhausted);  // nothing more came
+    EXPECT_GE(asked, 2);
+}
+
+TEST(ScriptedBackend, APrinterFailingAfterSomeBytesDropsTheRestAndAnswersNotSelected) {
+    ScriptedOptions options;
+    options.printerFailsAfter = 2;
+    ScriptedBackend& backend = install(Script(), options);
+    EXPECT_EQ(printerInitialise(0), PrinterSelected);
+    for (char c : std::string("abcd")) printerWrite(0, c);
+    EXPECT_EQ(printerEndJob(0), 0);
+    EXPECT_EQ(printerInitialise(0), 0);
+    EXPECT_EQ(backend.printed, "ab");
+    ASSERT_EQ(backend.jobs.size(), 1u);
+    EXPECT_EQ(backend.jobs[0], "ab");
 }
