@@ -92,6 +92,16 @@ Script chooseDevice(const char* number = "7777") {
     return Script().enter().key('2').keys(number).enter().key('I');
 }
 
+// The library's fatal message as the program has always said it, then the folders it looked in.
+void expectLibraryMessage(const std::string& console, const std::string& message) {
+    if (message.empty()) {
+        EXPECT_EQ(console, "");
+        return;
+    }
+    EXPECT_EQ(console.substr(0, message.size()), message);
+    EXPECT_EQ(console.substr(message.size(), 11), "\nLooked in:");
+}
+
 TEST_F(Faults, LibraryFilesDamagedBetweenTheIndexAndTheData) {
     struct Case {
         const char* what;
@@ -120,7 +130,7 @@ TEST_F(Faults, LibraryFilesDamagedBetweenTheIndexAndTheData) {
         });
         // A damaged device is refused with a notice and the program goes on to the device choice.
         const auto outcome = run(chooseDevice().key(' ').windowClose());
-        EXPECT_EQ(outcome.console, c.console);
+        expectLibraryMessage(outcome.console, c.console);
         setFileOpener({});
         restoreLibrary();  // the next case starts from an intact library
     }
@@ -129,7 +139,7 @@ TEST_F(Faults, LibraryFilesDamagedBetweenTheIndexAndTheData) {
 TEST_F(Faults, AMissingOrTornIndex) {
     std::filesystem::remove("devfile.asc");
     auto outcome = run(chooseDevice());
-    EXPECT_EQ(outcome.console, "\n\nCan't open file devfile.asc");
+    expectLibraryMessage(outcome.console, "\n\nCan't open file devfile.asc");
 
     write("devfile.asc", indexRecord("ZPT7777", "7").substr(0, 17));  // the record torn off
     outcome = run(chooseDevice().key(' ').windowClose());
