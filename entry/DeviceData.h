@@ -1,6 +1,6 @@
 // The device library's two files as bytes: the index of names and point counts
 // ("devfile.asc") and the points themselves ("datafile.bin"). No files, no screen: the lookup,
-// the tests and the fuzzer all read through these.
+// the library tool's reader and writer, the tests and the fuzzer all read through these.
 #pragma once
 
 #include <cstddef>
