@@ -27,11 +27,17 @@ int16_t readCountField(std::string_view field) {
     return int16_t(value);
 }
 
-namespace {
-// The name field holds a NUL-terminated text; a field without its NUL names nothing.
-bool nameIs(std::string_view field, std::string_view name) {
+std::optional<std::string_view> nameInField(std::string_view field) {
     const size_t end = field.find('\0');
-    return end != std::string_view::npos && field.substr(0, end) == name;
+    if (end == std::string_view::npos) return {};
+    return field.substr(0, end);
+}
+
+namespace {
+// A field without its NUL names nothing.
+bool nameIs(std::string_view field, std::string_view name) {
+    const std::optional<std::string_view> held = nameInField(field);
+    return held && *held == name;
 }
 }  // namespace
 
@@ -52,6 +58,11 @@ float decodeLittleEndianFloat(const unsigned char* bytes) {
     const uint32_t bits =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return std::bit_cast<float>(bits);
+}
+
+void appendLittleEndianFloat(std::string& bytes, float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    for (int k = 0; k < 4; ++k) bytes += char((bits >> (8 * k)) & 0xFF);
 }
 
 DeviceCheck decodeDevicePoints(std::string_view block, int count, DevicePoint (&points)[MaxDevicePoints]) {

@@ -1,10 +1,11 @@
 // The device library's two files as bytes: the index of names and point counts
 // ("devfile.asc") and the points themselves ("datafile.bin"). No files, no screen: the lookup,
-// the tests and the fuzzer all read through these.
+// the library tool's reader and writer, the tests and the fuzzer all read through these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ std::string translateTextMode(std::string_view raw);
 // 16-bit number (larger values wrap as they always did).
 int16_t readCountField(std::string_view field);
 
+// The name a name field holds: its text up to the NUL; nothing when the field has no NUL.
+std::optional<std::string_view> nameInField(std::string_view field);
+
 struct IndexEntry {
     bool found = false;      // false: the end marker came first, or the index ended without it
     int16_t count = 0;       // the device's count field
@@ -47,10 +51,13 @@ struct DevicePoint {
     double inputReactance = 0.0;
     double outputResistance = 0.0;
     double outputReactance = 0.0;
+    bool operator==(const DevicePoint&) const = default;
 };
 
 // An IEEE 754 single-precision number stored least significant byte first.
 float decodeLittleEndianFloat(const unsigned char* bytes);
+// The same four bytes, appended to `bytes`: what the library writer stores.
+void appendLittleEndianFloat(std::string& bytes, float value);
 
 enum class DeviceCheck {
     Good,

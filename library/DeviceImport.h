@@ -8,8 +8,9 @@
 #include "entry/DeviceData.h"
 #include "library/Touchstone.h"
 
-// Z = Zref (1 + S) / (1 - S), the port's impedance from its reflection. False when S = 1 (an
-// open circuit: no finite impedance).
+// Z = Zref (1 + S) / (1 - S), the port's impedance from its reflection: the inverse of
+// S = (Z - Zref) / (Z + Zref) (Pozar, Microwave Engineering, 4th ed., eq. 2.35). False when
+// S = 1 (an open circuit: no finite impedance).
 bool impedanceOfReflection(Complex s, double reference, Complex& z);
 
 struct ImportedDevice {

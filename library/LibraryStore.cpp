@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -110,17 +109,7 @@ std::string readPair(const std::string& folder, std::string_view indexFile, std:
     return parseLibrary(index, data, library);
 }
 
-bool samePoints(const LibraryDevice& a, const LibraryDevice& b) {
-    if (a.name != b.name || a.points.size() != b.points.size()) return false;
-    for (size_t i = 0; i < a.points.size(); ++i) {
-        const DevicePoint &p = a.points[i], &q = b.points[i];
-        if (p.frequency != q.frequency || p.inputResistance != q.inputResistance ||
-            p.inputReactance != q.inputReactance || p.outputResistance != q.outputResistance ||
-            p.outputReactance != q.outputReactance)
-            return false;
-    }
-    return true;
-}
+bool samePoints(const LibraryDevice& a, const LibraryDevice& b) { return a.name == b.name && a.points == b.points; }
 
 // Puts the staged pair in place. The current library may be unreadable here only if someone
 // else damaged it; the shared index is then empty, which fits any data file.
@@ -151,11 +140,6 @@ std::string installPending(const std::string& folder) {
     if (!error.empty()) return error;
     reached(SaveStep::IndexInstalled);
     return "";
-}
-
-void putFloat(std::string& data, double value) {
-    const uint32_t bits = std::bit_cast<uint32_t>(float(value));
-    for (int k = 0; k < 4; ++k) data += char((bits >> (8 * k)) & 0xFF);
 }
 
 void putRecord(std::string& index, std::string_view name, size_t count, bool interpolated) {
@@ -205,9 +189,9 @@ std::string parseLibrary(std::string_view rawIndex, std::string_view data, Libra
             return std::string(DeviceIndexFile) + " ends without its end marker (" + std::string(IndexEndMarker) + ")";
         const std::string_view nameField = std::string_view(index).substr(at, IndexFieldSize);
         const std::string_view countField = std::string_view(index).substr(at + IndexFieldSize, IndexFieldSize);
-        const size_t nul = nameField.find('\0');
-        if (nul == std::string_view::npos) return std::string(DeviceIndexFile) + ": " + record + ": a name without its NUL";
-        const std::string name(nameField.substr(0, nul));
+        const std::optional<std::string_view> held = nameInField(nameField);
+        if (!held) return std::string(DeviceIndexFile) + ": " + record + ": a name without its NUL";
+        const std::string name(*held);
         if (name == IndexEndMarker) break;
         if (name.empty()) return std::string(DeviceIndexFile) + ": " + record + ": an empty name";
         for (const LibraryDevice& d : library.devices)
@@ -255,7 +239,7 @@ std::string encodeData(const Library& library) {
     for (const LibraryDevice& device : library.devices)
         for (const DevicePoint& p : device.points)
             for (double v : {p.frequency, p.inputResistance, p.inputReactance, p.outputResistance, p.outputReactance})
-                putFloat(data, v);
+                appendLittleEndianFloat(data, float(v));
     return data;
 }
 

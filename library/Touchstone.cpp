@@ -9,11 +9,22 @@ namespace {
 
 // ---- The option line's words ----
 
-struct FrequencyUnit {
-    std::string_view name;  // lower case
-    double megahertz;       // MHz per unit
+// A word of the option line (lower case) and what it sets.
+template <typename T>
+struct Named {
+    std::string_view name;
+    T value;
 };
-constexpr FrequencyUnit FrequencyUnits[] = {
+
+// The value the table names `word` with, or nothing.
+template <typename T, size_t N>
+const T* lookUp(const Named<T> (&table)[N], std::string_view word) {
+    for (const Named<T>& row : table)
+        if (row.name == word) return &row.value;
+    return nullptr;
+}
+
+constexpr Named<double> FrequencyUnits[] = {  // MHz per unit
     {"hz", 1e-6},
     {"khz", 1e-3},
     {"mhz", 1.0},
@@ -21,11 +32,7 @@ constexpr FrequencyUnit FrequencyUnits[] = {
 };
 
 enum class ParameterKind { Scattering, Admittance, Impedance };
-struct ParameterName {
-    std::string_view name;
-    ParameterKind kind;
-};
-constexpr ParameterName ParameterNames[] = {
+constexpr Named<ParameterKind> ParameterNames[] = {
     {"s", ParameterKind::Scattering},
     {"y", ParameterKind::Admittance},
     {"z", ParameterKind::Impedance},
@@ -33,11 +40,7 @@ constexpr ParameterName ParameterNames[] = {
 
 // How a pair of numbers makes one complex value.
 enum class PairFormat { RealImaginary, MagnitudeAngle, DecibelAngle };
-struct FormatName {
-    std::string_view name;
-    PairFormat format;
-};
-constexpr FormatName FormatNames[] = {
+constexpr Named<PairFormat> FormatNames[] = {
     {"ri", PairFormat::RealImaginary},
     {"ma", PairFormat::MagnitudeAngle},
     {"db", PairFormat::DecibelAngle},
@@ -192,24 +195,21 @@ struct Reader {
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string word = lowered(list[i]);
             bool known = false;
-            for (const FrequencyUnit& unit : FrequencyUnits)
-                if (word == unit.name) {
-                    if (unitSeen) return fail("bad option line: two frequency units");
-                    options.megahertz = unit.megahertz;
-                    unitSeen = known = true;
-                }
-            for (const ParameterName& name : ParameterNames)
-                if (word == name.name) {
-                    if (kindSeen) return fail("bad option line: two parameter types");
-                    options.kind = name.kind;
-                    kindSeen = known = true;
-                }
-            for (const FormatName& name : FormatNames)
-                if (word == name.name) {
-                    if (formatSeen) return fail("bad option line: two data formats");
-                    options.format = name.format;
-                    formatSeen = known = true;
-                }
+            if (const double* megahertz = lookUp(FrequencyUnits, word)) {
+                if (unitSeen) return fail("bad option line: two frequency units");
+                options.megahertz = *megahertz;
+                unitSeen = known = true;
+            }
+            if (const ParameterKind* kind = lookUp(ParameterNames, word)) {
+                if (kindSeen) return fail("bad option line: two parameter types");
+                options.kind = *kind;
+                kindSeen = known = true;
+            }
+            if (const PairFormat* format = lookUp(FormatNames, word)) {
+                if (formatSeen) return fail("bad option line: two data formats");
+                options.format = *format;
+                formatSeen = known = true;
+            }
             if (word == "g" || word == "h")
                 return fail("bad option line: " + std::string(list[i]) +
                             "-parameters are not supported (S, Y or Z only)");

@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 namespace {
-constexpr double TwoPi = 6.283185307179586;
-constexpr double Pi = 3.141592653589793;
-constexpr double HalfPi = 1.5707963267948966;
-constexpr double DegreesToRadians = 0.017453292519943295;
+constexpr double TwoPi = 2 * std::numbers::pi;
+constexpr double Pi = std::numbers::pi;
+constexpr double HalfPi = std::numbers::pi / 2;
+constexpr double DegreesToRadians = std::numbers::pi / 180;
 constexpr double MegaHertz = 1e6;
 
 double nonZero(double v) {
@@ -25,7 +26,9 @@ LineResult scaleToReference(NormalisedImpedance z, double cmin, double cmax, dou
             cmin * lineOhms / reference, cmax * lineOhms / reference};
 }
 
-// The impedance of reflection magnitude m at angle beta (radians), given its cosine and sine.
+// The impedance of reflection magnitude m at angle beta (radians), given its cosine and sine:
+// z = (1 + G) / (1 - G) for G = m e^(j beta), the inverse of G = (z - 1) / (z + 1), taken as
+// |z| = |1 + G| / |1 - G| at the angle arg(1 + G) - arg(1 - G).
 NormalisedImpedance fromPolar(double m, double beta, double cosBeta, double sinBeta) {
     const double c1 = nonZero(1 + m * cosBeta);
     const double c2 = nonZero(1 - m * cosBeta);

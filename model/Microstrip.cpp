@@ -1,13 +1,20 @@
 #include "model/Microstrip.h"
 
+// The equations are those of E. Hammerstad and O. Jensen, "Accurate Models for Microstrip
+// Computer-Aided Design", IEEE MTT-S International Microwave Symposium Digest, 1980, pp. 407-409:
+// the zero-thickness impedance Z01(u) with its shape factor f(u), the effective permittivity
+// with its exponents a(u) and b(er), and the strip-thickness correction of the width (du1, dur).
+// u is the strip's width over the dielectric height, t its thickness over the same height.
+
 #include <cmath>
+#include <numbers>
 
 #include "model/Circuit.h"
 
 namespace {
-constexpr double E = 2.718281828459045;
-constexpr double Pi = 3.141592653589793;
-constexpr double WaveImpedanceOverTwoPi = 59.95844171100973;
+constexpr double E = std::numbers::e;
+constexpr double Pi = std::numbers::pi;
+constexpr double WaveImpedanceOverTwoPi = 59.95844171100973;  // eta0 / 2 pi, ohm (eta0 = 376.73 ohm)
 constexpr double SpeedOfLight = 2.997925e10;  // cm/s
 constexpr double MilMegaHertz = 2540;         // mils to cm (0.00254) times MHz to Hz (1e6)
 constexpr double Tolerance = 0.0001;          // ohm
@@ -24,13 +31,15 @@ double modelPermittivity(const BoardParameters& board) {
     return er >= 1 ? er : 1.0;
 }
 
+// Z01(u) = (eta0 / 2 pi) ln[f(u) / u + sqrt(1 + (2 / u)^2)]: a strip of no thickness in air.
 double z01(double v) {
     return WaveImpedanceOverTwoPi * std::log(microstripShapeFactor(v) / v + std::sqrt(1 + 4 / (v * v)));
 }
 }  // namespace
 
+// f(u) = 6 + (2 pi - 6) exp[-(30.666 / u)^0.7528]
 double microstripShapeFactor(double u) {
-    return 6 + 0.28318530717958623 * std::exp(-std::pow(30.666 / u, 0.7528));
+    return 6 + (2 * Pi - 6) * std::exp(-std::pow(30.666 / u, 0.7528));
 }
 
 MicrostripLine microstripLine(double width, const BoardParameters& board) {
@@ -38,7 +47,10 @@ MicrostripLine microstripLine(double width, const BoardParameters& board) {
     const double er = modelPermittivity(board);
     const double u = width / h;
     const double t = board.conductorThickness / h;
-    // A strip of no thickness needs no correction (t ln(1 + c / t) vanishes with t).
+    // The thickness correction: du1 = (t / pi) ln[1 + 4e / (t coth^2 sqrt(6.517 u))] in air,
+    // dur = (1 + sech sqrt(er - 1)) du1 / 2 on the board; the strip then acts as one of no
+    // thickness and width u + du. A strip of no thickness needs no correction (t ln(1 + c / t)
+    // vanishes with t).
     double du1 = 0;
     if (t > 0) {
         const double th = std::tanh(std::sqrt(6.517 * u));
@@ -48,11 +60,16 @@ MicrostripLine microstripLine(double width, const BoardParameters& board) {
     const double u1 = u + du1;
     const double ur = u + dur;
     const double z01r = z01(ur), z01u1 = z01(u1);
+    // ee = (er + 1) / 2 + ((er - 1) / 2) (1 + 10 / u)^(-a b), with
+    // a(u) = 1 + ln[(u^4 + (u / 52)^2) / (u^4 + 0.432)] / 49 + ln[1 + (u / 18.1)^3] / 18.7 and
+    // b(er) = 0.564 ((er - 0.9) / (er + 3))^0.053, taken at the corrected width ur.
     const double ur4 = std::pow(ur, 4);
     const double a = 1 + (1.0 / 49) * std::log((ur4 + std::pow(ur / 52, 2)) / (ur4 + 0.432)) +
-                     0.053475935828877004 * std::log(1 + std::pow(ur / 18.1, 3));
+                     (1 / 18.7) * std::log(1 + std::pow(ur / 18.1, 3));
     const double b = 0.564 * std::pow((er - 0.9) / (er + 3), 0.053);
     const double eeff = (er + 1) / 2 + ((er - 1) / 2) * std::pow(1 + 10 / ur, -a * b);
+    // Z0 = Z01(ur) / sqrt(ee(ur)); the thick strip's own permittivity is ee(ur) (Z01(u1) / Z01(ur))^2,
+    // and the wave travels at c over its square root.
     return {z01r / std::sqrt(eeff), eeff, (z01u1 / z01r) * std::sqrt(eeff) / SpeedOfLight};
 }
 

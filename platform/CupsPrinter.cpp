@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "platform/Printer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr uint8_t Selected = 0x10;
+constexpr std::chrono::seconds StatusKeptFor{1};  // the main loop asks on every pass
 constexpr const char* StoppedState = "5";  // printer-state: 3 idle, 4 processing, 5 stopped
 
 std::string collected;
@@ -22,15 +25,18 @@ bool optionIs(const cups_dest_t* dest, const char* name, const char* value) {
     return found && std::strcmp(found, value) == 0;
 }
 
-// The default destination if it accepts jobs and is not stopped; the caller frees it.
-cups_dest_t* readyDefault() {
+struct FreeDest {
+    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+using Dest = std::unique_ptr<cups_dest_t, FreeDest>;
+
+// The default destination if it accepts jobs and is not stopped.
+Dest readyDefault() {
     // Without a CUPS server this fails at once (the connection is refused); it never waits.
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest) return nullptr;
-    if (optionIs(dest, "printer-is-accepting-jobs", "false") || optionIs(dest, "printer-state", StoppedState)) {
-        cupsFreeDests(1, dest);
-        return nullptr;
-    }
+    Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    if (dest && (optionIs(dest.get(), "printer-is-accepting-jobs", "false") ||
+                 optionIs(dest.get(), "printer-state", StoppedState)))
+        dest.reset();
     return dest;
 }
 
@@ -51,12 +57,10 @@ bool submit(const cups_dest_t* dest, const std::string& bytes) {
 
 uint8_t cupsPrinterStatus() {
     const Clock::time_point now = Clock::now();
-    if (asked && now - askedAt < std::chrono::seconds(1)) return lastStatus;
+    if (asked && now - askedAt < StatusKeptFor) return lastStatus;
     asked = true;
     askedAt = now;
-    cups_dest_t* dest = readyDefault();
-    lastStatus = dest ? Selected : 0;
-    if (dest) cupsFreeDests(1, dest);
+    lastStatus = readyDefault() ? PrinterSelected : 0;
     return lastStatus;
 }
 
@@ -65,14 +69,13 @@ void cupsPrinterCollect(char byte) {
 }
 
 uint8_t cupsPrinterSubmit() {
-    if (collected.empty()) return Selected;
+    if (collected.empty()) return PrinterSelected;
     const std::string bytes = std::move(collected);
     collected.clear();
-    cups_dest_t* dest = readyDefault();
-    const bool taken = dest && submit(dest, bytes);
-    if (dest) cupsFreeDests(1, dest);
+    const Dest dest = readyDefault();
+    const bool taken = dest && submit(dest.get(), bytes);
     // A refused job is lost without a message, like a listing sent to a printer gone off line;
     // the next probe asks the server afresh.
     if (!taken) asked = false;
-    return taken ? Selected : 0;
+    return taken ? PrinterSelected : 0;
 }

@@ -238,33 +238,37 @@ Sweep makeSweep(const Ellipse& e, int xs, int ys, int xe, int ye) {
     return s;
 }
 
-// Within half a pixel (one doubled unit) of the ray from the centre through (rx, ry).
+// Within half a pixel (one doubled unit) of the ray from the centre through (rx, ry), given
+// `c`, the cross product of the ray and the pixel's offset (either sign: only its size counts).
 template <typename T>
-bool nearRay(i64 rx, i64 ry, i64 px, i64 py) {
+bool nearRay(i64 rx, i64 ry, i64 px, i64 py, T c) {
     if (T(rx) * px + T(ry) * py <= 0) return false;
-    const double c = double(cross<T>(rx, ry, px, py));
-    return c * c <= double(rx) * double(rx) + double(ry) * double(ry);
+    const double d = double(c);
+    return d * d <= double(rx) * double(rx) + double(ry) * double(ry);
 }
 
 template <typename T>
 bool inSweepIn(const Sweep& s, i64 px, i64 py) {
-    bool inside = true;
+    if (s.kind == Sweep::Whole) return true;
+    // Each cross product is worked out once per pixel: the side tests and the ray tests share it.
+    const T afterStart = cross<T>(s.sx, s.sy, px, py);  // >= 0: counter-clockwise of the start ray
+    const T beforeEnd = cross<T>(px, py, s.ex, s.ey);   // >= 0: clockwise of the end ray
+    bool inside = false;
     switch (s.kind) {
-        case Sweep::Whole:
-            return true;
+        case Sweep::Whole:  // answered above
         case Sweep::Half:
-            inside = cross<T>(s.sx, s.sy, px, py) >= 0;
+            inside = afterStart >= 0;
             break;
         case Sweep::Narrow:
-            inside = cross<T>(s.sx, s.sy, px, py) >= 0 && cross<T>(px, py, s.ex, s.ey) >= 0;
+            inside = afterStart >= 0 && beforeEnd >= 0;
             break;
         case Sweep::Wide:
-            inside = cross<T>(s.sx, s.sy, px, py) >= 0 || cross<T>(px, py, s.ex, s.ey) >= 0;
+            inside = afterStart >= 0 || beforeEnd >= 0;
             break;
     }
     // The pixel that a ray crosses belongs to the arc even when its centre lies just beyond the
     // ray, so an arc always reaches the outline where its end rays meet it.
-    return inside || nearRay<T>(s.sx, s.sy, px, py) || nearRay<T>(s.ex, s.ey, px, py);
+    return inside || nearRay<T>(s.sx, s.sy, px, py, afterStart) || nearRay<T>(s.ex, s.ey, px, py, beforeEnd);
 }
 
 bool inSweep(const Sweep& s, i64 px, i64 py) {

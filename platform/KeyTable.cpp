@@ -15,10 +15,10 @@ struct KeyRow {
 
 // clang-format off
 const KeyRow keyTable[] = {
-    {SDLK_ESCAPE, 27, false, false},
-    {SDLK_RETURN, 13, false, false},
-    {SDLK_KP_ENTER, 13, false, false},
-    {SDLK_BACKSPACE, 8, false, false},
+    {SDLK_ESCAPE, KeyEscape, false, false},
+    {SDLK_RETURN, KeyEnter, false, false},
+    {SDLK_KP_ENTER, KeyEnter, false, false},
+    {SDLK_BACKSPACE, KeyBackspace, false, false},
     {SDLK_UP, ScanUp, true, false},
     {SDLK_DOWN, ScanDown, true, false},
     {SDLK_LEFT, ScanLeft, true, false},

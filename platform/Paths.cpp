@@ -12,13 +12,16 @@ namespace {
 
 std::string executableFolderOverride;
 
+// The program's own folder below each base folder: XDG data, XDG state and the installed share.
+constexpr const char* OwnFolder = "/zmatch";
+
 // An XDG base folder: the variable when it holds an absolute path, else the default below HOME.
 std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
     const char* value = std::getenv(variable);
-    if (value && value[0] == '/') return std::string(value) + "/zmatch";
+    if (value && value[0] == '/') return std::string(value) + OwnFolder;
     const char* home = std::getenv("HOME");
     if (!home || !*home) return {};
-    return std::string(home) + "/" + fallbackBelowHome + "/zmatch";
+    return std::string(home) + "/" + fallbackBelowHome + OwnFolder;
 }
 
 // The folders in order, each written plainly ("bin/../share" as "share"), without the empty
@@ -52,7 +55,7 @@ void overrideExecutableFolder(const std::string& folder) { executableFolderOverr
 std::string installedDataFolder() {
     const std::string bin = executableFolder();
     if (bin.empty()) return {};
-    return bin + "/../share/zmatch";
+    return bin + "/../share" + OwnFolder;
 }
 
 std::string userDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }

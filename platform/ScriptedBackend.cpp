@@ -4,13 +4,12 @@
 
 #include "platform/Program.h"
 
-Script& Script::key(int code) {
-    ScriptStep step;
-    step.kind = ScriptStep::Key;
-    step.code = code;
+Script& Script::add(const ScriptStep& step) {
     steps_.push_back(step);
     return *this;
 }
+
+Script& Script::key(int code) { return add({.kind = ScriptStep::Key, .code = code}); }
 
 Script& Script::keys(const std::string& text) {
     for (char c : text) key(static_cast<unsigned char>(c));
@@ -22,13 +21,7 @@ Script& Script::extended(int scanCode) {
 }
 
 Script& Script::pointer(int buttons, int x, int y) {
-    ScriptStep step;
-    step.kind = ScriptStep::Pointer;
-    step.buttons = buttons;
-    step.x = x;
-    step.y = y;
-    steps_.push_back(step);
-    return *this;
+    return add({.kind = ScriptStep::Pointer, .buttons = buttons, .x = x, .y = y});
 }
 
 Script& Script::hold(int buttons, int x, int y, int reads) {
@@ -46,19 +39,9 @@ Script& Script::chord(int x, int y) {
     return pointer(3, x, y).pointer(0, x, y);
 }
 
-Script& Script::focusLoss() {
-    ScriptStep step;
-    step.kind = ScriptStep::FocusLoss;
-    steps_.push_back(step);
-    return *this;
-}
+Script& Script::focusLoss() { return add({.kind = ScriptStep::FocusLoss}); }
 
-Script& Script::windowClose() {
-    ScriptStep step;
-    step.kind = ScriptStep::WindowClose;
-    steps_.push_back(step);
-    return *this;
-}
+Script& Script::windowClose() { return add({.kind = ScriptStep::WindowClose}); }
 
 ScriptedBackend::ScriptedBackend(const Script& script, ScriptedOptions options)
     : steps_(script.steps()), options_(options) {}
@@ -72,6 +55,8 @@ bool ScriptedBackend::haveStep() {
     return next_ < steps_.size();
 }
 
+bool ScriptedBackend::nextIs(ScriptStep::Kind kind) { return haveStep() && steps_[next_].kind == kind; }
+
 ScriptStep ScriptedBackend::take() {
     const ScriptStep step = steps_[next_++];
     idlePolls_ = 0;
@@ -81,7 +66,7 @@ ScriptStep ScriptedBackend::take() {
 
 void ScriptedBackend::closeWhenAsked() {
     skipPointerStepsWhenAbsent();
-    if (haveStep() && steps_[next_].kind == ScriptStep::WindowClose) {
+    if (nextIs(ScriptStep::WindowClose)) {
         take();
         endProgram(0);
     }
@@ -90,13 +75,14 @@ void ScriptedBackend::closeWhenAsked() {
 void ScriptedBackend::skipPointerStepsWhenAbsent() {
     // Without a pointer the screens never read it, so its steps could never be taken.
     if (options_.pointer) return;
+    // One haveStep() a turn: each call past the end asks the script for more.
     while (haveStep() && (steps_[next_].kind == ScriptStep::Pointer || steps_[next_].kind == ScriptStep::FocusLoss))
         ++next_;
 }
 
 bool ScriptedBackend::takeKeyStep() {
     skipPointerStepsWhenAbsent();
-    if (!haveStep() || steps_[next_].kind != ScriptStep::Key) return false;
+    if (!nextIs(ScriptStep::Key)) return false;
     keys_.push_back(take().code);
     return true;
 }
@@ -123,10 +109,10 @@ int ScriptedBackend::readKey() {
 
 PointerReading ScriptedBackend::pointerRead() {
     if (keys_.empty()) closeWhenAsked();
-    if (haveStep() && steps_[next_].kind == ScriptStep::FocusLoss) {
+    if (nextIs(ScriptStep::FocusLoss)) {
         take();
         pointer_.buttons = 0;
-    } else if (haveStep() && steps_[next_].kind == ScriptStep::Pointer) {
+    } else if (nextIs(ScriptStep::Pointer)) {
         const ScriptStep step = take();
         pointer_ = {step.buttons, step.x, step.y};
         clampPointer();

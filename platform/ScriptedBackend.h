@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Printer.h"
 
 struct ScriptExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -35,8 +36,8 @@ public:
     Script& key(int code);
     Script& keys(const std::string& text);  // one key per character
     Script& extended(int scanCode);         // 0, then the scan code
-    Script& enter() { return key(13); }
-    Script& escape() { return key(27); }
+    Script& enter() { return key(KeyEnter); }
+    Script& escape() { return key(KeyEscape); }
     Script& pointer(int buttons, int x, int y);     // one pointer read in this state
     Script& hold(int buttons, int x, int y, int reads);
     Script& click(int x, int y);        // left down, then up
@@ -51,14 +52,15 @@ public:
     const std::vector<ScriptStep>& steps() const { return steps_; }
 
 private:
+    Script& add(const ScriptStep& step);
     std::vector<ScriptStep> steps_;
 };
 
 struct ScriptedOptions {
     bool display = true;         // queryAdapter answers this
     bool pointer = true;         // the pointer driver answers reset
-    uint8_t printerStatus = 0x10;
-    uint8_t jobStatus = 0x10;    // what the end of a job answers: 0 when the job is refused
+    uint8_t printerStatus = PrinterSelected;
+    uint8_t jobStatus = PrinterSelected;  // what the end of a job answers: 0 when the job is refused
     int idlePollLimit = 10000;   // polls that take no step before giving up
     // For the session helpers (tests/support): the test expects the script to run out, and
     // the keys the console prompt reads.
@@ -121,6 +123,7 @@ private:
     void skipPointerStepsWhenAbsent();
     void clampPointer();
     bool haveStep();              // asks for more steps when the script has run out
+    bool nextIs(ScriptStep::Kind kind);  // a step is there, of this kind
     ScriptStep take();            // hands out the next step
     void closeWhenAsked();        // a window close as the next step ends the program
 

@@ -56,6 +56,7 @@ constexpr VerbRow Verbs[] = {
      "device, followed by 1 to 11 lines \"freq Rin Xin Rout Xout\" (MHz, ohms); \"#\" starts a\n"
      "comment."},
 };
+static_assert(std::size(Verbs) == size_t(Verb::Build) + 1, "one row per verb");
 
 constexpr std::string_view FolderHelp =
     "The library is the folder given with --dir DIR; otherwise the current folder when it holds a\n"

@@ -172,9 +172,9 @@ const FieldRule FieldRules[] = {
     {70, 84, 100, 121, '3', FieldAction::Put},
     {0, 126, 30, 163, '0', FieldAction::Put},
     {35, 126, 65, 163, '.', FieldAction::Point},
-    {70, 126, 135, 163, 13, FieldAction::Confirm},
-    {105, 42, 135, 79, 8, FieldAction::Backspace},
-    {105, 0, 135, 37, 27, FieldAction::Clear},
+    {70, 126, 135, 163, KeyEnter, FieldAction::Confirm},
+    {105, 42, 135, 79, KeyBackspace, FieldAction::Backspace},
+    {105, 0, 135, 37, KeyEscape, FieldAction::Clear},
     {105, 84, 135, 121, '-', FieldAction::Sign},
 };
 // clang-format on
