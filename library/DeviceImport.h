@@ -9,7 +9,7 @@
 #include "library/Touchstone.h"
 
 // Z = Zref (1 + S) / (1 - S), the port's impedance from its reflection: the inverse of
-// S = (Z - Zref) / (Z + Zref) (Pozar, Microwave Engineering, 4th ed., eq. 2.35). False when
+// S = (Z - Zref) / (Z + Zref), the reflection of a load Z on a line of impedance Zref. False when
 // S = 1 (an open circuit: no finite impedance).
 bool impedanceOfReflection(Complex s, double reference, Complex& z);
 

@@ -124,7 +124,8 @@ struct Matrix2 {
 };
 
 // S = (z - 1)(z + 1)^-1 for normalised impedances, S = (1 - y)(1 + y)^-1 for normalised
-// admittances (Pozar, Microwave Engineering, 4th ed., eq. 4.44, with real references).
+// admittances: the matrix form of the one-port reflection, for real port references
+// (textbooks on microwave networks give it beside the Z, Y and S matrix definitions).
 std::optional<Matrix2> scatteringOf(const Matrix2& m, ParameterKind kind) {
     const bool z = kind == ParameterKind::Impedance;
     const Matrix2 n = z ? Matrix2{m.a11 - 1.0, m.a12, m.a21, m.a22 - 1.0}
