@@ -17,8 +17,13 @@
 #include "platform/Paths.h"
 #include "platform/Program.h"
 #include "ui/Pointer.h"
+#include "ui/Theme.h"
 
 namespace {
+constexpr int MessageColour = White;
+constexpr int HintColour = Yellow;
+constexpr int EraseColour = Black;
+
 constexpr const char* IndexFile = DeviceIndexFile;
 constexpr const char* DataFile = DeviceDataFile;
 
@@ -78,9 +83,9 @@ void showAndWait(const std::string& message) {
     // After the drive-not-ready prompt the window is closed: open it, or nobody could answer.
     if (!inGraphicsMode()) setGraphicsMode();
     blankEntryPrompt();
-    setColour(15);
+    setColour(MessageColour);
     drawTextAt(16, 55, message.c_str());
-    setColour(14);
+    setColour(HintColour);
     drawTextAt(16, 70, "(Click mouse or press any key to CONTINUE.)");
     if (pointerPresent) {
         while (readPointer().buttons == 0 && !keyWaiting()) {
@@ -107,7 +112,7 @@ void loadPoints(const DevicePoint (&points)[MaxDevicePoints], int count, char ch
 }  // namespace
 
 void blankEntryPrompt() {
-    setColour(0);
+    setColour(EraseColour);
     drawRectangle(true, 2, 43, 494, 89);
 }
 

@@ -13,15 +13,20 @@
 #include "platform/Program.h"
 #include "ui/NumberField.h"
 #include "ui/Pointer.h"
+#include "ui/Theme.h"
 
 namespace {
 constexpr int FieldX = 500;  // the keypad and the number field share this anchor
 constexpr int FieldY = 52;
 
-constexpr int QuestionColour = 15;
-constexpr int HintColour = 14;
-constexpr int LoadColour = 10;
-constexpr int SourceColour = 11;
+constexpr int QuestionColour = White;
+constexpr int HintColour = Yellow;
+constexpr int LoadColour = LightGreen;
+constexpr int SourceColour = LightCyan;
+constexpr int FrameColour = White;
+constexpr int NoticeColour = LightBlue;
+constexpr int EraseColour = Black;
+constexpr int CellMarkColour = White;  // the frame around the table's selected cell
 
 constexpr double Capped = 99999.0;
 
@@ -138,7 +143,7 @@ void question(int y, const std::string& text) {
 // The builds of the screen: on entry, and again if the disk prompt took the window away.
 void buildScreen() {
     setGraphicsMode();
-    selectFont("t'helv'h12w7b");
+    selectFont(TextFont);
     drawKeypad(FieldX, FieldY);
     drawTitlePanel(FieldX, FieldY);
     drawEntryLayout();
@@ -355,7 +360,7 @@ void markCell(int column, int row, int colour) {
 void editCell(int column, int i) {
     const int left = cellLeft(column);
     const int y = rowY(i);
-    setColour(0);
+    setColour(EraseColour);
     drawRectangle(true, left + 1, y + 1, left + 62, y + 10);
     if (column == 0) {
         // Every frequency must stay above 0: the analysis divides by it.
@@ -382,7 +387,7 @@ void editCell(int column, int i) {
         s.reactance = reactance;
         drawSeriesReactance(side, i, true);
     }
-    setColour(0);
+    setColour(EraseColour);
     drawRectangle(true, side.rightR - 62, y + 13, side.rightX, y + 24);
     setColour(side.colour);
     showParallel(side, i);
@@ -403,7 +408,7 @@ bool editTable() {
     const int rows = circuit.frequencyCount;
     int column = 0;
     int row = 0;
-    markCell(column, row, 15);
+    markCell(column, row, CellMarkColour);
     blankEntryPrompt();
     setColour(HintColour);
     drawTextAt(16, 50, "(Please press RIGHT mouse button or ESC when done)");
@@ -436,10 +441,10 @@ bool editTable() {
             if (click.buttons == 2) return false;
             int c = 0, r = 0;
             if (cellAt(click.x, click.y, rows, c, r)) {
-                markCell(column, row, 0);
+                markCell(column, row, EraseColour);
                 column = c;
                 row = r;
-                markCell(column, row, 15);
+                markCell(column, row, CellMarkColour);
                 editCell(column, row);
             }
             continue;
@@ -462,10 +467,10 @@ bool editTable() {
                 default:
                     continue;
             }
-            markCell(column, row, 0);
+            markCell(column, row, EraseColour);
             column = newColumn;
             row = newRow;
-            markCell(column, row, 15);
+            markCell(column, row, CellMarkColour);
             continue;
         }
         switch (key.code) {
@@ -475,7 +480,7 @@ bool editTable() {
                 break;
             case 'X':
                 return true;
-            case 27:
+            case KeyEscape:
                 return false;
             default:
                 break;
@@ -536,13 +541,13 @@ void drawEntryLayout() {
         "Free to use and change; it comes with no warranty.",
     };
 
-    setColour(15);
+    setColour(FrameColour);
     for (const Frame& f : Frames) drawRectangle(false, f.x1, f.y1, f.x2, f.y2);
-    setColour(9);
-    selectFont("t'helv'h10w5b");
+    setColour(NoticeColour);
+    selectFont(NoticeFont);
     drawTextAt(1, 0, Notices[0]);
     drawTextAt(1, 10, Notices[1]);
-    selectFont("t'helv'h12w7b");
+    selectFont(TextFont);
     for (const Caption& c : Captions) {
         setColour(c.colour);
         drawTextAt(c.x, c.y, c.text);
