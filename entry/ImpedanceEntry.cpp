@@ -150,30 +150,12 @@ void buildScreen() {
 }
 
 // One key or one click (any button) for the prefix and INPUT/OUTPUT choices.
-struct Choice {
-    bool isKey = false;
-    Key key;
-    int x = 0;
-};
-Choice waitForChoice() {
-    Choice choice;
+KeyOrClick waitForChoice() {
     if (pointerPresent) {
         confinePointer(1, 495, 42, 90);
         showPointer();
     }
-    for (;;) {
-        const PointerReading reading = readPointer();
-        if (keyWaiting()) {
-            choice.isKey = true;
-            choice.key = readFullKey();
-            break;
-        }
-        if (pointerPresent && reading.buttons != 0) {
-            choice.x = reading.x;
-            waitForRelease();
-            break;
-        }
-    }
+    const KeyOrClick choice = waitForKeyOrClick(ClickButtons::Any);
     hidePointer();
     return choice;
 }
@@ -238,14 +220,14 @@ int choosePrefix() {
             drawTextAt(58 + 66 * k, 72, digit);
             drawRectangle(false, 55 + 66 * k, 70, 69 + 66 * k, 84);
         }
-        const Choice choice = waitForChoice();
+        const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
             if (!choice.key.extended && choice.key.code >= '1' && choice.key.code <= '4')
                 return choice.key.code - '1';
             continue;
         }
         for (int k = 0; k < 4; ++k)
-            if (55 + 66 * k < choice.x && choice.x < 69 + 66 * k) return k;
+            if (55 + 66 * k < choice.click.x && choice.click.x < 69 + 66 * k) return k;
     }
 }
 
@@ -260,15 +242,15 @@ char chooseInputOrOutput() {
         drawRectangle(false, 153, 70, 167, 84);
         drawTextAt(68, 72, "I");
         drawTextAt(156, 72, "O");
-        const Choice choice = waitForChoice();
+        const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
             const int code = choice.key.code;
             const int upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
             if (!choice.key.extended && (upper == 'I' || upper == 'O')) return char(upper);
             continue;
         }
-        if (63 < choice.x && choice.x < 77) return 'I';
-        if (153 < choice.x && choice.x < 167) return 'O';
+        if (63 < choice.click.x && choice.click.x < 77) return 'I';
+        if (153 < choice.click.x && choice.click.x < 167) return 'O';
     }
 }
 
@@ -419,22 +401,7 @@ bool editTable() {
             showPointer();
             confinePointer(0, 500, 0, 479);
         }
-        bool isKey = false;
-        Key key;
-        PointerReading click;
-        for (;;) {
-            const PointerReading reading = readPointer();
-            if (keyWaiting()) {
-                isKey = true;
-                key = readFullKey();
-                break;
-            }
-            if (reading.buttons == 1 || reading.buttons == 2) {
-                click = reading;
-                waitForRelease();
-                break;
-            }
-        }
+        const auto [isKey, key, click] = waitForKeyOrClick(ClickButtons::LeftOrRight);
         hidePointer();
 
         if (!isKey) {
