@@ -8,6 +8,7 @@
 #include "entry/DeviceLibrary.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Program.h"
@@ -455,16 +456,6 @@ bool editTable() {
     }
 }
 }  // namespace
-
-ParallelForm parallelForm(double resistance, double reactance) {
-    // Exact zeros are replaced before dividing, as everywhere in the numeric work.
-    const double r2 = resistance * resistance;
-    double q = reactance * reactance / (r2 != 0.0 ? r2 : 1e-30);
-    const double rp = resistance * (q + 1.0);
-    if (reactance == 0.0) return {rp, 999999.0};
-    if (q == 0.0) q = 1e-30;
-    return {rp, -reactance * (1.0 + 1.0 / q)};
-}
 
 std::string seriesText(double value) {
     return value > Capped ? ">99999" : textf("%7.2f", value);

@@ -20,13 +20,6 @@ void drawEntryLayout();
 void showLoadParallel(int i);
 void showSourceParallel(int i);
 
-// The parallel equivalent of R + jX; a reactance of 0 gives 999999, "open".
-struct ParallelForm {
-    double resistance;
-    double reactance;
-};
-ParallelForm parallelForm(double resistance, double reactance);
-
 // Table texts: "%7.2f", or ">99999" for a series value above 99999 (so a large negative value
 // is written out) and for a parallel value whose magnitude is above 99999.
 std::string seriesText(double value);
