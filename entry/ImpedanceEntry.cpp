@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 #include "entry/DeviceData.h"
 #include "entry/DeviceLibrary.h"
@@ -191,17 +192,22 @@ void askTermination(const Side& side, int i, bool capped) {
     drawParallelLine(side, i);
 }
 
+// Frequency i, asked until it is above 0 (the analysis divides by it), stored and shown.
+void askFrequency(int i) {
+    double frequency = 0.0;
+    do {
+        ask(QuestionColour, "Freq:", frequency, 5);
+    } while (!(frequency > 0.0));
+    circuit.frequencies[i] = frequency;
+    drawFrequency(i);
+}
+
 void enterTyped(int count) {
     createTerminations(count);
     for (int i = 0; i < count; ++i) {
         blankEntryPrompt();
         question(55, textf("Enter FREQUENCY #%d in Mhz", i + 1));
-        double frequency = 0.0;
-        do {
-            ask(QuestionColour, "Freq:", frequency, 5);
-        } while (!(frequency > 0.0));
-        circuit.frequencies[i] = frequency;
-        drawFrequency(i);
+        askFrequency(i);
     }
     for (int i = 0; i < count; ++i) askTermination(Load, i, true);
     for (int i = 0; i < count; ++i) askTermination(Source, i, true);
@@ -328,7 +334,8 @@ void storeNormalised() {
 }
 
 // The table's editable cells: frequency, load R, load X, source R, source X.
-constexpr int CellOffsets[5] = {0, 136, 204, 340, 408};
+constexpr int CellOffsets[] = {0, 136, 204, 340, 408};
+constexpr int CellColumns = int(std::size(CellOffsets));
 constexpr int CellWidth = 64;
 constexpr int CellHeight = 12;
 int cellLeft(int column) {
@@ -346,13 +353,7 @@ void editCell(int column, int i) {
     setColour(EraseColour);
     drawRectangle(true, left + 1, y + 1, left + 62, y + 10);
     if (column == 0) {
-        // Every frequency must stay above 0: the analysis divides by it.
-        double frequency = 0.0;
-        do {
-            ask(QuestionColour, "Freq:", frequency, 5);
-        } while (!(frequency > 0.0));
-        circuit.frequencies[i] = frequency;
-        drawFrequency(i);
+        askFrequency(i);
         return;
     }
     const Side& side = column <= 2 ? Load : Source;
@@ -376,10 +377,18 @@ void editCell(int column, int i) {
     showParallel(side, i);
 }
 
+// The selection frame leaves (column, row) for (toColumn, toRow).
+void moveMark(int& column, int& row, int toColumn, int toRow) {
+    markCell(column, row, EraseColour);
+    column = toColumn;
+    row = toRow;
+    markCell(column, row, CellMarkColour);
+}
+
 // The cell strictly inside whose rectangle (x, y) lies.
 bool cellAt(int x, int y, int rows, int& column, int& row) {
     for (row = 0; row < rows; ++row)
-        for (column = 0; column < 5; ++column) {
+        for (column = 0; column < CellColumns; ++column) {
             const int left = cellLeft(column), top = rowY(row);
             if (left < x && x < left + CellWidth && top < y && y < top + CellHeight) return true;
         }
@@ -409,10 +418,7 @@ bool editTable() {
             if (click.buttons == 2) return false;
             int c = 0, r = 0;
             if (cellAt(click.x, click.y, rows, c, r)) {
-                markCell(column, row, EraseColour);
-                column = c;
-                row = r;
-                markCell(column, row, CellMarkColour);
+                moveMark(column, row, c, r);
                 editCell(column, row);
             }
             continue;
@@ -427,7 +433,7 @@ bool editTable() {
                     newRow = row > 0 ? row - 1 : 0;
                     break;
                 case ScanRight:
-                    newColumn = column < 4 ? column + 1 : 4;
+                    newColumn = column < CellColumns - 1 ? column + 1 : CellColumns - 1;
                     break;
                 case ScanLeft:
                     newColumn = column > 0 ? column - 1 : 0;
@@ -435,10 +441,7 @@ bool editTable() {
                 default:
                     continue;
             }
-            markCell(column, row, EraseColour);
-            column = newColumn;
-            row = newRow;
-            markCell(column, row, CellMarkColour);
+            moveMark(column, row, newColumn, newRow);
             continue;
         }
         switch (key.code) {
