@@ -24,9 +24,6 @@ constexpr int MessageColour = White;
 constexpr int HintColour = Yellow;
 constexpr int EraseColour = Black;
 
-constexpr const char* IndexFile = DeviceIndexFile;
-constexpr const char* DataFile = DeviceDataFile;
-
 // Where the library was looked for: the folders searched, nearest first, and the one that
 // holds it (an index into `searched`; -1 when no folder holds either file).
 struct LibraryPlace {
@@ -45,8 +42,10 @@ bool holds(const std::string& folder, const char* name) {
 // files is reported rather than passed over for one further away.
 LibraryPlace findLibrary() {
     LibraryPlace place{deviceLibraryFolders()};
-    for (size_t k = 0; k < place.searched.size() && place.chosen < 0; ++k)
-        if (holds(place.searched[k], IndexFile) || holds(place.searched[k], DataFile)) place.chosen = int(k);
+    for (size_t k = 0; k < place.searched.size() && place.chosen < 0; ++k) {
+        const std::string& folder = place.searched[k];
+        if (holds(folder, DeviceIndexFile) || holds(folder, DeviceDataFile)) place.chosen = int(k);
+    }
     return place;
 }
 
@@ -119,7 +118,7 @@ void blankEntryPrompt() {
 int lookUpDevice(const char* name, char choice) {
     const std::string sought = name ? name : "";
     const LibraryPlace place = findLibrary();
-    FILE* index = place.chosen < 0 ? nullptr : std::fopen(place.file(IndexFile).c_str(), "r");
+    FILE* index = place.chosen < 0 ? nullptr : std::fopen(place.file(DeviceIndexFile).c_str(), "r");
     if (!index) fail({"\n\nCan't open file devfile.asc"}, place);
     const IndexEntry entry = findDevice(readIndex(index), sought);
     std::fclose(index);  // read whole: nothing more comes from it
@@ -130,7 +129,7 @@ int lookUpDevice(const char* name, char choice) {
 
     installCriticalErrorHandler(diskErrorHandler);
     diskErrorSeen = false;
-    const std::string dataPath = place.file(DataFile);
+    const std::string dataPath = place.file(DeviceDataFile);
     FILE* data = openDataFile(dataPath.c_str(), "rb");
     // The user was asked for the diskette and pressed a key: one more try. If that fails too,
     // the plain message below ends the program rather than reading from no file.

@@ -214,30 +214,45 @@ void enterTyped(int count) {
     for (int i = 0; i < count; ++i) askTermination(Source, i, true);
 }
 
-constexpr const auto& Prefixes = DevicePrefixes;
-constexpr int PrefixTextX[4] = {31, 89, 163, 229};
+// The choice boxes of the prefix and INPUT/OUTPUT questions: one row, drawn and hit-tested
+// from the same left and right edges (a click counts strictly inside).
+constexpr int ChoiceBoxTop = 70, ChoiceBoxBottom = 84;
+struct ChoiceBox {
+    int left, right;
+    bool holds(int x) const { return left < x && x < right; }
+    void draw() const { drawRectangle(false, left, ChoiceBoxTop, right, ChoiceBoxBottom); }
+};
+
+constexpr int PrefixCount = int(std::size(DevicePrefixes));
+constexpr int PrefixTextX[] = {31, 89, 163, 229};
+static_assert(std::size(PrefixTextX) == PrefixCount);
+constexpr ChoiceBox prefixBox(int k) {
+    return {55 + 66 * k, 69 + 66 * k};
+}
 
 int choosePrefix() {
     for (;;) {
         blankEntryPrompt();
         question(55, "Select the appropriate prefix for the desired RF device:");
         setColour(HintColour);
-        for (int k = 0; k < 4; ++k) {
-            drawTextAt(PrefixTextX[k], 72, Prefixes[k]);
+        for (int k = 0; k < PrefixCount; ++k) {
+            drawTextAt(PrefixTextX[k], 72, DevicePrefixes[k]);
             const char digit[2] = {char('1' + k), '\0'};
-            drawTextAt(58 + 66 * k, 72, digit);
-            drawRectangle(false, 55 + 66 * k, 70, 69 + 66 * k, 84);
+            drawTextAt(prefixBox(k).left + 3, 72, digit);
+            prefixBox(k).draw();
         }
         const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
-            if (!choice.key.extended && choice.key.code >= '1' && choice.key.code <= '4')
+            if (!choice.key.extended && choice.key.code >= '1' && choice.key.code < '1' + PrefixCount)
                 return choice.key.code - '1';
             continue;
         }
-        for (int k = 0; k < 4; ++k)
-            if (55 + 66 * k < choice.click.x && choice.click.x < 69 + 66 * k) return k;
+        for (int k = 0; k < PrefixCount; ++k)
+            if (prefixBox(k).holds(choice.click.x)) return k;
     }
 }
+
+constexpr ChoiceBox InputBox{63, 77}, OutputBox{153, 167};
 
 char chooseInputOrOutput() {
     for (;;) {
@@ -246,8 +261,8 @@ char chooseInputOrOutput() {
         setColour(HintColour);
         drawTextAt(15, 72, "INPUT");
         drawTextAt(89, 72, "OUTPUT");
-        drawRectangle(false, 63, 70, 77, 84);
-        drawRectangle(false, 153, 70, 167, 84);
+        InputBox.draw();
+        OutputBox.draw();
         drawTextAt(68, 72, "I");
         drawTextAt(156, 72, "O");
         const KeyOrClick choice = waitForChoice();
@@ -257,14 +272,14 @@ char chooseInputOrOutput() {
             if (!choice.key.extended && (upper == 'I' || upper == 'O')) return char(upper);
             continue;
         }
-        if (63 < choice.click.x && choice.click.x < 77) return 'I';
-        if (153 < choice.click.x && choice.click.x < 167) return 'O';
+        if (InputBox.holds(choice.click.x)) return 'I';
+        if (OutputBox.holds(choice.click.x)) return 'O';
     }
 }
 
 void enterFromLibrary() {
     for (;;) {
-        const char* prefix = Prefixes[choosePrefix()];
+        const char* prefix = DevicePrefixes[choosePrefix()];
         double number = 0.0;
         do {
             ask(HintColour, prefix, number, DeviceNumberDigits);
