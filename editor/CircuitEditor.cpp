@@ -92,31 +92,43 @@ struct AppendRow {
 
 // clang-format off
 const AppendRow AppendRows[] = {
-    {0,  Previous::Any,                 Capacitance,            -74, 0x0101, 0},     // "1" series CAP
-    {1,  Previous::NoShunt,             Capacitance,              0, 0x0201, 1},     // "2" shunt CAP
-    {1,  Previous::ShuntBelowOrShifted, Capacitance,              0, 0x0401, 2},
-    {1,  Previous::ShuntAbove,          Capacitance,            -52, 0x0801, 3},
-    {2,  Previous::Any,                 Inductance,             -74, 0x0104, 8},     // "3" series IND
-    {3,  Previous::NoShunt,             Inductance,               0, 0x0204, 9},     // "4" shunt IND
-    {3,  Previous::ShuntBelowOrShifted, Inductance,               0, 0x0404, 10},
-    {3,  Previous::ShuntAbove,          Inductance,             -52, 0x0804, 11},
-    {4,  Previous::Any,                 CapacitanceInductance,  -90, 0x0102, 4},     // "5" series SLC
-    {5,  Previous::NoShunt,             CapacitanceInductance,    0, 0x0202, 5},     // "6" shunt SLC
-    {5,  Previous::ShuntBelowOrShifted, CapacitanceInductance,    0, 0x0402, 6},
-    {5,  Previous::ShuntAbove,          CapacitanceInductance,  -52, 0x0802, 7},
-    {6,  Previous::Any,                 InductanceCapacitance,  -74, 0x0108, 12},    // "7" series PLC
-    {7,  Previous::NoShunt,             InductanceCapacitance,  -10, 0x0208, 13},    // "8" shunt PLC
-    {7,  Previous::ShuntBelowOrShifted, InductanceCapacitance,    0, 0x0408, 14},
-    {7,  Previous::ShuntAbove,          InductanceCapacitance,  -52, 0x0808, 15},
-    {8,  Previous::NoShunt,             Line,                   -10, 0x1210, 16},    // "9" TX OPEN
-    {8,  Previous::ShuntBelowOrShifted, Line,                     0, 0x1410, 17},
-    {8,  Previous::ShuntAbove,          Line,                   -62, 0x1810, 18},
-    {9,  Previous::NoShunt,             Line,                   -10, 0x1220, 19},    // "A" TX SHRT
-    {9,  Previous::ShuntBelowOrShifted, Line,                     0, 0x1420, 20},
-    {9,  Previous::ShuntAbove,          Line,                   -62, 0x1820, 21},
-    {10, Previous::Any,                 Line,                   -74, 0x1140, 22},    // "B" TX LINE
-    {11, Previous::SingleDistCap,       DistCapValues,            0, 0x2480, 24},    // "C" DIST CAP
-    {11, Previous::NotSingleDistCap,    DistCapValues,          -75, 0x2280, 23},
+    // "1" series CAP
+    {0,  Previous::Any,                 Capacitance,           -74, Series | Cap,                            0},
+    // "2" shunt CAP
+    {1,  Previous::NoShunt,             Capacitance,             0, ShuntBelow | Cap,                        1},
+    {1,  Previous::ShuntBelowOrShifted, Capacitance,             0, ShuntAbove | Cap,                        2},
+    {1,  Previous::ShuntAbove,          Capacitance,           -52, ShuntBelowShifted | Cap,                 3},
+    // "3" series IND
+    {2,  Previous::Any,                 Inductance,            -74, Series | Ind,                            8},
+    // "4" shunt IND
+    {3,  Previous::NoShunt,             Inductance,              0, ShuntBelow | Ind,                        9},
+    {3,  Previous::ShuntBelowOrShifted, Inductance,              0, ShuntAbove | Ind,                       10},
+    {3,  Previous::ShuntAbove,          Inductance,            -52, ShuntBelowShifted | Ind,                11},
+    // "5" series SLC
+    {4,  Previous::Any,                 CapacitanceInductance, -90, Series | Slc,                            4},
+    // "6" shunt SLC
+    {5,  Previous::NoShunt,             CapacitanceInductance,   0, ShuntBelow | Slc,                        5},
+    {5,  Previous::ShuntBelowOrShifted, CapacitanceInductance,   0, ShuntAbove | Slc,                        6},
+    {5,  Previous::ShuntAbove,          CapacitanceInductance, -52, ShuntBelowShifted | Slc,                 7},
+    // "7" series PLC
+    {6,  Previous::Any,                 InductanceCapacitance, -74, Series | Plc,                           12},
+    // "8" shunt PLC
+    {7,  Previous::NoShunt,             InductanceCapacitance, -10, ShuntBelow | Plc,                       13},
+    {7,  Previous::ShuntBelowOrShifted, InductanceCapacitance,   0, ShuntAbove | Plc,                       14},
+    {7,  Previous::ShuntAbove,          InductanceCapacitance, -52, ShuntBelowShifted | Plc,                15},
+    // "9" TX OPEN
+    {8,  Previous::NoShunt,             Line,                  -10, LineFamily | ShuntBelow | TxOpen,       16},
+    {8,  Previous::ShuntBelowOrShifted, Line,                    0, LineFamily | ShuntAbove | TxOpen,       17},
+    {8,  Previous::ShuntAbove,          Line,                  -62, LineFamily | ShuntBelowShifted | TxOpen,18},
+    // "A" TX SHRT
+    {9,  Previous::NoShunt,             Line,                  -10, LineFamily | ShuntBelow | TxShrt,       19},
+    {9,  Previous::ShuntBelowOrShifted, Line,                    0, LineFamily | ShuntAbove | TxShrt,       20},
+    {9,  Previous::ShuntAbove,          Line,                  -62, LineFamily | ShuntBelowShifted | TxShrt,21},
+    // "B" TX LINE
+    {10, Previous::Any,                 Line,                  -74, LineFamily | Series | TxLine,           22},
+    // "C" DIST CAP
+    {11, Previous::SingleDistCap,       DistCapValues,           0, DistCapSecond,                          24},
+    {11, Previous::NotSingleDistCap,    DistCapValues,         -75, DistCapFirst,                           23},
 };
 // clang-format on
 static_assert(std::size(AppendRows) == 25, "one row per kindFlags value the editor creates");

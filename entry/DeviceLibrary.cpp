@@ -17,10 +17,12 @@
 #include "platform/Paths.h"
 #include "platform/Program.h"
 #include "ui/Pointer.h"
+#include "ui/Theme.h"
 
 namespace {
-constexpr const char* IndexFile = DeviceIndexFile;
-constexpr const char* DataFile = DeviceDataFile;
+constexpr int MessageColour = White;
+constexpr int HintColour = Yellow;
+constexpr int EraseColour = Black;
 
 // Where the library was looked for: the folders searched, nearest first, and the one that
 // holds it (an index into `searched`; -1 when no folder holds either file).
@@ -40,8 +42,10 @@ bool holds(const std::string& folder, const char* name) {
 // files is reported rather than passed over for one further away.
 LibraryPlace findLibrary() {
     LibraryPlace place{deviceLibraryFolders()};
-    for (size_t k = 0; k < place.searched.size() && place.chosen < 0; ++k)
-        if (holds(place.searched[k], IndexFile) || holds(place.searched[k], DataFile)) place.chosen = int(k);
+    for (size_t k = 0; k < place.searched.size() && place.chosen < 0; ++k) {
+        const std::string& folder = place.searched[k];
+        if (holds(folder, DeviceIndexFile) || holds(folder, DeviceDataFile)) place.chosen = int(k);
+    }
     return place;
 }
 
@@ -78,9 +82,9 @@ void showAndWait(const std::string& message) {
     // After the drive-not-ready prompt the window is closed: open it, or nobody could answer.
     if (!inGraphicsMode()) setGraphicsMode();
     blankEntryPrompt();
-    setColour(15);
+    setColour(MessageColour);
     drawTextAt(16, 55, message.c_str());
-    setColour(14);
+    setColour(HintColour);
     drawTextAt(16, 70, "(Click mouse or press any key to CONTINUE.)");
     if (pointerPresent) {
         while (readPointer().buttons == 0 && !keyWaiting()) {
@@ -107,14 +111,14 @@ void loadPoints(const DevicePoint (&points)[MaxDevicePoints], int count, char ch
 }  // namespace
 
 void blankEntryPrompt() {
-    setColour(0);
+    setColour(EraseColour);
     drawRectangle(true, 2, 43, 494, 89);
 }
 
 int lookUpDevice(const char* name, char choice) {
     const std::string sought = name ? name : "";
     const LibraryPlace place = findLibrary();
-    FILE* index = place.chosen < 0 ? nullptr : std::fopen(place.file(IndexFile).c_str(), "r");
+    FILE* index = place.chosen < 0 ? nullptr : std::fopen(place.file(DeviceIndexFile).c_str(), "r");
     if (!index) fail({"\n\nCan't open file devfile.asc"}, place);
     const IndexEntry entry = findDevice(readIndex(index), sought);
     std::fclose(index);  // read whole: nothing more comes from it
@@ -125,7 +129,7 @@ int lookUpDevice(const char* name, char choice) {
 
     installCriticalErrorHandler(diskErrorHandler);
     diskErrorSeen = false;
-    const std::string dataPath = place.file(DataFile);
+    const std::string dataPath = place.file(DeviceDataFile);
     FILE* data = openDataFile(dataPath.c_str(), "rb");
     // The user was asked for the diskette and pressed a key: one more try. If that fails too,
     // the plain message below ends the program rather than reading from no file.

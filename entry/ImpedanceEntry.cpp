@@ -3,25 +3,32 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 #include "entry/DeviceData.h"
 #include "entry/DeviceLibrary.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Program.h"
 #include "ui/NumberField.h"
 #include "ui/Pointer.h"
+#include "ui/Theme.h"
 
 namespace {
 constexpr int FieldX = 500;  // the keypad and the number field share this anchor
 constexpr int FieldY = 52;
 
-constexpr int QuestionColour = 15;
-constexpr int HintColour = 14;
-constexpr int LoadColour = 10;
-constexpr int SourceColour = 11;
+constexpr int QuestionColour = White;
+constexpr int HintColour = Yellow;
+constexpr int LoadColour = LightGreen;
+constexpr int SourceColour = LightCyan;
+constexpr int FrameColour = White;
+constexpr int NoticeColour = LightBlue;
+constexpr int EraseColour = Black;
+constexpr int CellMarkColour = White;  // the frame around the table's selected cell
 
 constexpr double Capped = 99999.0;
 
@@ -103,6 +110,7 @@ void drawSeriesReactance(const Side& side, int i, bool capped) {
     drawRight(side.rightX, rowY(i), valueText(sample(side, i).reactance, capped));
 }
 
+// The parallel form of row i's load or source, in the current colour.
 void showParallel(const Side& side, int i) {
     const NodeSample& s = sample(side, i);
     const ParallelForm p = parallelForm(s.resistance, s.reactance);
@@ -138,37 +146,19 @@ void question(int y, const std::string& text) {
 // The builds of the screen: on entry, and again if the disk prompt took the window away.
 void buildScreen() {
     setGraphicsMode();
-    selectFont("t'helv'h12w7b");
+    selectFont(TextFont);
     drawKeypad(FieldX, FieldY);
     drawTitlePanel(FieldX, FieldY);
     drawEntryLayout();
 }
 
 // One key or one click (any button) for the prefix and INPUT/OUTPUT choices.
-struct Choice {
-    bool isKey = false;
-    Key key;
-    int x = 0;
-};
-Choice waitForChoice() {
-    Choice choice;
+KeyOrClick waitForChoice() {
     if (pointerPresent) {
         confinePointer(1, 495, 42, 90);
         showPointer();
     }
-    for (;;) {
-        const PointerReading reading = readPointer();
-        if (keyWaiting()) {
-            choice.isKey = true;
-            choice.key = readFullKey();
-            break;
-        }
-        if (pointerPresent && reading.buttons != 0) {
-            choice.x = reading.x;
-            waitForRelease();
-            break;
-        }
-    }
+    const KeyOrClick choice = waitForKeyOrClick(ClickButtons::Any);
     hidePointer();
     return choice;
 }
@@ -203,46 +193,66 @@ void askTermination(const Side& side, int i, bool capped) {
     drawParallelLine(side, i);
 }
 
+// Frequency i, asked until it is above 0 (the analysis divides by it), stored and shown.
+void askFrequency(int i) {
+    double frequency = 0.0;
+    do {
+        ask(QuestionColour, "Freq:", frequency, 5);
+    } while (!(frequency > 0.0));
+    circuit.frequencies[i] = frequency;
+    drawFrequency(i);
+}
+
 void enterTyped(int count) {
     createTerminations(count);
     for (int i = 0; i < count; ++i) {
         blankEntryPrompt();
         question(55, textf("Enter FREQUENCY #%d in Mhz", i + 1));
-        double frequency = 0.0;
-        do {
-            ask(QuestionColour, "Freq:", frequency, 5);
-        } while (!(frequency > 0.0));
-        circuit.frequencies[i] = frequency;
-        drawFrequency(i);
+        askFrequency(i);
     }
     for (int i = 0; i < count; ++i) askTermination(Load, i, true);
     for (int i = 0; i < count; ++i) askTermination(Source, i, true);
 }
 
-constexpr const auto& Prefixes = DevicePrefixes;
-constexpr int PrefixTextX[4] = {31, 89, 163, 229};
+// The choice boxes of the prefix and INPUT/OUTPUT questions: one row, drawn and hit-tested
+// from the same left and right edges (a click counts strictly inside).
+constexpr int ChoiceBoxTop = 70, ChoiceBoxBottom = 84;
+struct ChoiceBox {
+    int left, right;
+    bool holds(int x) const { return left < x && x < right; }
+    void draw() const { drawRectangle(false, left, ChoiceBoxTop, right, ChoiceBoxBottom); }
+};
+
+constexpr int PrefixCount = int(std::size(DevicePrefixes));
+constexpr int PrefixTextX[] = {31, 89, 163, 229};
+static_assert(std::size(PrefixTextX) == PrefixCount);
+constexpr ChoiceBox prefixBox(int k) {
+    return {55 + 66 * k, 69 + 66 * k};
+}
 
 int choosePrefix() {
     for (;;) {
         blankEntryPrompt();
         question(55, "Select the appropriate prefix for the desired RF device:");
         setColour(HintColour);
-        for (int k = 0; k < 4; ++k) {
-            drawTextAt(PrefixTextX[k], 72, Prefixes[k]);
+        for (int k = 0; k < PrefixCount; ++k) {
+            drawTextAt(PrefixTextX[k], 72, DevicePrefixes[k]);
             const char digit[2] = {char('1' + k), '\0'};
-            drawTextAt(58 + 66 * k, 72, digit);
-            drawRectangle(false, 55 + 66 * k, 70, 69 + 66 * k, 84);
+            drawTextAt(prefixBox(k).left + 3, 72, digit);
+            prefixBox(k).draw();
         }
-        const Choice choice = waitForChoice();
+        const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
-            if (!choice.key.extended && choice.key.code >= '1' && choice.key.code <= '4')
+            if (!choice.key.extended && choice.key.code >= '1' && choice.key.code < '1' + PrefixCount)
                 return choice.key.code - '1';
             continue;
         }
-        for (int k = 0; k < 4; ++k)
-            if (55 + 66 * k < choice.x && choice.x < 69 + 66 * k) return k;
+        for (int k = 0; k < PrefixCount; ++k)
+            if (prefixBox(k).holds(choice.click.x)) return k;
     }
 }
+
+constexpr ChoiceBox InputBox{63, 77}, OutputBox{153, 167};
 
 char chooseInputOrOutput() {
     for (;;) {
@@ -251,25 +261,25 @@ char chooseInputOrOutput() {
         setColour(HintColour);
         drawTextAt(15, 72, "INPUT");
         drawTextAt(89, 72, "OUTPUT");
-        drawRectangle(false, 63, 70, 77, 84);
-        drawRectangle(false, 153, 70, 167, 84);
+        InputBox.draw();
+        OutputBox.draw();
         drawTextAt(68, 72, "I");
         drawTextAt(156, 72, "O");
-        const Choice choice = waitForChoice();
+        const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
             const int code = choice.key.code;
             const int upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
             if (!choice.key.extended && (upper == 'I' || upper == 'O')) return char(upper);
             continue;
         }
-        if (63 < choice.x && choice.x < 77) return 'I';
-        if (153 < choice.x && choice.x < 167) return 'O';
+        if (InputBox.holds(choice.click.x)) return 'I';
+        if (OutputBox.holds(choice.click.x)) return 'O';
     }
 }
 
 void enterFromLibrary() {
     for (;;) {
-        const char* prefix = Prefixes[choosePrefix()];
+        const char* prefix = DevicePrefixes[choosePrefix()];
         double number = 0.0;
         do {
             ask(HintColour, prefix, number, DeviceNumberDigits);
@@ -340,7 +350,8 @@ void storeNormalised() {
 }
 
 // The table's editable cells: frequency, load R, load X, source R, source X.
-constexpr int CellOffsets[5] = {0, 136, 204, 340, 408};
+constexpr int CellOffsets[] = {0, 136, 204, 340, 408};
+constexpr int CellColumns = int(std::size(CellOffsets));
 constexpr int CellWidth = 64;
 constexpr int CellHeight = 12;
 int cellLeft(int column) {
@@ -355,16 +366,10 @@ void markCell(int column, int row, int colour) {
 void editCell(int column, int i) {
     const int left = cellLeft(column);
     const int y = rowY(i);
-    setColour(0);
+    setColour(EraseColour);
     drawRectangle(true, left + 1, y + 1, left + 62, y + 10);
     if (column == 0) {
-        // Every frequency must stay above 0: the analysis divides by it.
-        double frequency = 0.0;
-        do {
-            ask(QuestionColour, "Freq:", frequency, 5);
-        } while (!(frequency > 0.0));
-        circuit.frequencies[i] = frequency;
-        drawFrequency(i);
+        askFrequency(i);
         return;
     }
     const Side& side = column <= 2 ? Load : Source;
@@ -382,16 +387,24 @@ void editCell(int column, int i) {
         s.reactance = reactance;
         drawSeriesReactance(side, i, true);
     }
-    setColour(0);
+    setColour(EraseColour);
     drawRectangle(true, side.rightR - 62, y + 13, side.rightX, y + 24);
     setColour(side.colour);
     showParallel(side, i);
 }
 
+// The selection frame leaves (column, row) for (toColumn, toRow).
+void moveMark(int& column, int& row, int toColumn, int toRow) {
+    markCell(column, row, EraseColour);
+    column = toColumn;
+    row = toRow;
+    markCell(column, row, CellMarkColour);
+}
+
 // The cell strictly inside whose rectangle (x, y) lies.
 bool cellAt(int x, int y, int rows, int& column, int& row) {
     for (row = 0; row < rows; ++row)
-        for (column = 0; column < 5; ++column) {
+        for (column = 0; column < CellColumns; ++column) {
             const int left = cellLeft(column), top = rowY(row);
             if (left < x && x < left + CellWidth && top < y && y < top + CellHeight) return true;
         }
@@ -403,7 +416,7 @@ bool editTable() {
     const int rows = circuit.frequencyCount;
     int column = 0;
     int row = 0;
-    markCell(column, row, 15);
+    markCell(column, row, CellMarkColour);
     blankEntryPrompt();
     setColour(HintColour);
     drawTextAt(16, 50, "(Please press RIGHT mouse button or ESC when done)");
@@ -414,32 +427,14 @@ bool editTable() {
             showPointer();
             confinePointer(0, 500, 0, 479);
         }
-        bool isKey = false;
-        Key key;
-        PointerReading click;
-        for (;;) {
-            const PointerReading reading = readPointer();
-            if (keyWaiting()) {
-                isKey = true;
-                key = readFullKey();
-                break;
-            }
-            if (reading.buttons == 1 || reading.buttons == 2) {
-                click = reading;
-                waitForRelease();
-                break;
-            }
-        }
+        const auto [isKey, key, click] = waitForKeyOrClick(ClickButtons::LeftOrRight);
         hidePointer();
 
         if (!isKey) {
             if (click.buttons == 2) return false;
             int c = 0, r = 0;
             if (cellAt(click.x, click.y, rows, c, r)) {
-                markCell(column, row, 0);
-                column = c;
-                row = r;
-                markCell(column, row, 15);
+                moveMark(column, row, c, r);
                 editCell(column, row);
             }
             continue;
@@ -454,7 +449,7 @@ bool editTable() {
                     newRow = row > 0 ? row - 1 : 0;
                     break;
                 case ScanRight:
-                    newColumn = column < 4 ? column + 1 : 4;
+                    newColumn = column < CellColumns - 1 ? column + 1 : CellColumns - 1;
                     break;
                 case ScanLeft:
                     newColumn = column > 0 ? column - 1 : 0;
@@ -462,10 +457,7 @@ bool editTable() {
                 default:
                     continue;
             }
-            markCell(column, row, 0);
-            column = newColumn;
-            row = newRow;
-            markCell(column, row, 15);
+            moveMark(column, row, newColumn, newRow);
             continue;
         }
         switch (key.code) {
@@ -475,7 +467,7 @@ bool editTable() {
                 break;
             case 'X':
                 return true;
-            case 27:
+            case KeyEscape:
                 return false;
             default:
                 break;
@@ -484,28 +476,11 @@ bool editTable() {
 }
 }  // namespace
 
-ParallelForm parallelForm(double resistance, double reactance) {
-    // Exact zeros are replaced before dividing, as everywhere in the numeric work.
-    const double r2 = resistance * resistance;
-    double q = reactance * reactance / (r2 != 0.0 ? r2 : 1e-30);
-    const double rp = resistance * (q + 1.0);
-    if (reactance == 0.0) return {rp, 999999.0};
-    if (q == 0.0) q = 1e-30;
-    return {rp, -reactance * (1.0 + 1.0 / q)};
-}
-
 std::string seriesText(double value) {
     return value > Capped ? ">99999" : textf("%7.2f", value);
 }
 std::string parallelText(double value) {
     return std::fabs(value) > Capped ? ">99999" : textf("%7.2f", value);
-}
-
-void showLoadParallel(int i) {
-    showParallel(Load, i);
-}
-void showSourceParallel(int i) {
-    showParallel(Source, i);
 }
 
 void drawEntryLayout() {
@@ -536,13 +511,13 @@ void drawEntryLayout() {
         "Free to use and change; it comes with no warranty.",
     };
 
-    setColour(15);
+    setColour(FrameColour);
     for (const Frame& f : Frames) drawRectangle(false, f.x1, f.y1, f.x2, f.y2);
-    setColour(9);
-    selectFont("t'helv'h10w5b");
+    setColour(NoticeColour);
+    selectFont(NoticeFont);
     drawTextAt(1, 0, Notices[0]);
     drawTextAt(1, 10, Notices[1]);
-    selectFont("t'helv'h12w7b");
+    selectFont(TextFont);
     for (const Caption& c : Captions) {
         setColour(c.colour);
         drawTextAt(c.x, c.y, c.text);

@@ -4,12 +4,13 @@
 
 #include "platform/Console.h"
 #include "platform/Graphics.h"
+#include "ui/Theme.h"
 
 bool diskErrorSeen = false;
 
 namespace {
-constexpr int PanelColour = 9;
-constexpr int TitleColour = 15;
+constexpr int PanelColour = LightBlue;
+constexpr int TitleColour = White;
 
 struct PlacedText {
     int x;
@@ -61,9 +62,9 @@ void drawTitlePanel(int a, int b) {
 
     setColour(TitleColour);
     for (const PlacedText& line : TitleLines) drawTextAt(line.x, line.y, line.text);
-    selectFont("t'helv'h10w5b");
+    selectFont(NoticeFont);
     for (const PlacedText& line : CreditLines) drawTextAt(line.x, line.y, line.text);
-    selectFont("t'helv'h12w7b");
+    selectFont(TextFont);
 }
 
 CriticalAnswer diskErrorHandler(int drive, int errorCode) {

@@ -148,6 +148,14 @@ Placement placementOf(uint16_t kindFlags) {
     }
 }
 
+ParallelForm parallelForm(double resistance, double reactance) {
+    // Exact zeros are replaced before dividing, as everywhere in the numeric work.
+    const double q = reactance * reactance / nonZero(resistance * resistance);  // Q^2
+    const double rp = resistance * (q + 1.0);
+    if (reactance == 0.0) return {rp, ParallelOpenReactance};
+    return {rp, -reactance * (1.0 + 1.0 / nonZero(q))};
+}
+
 NormalisedImpedance placeSeries(double r0, double x0, double reactance) {
     return {r0, x0 + reactance};
 }

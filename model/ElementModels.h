@@ -48,6 +48,17 @@ LineResult rotateOnLine(double r0, double x0, double lineOhms, double rotation, 
 // CAP, SLC, IND, PLC, TX OPEN and TX SHRT at frequency f; other kinds give (0, 0).
 ElementImmittance elementImmittance(const Element& element, double frequency, double reference);
 
+// The parallel form of a series R + jX, in the units given (the entry table gives ohms), as the
+// impedance table shows it. The usual series-to-parallel conversion, with Q = X / R:
+// Rp = R (1 + Q^2), Xp = X (1 + 1 / Q^2); the reactance is answered with its sign turned, -Xp.
+// A reactance of 0 gives ParallelOpenReactance.
+constexpr double ParallelOpenReactance = 999999.0;  // "open": no parallel reactance
+struct ParallelForm {
+    double resistance;
+    double reactance;
+};
+ParallelForm parallelForm(double resistance, double reactance);
+
 enum class Placement { Series, Shunt, None };
 Placement placementOf(uint16_t kindFlags);
 NormalisedImpedance placeSeries(double r0, double x0, double reactance);

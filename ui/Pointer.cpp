@@ -71,3 +71,22 @@ Key readFullKey() {
     }
     return key;
 }
+
+KeyOrClick waitForKeyOrClick(ClickButtons buttons) {
+    KeyOrClick answer;
+    for (;;) {
+        const PointerReading reading = readPointer();
+        if (keyWaiting()) {
+            answer.isKey = true;
+            answer.key = readFullKey();
+            return answer;
+        }
+        const bool taken = buttons == ClickButtons::Any ? reading.buttons != 0
+                                                        : reading.buttons == 1 || reading.buttons == 2;
+        if (taken) {
+            answer.click = reading;
+            waitForRelease();
+            return answer;
+        }
+    }
+}

@@ -43,3 +43,20 @@ struct Key {
     bool extended = false;
 };
 Key readFullKey();
+
+// What ended a wait for input: a key, or a pointer press (where it went down, and the buttons
+// then down).
+struct KeyOrClick {
+    bool isKey = false;
+    Key key;
+    PointerReading click;
+};
+// Which button states end the wait.
+enum class ClickButtons {
+    Any,          // any button or both
+    LeftOrRight,  // one button alone
+};
+// Polls the pointer, then the keyboard, until a key is waiting or the buttons down are ones
+// `buttons` takes; a press is answered once every button is up again. With no pointer only a
+// key ends it.
+KeyOrClick waitForKeyOrClick(ClickButtons buttons);

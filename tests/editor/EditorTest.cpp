@@ -13,6 +13,7 @@
 #include "model/ElementModels.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "tests/editor/CountPixels.h"
 #include "tests/support/Session.h"
 #include "tests/support/Snapshot.h"
 
@@ -54,13 +55,6 @@ std::vector<int> schematicArea() {
     for (int y = 235; y <= 478; ++y)
         for (int x = 1; x <= 638; ++x) pixels.push_back(getPixel(x, y));
     return pixels;
-}
-
-int countPixels(int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += getPixel(x, y) == colour;
-    return n;
 }
 
 class Editor : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "model/Circuit.h"
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"
+#include "tests/editor/CountPixels.h"
 #include "tests/support/Session.h"
 #include "tests/support/Snapshot.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr BoardParameters Fr4{4.5, 31, 1.4};  // Er, H, T (mils)
-
-int countPixels(int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += getPixel(x, y) == colour;
-    return n;
-}
 
 // The number field's window under the editor's keypad: the last reading stays shown there.
 int fieldPixels(int colour) { return countPixels(493, 12, 622, 42, colour); }

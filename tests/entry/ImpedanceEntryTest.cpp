@@ -6,6 +6,7 @@
 
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
 #include "platform/DiskError.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
