@@ -110,7 +110,6 @@ void drawSeriesReactance(const Side& side, int i, bool capped) {
     drawRight(side.rightX, rowY(i), valueText(sample(side, i).reactance, capped));
 }
 
-// The parallel form of row i's load or source, in the current colour.
 void showParallel(const Side& side, int i) {
     const NodeSample& s = sample(side, i);
     const ParallelForm p = parallelForm(s.resistance, s.reactance);
@@ -481,6 +480,13 @@ std::string seriesText(double value) {
 }
 std::string parallelText(double value) {
     return std::fabs(value) > Capped ? ">99999" : textf("%7.2f", value);
+}
+
+void showLoadParallel(int i) {
+    showParallel(Load, i);
+}
+void showSourceParallel(int i) {
+    showParallel(Source, i);
 }
 
 void drawEntryLayout() {

@@ -16,6 +16,9 @@ extern bool keepStoredTerminations;
 
 // Frames, notice lines and captions.
 void drawEntryLayout();
+// The parallel form of row i's load / source in the current colour.
+void showLoadParallel(int i);
+void showSourceParallel(int i);
 
 // Table texts: "%7.2f", or ">99999" for a series value above 99999 (so a large negative value
 // is written out) and for a parallel value whose magnitude is above 99999.
