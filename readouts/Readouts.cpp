@@ -12,20 +12,12 @@
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
 #include "readouts/MainLayout.h"
+#include "readouts/TuningColours.h"
 #include "ui/Format.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
 
 namespace {
-
-constexpr int PanelFace = LightGrey;
-constexpr int ButtonBorder = Red;
-constexpr int ButtonBackground = Black;
-constexpr int ReadoutText = Blue;
-constexpr int MarkerRed = Red;
-constexpr int ShownNodeColour = White;
-
-constexpr int MiniCharWidth = 5;  // pixels per character when aligning numbers
 
 void paint(const ScreenBox& b) {
     setColour(PanelFace);
