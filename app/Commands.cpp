@@ -12,6 +12,7 @@
 #include "chart/SmithGrid.h"
 #include "model/Analysis.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"
 #include "readouts/MainLayout.h"
@@ -27,7 +28,6 @@ constexpr int MessageColour = Yellow;
 
 constexpr double Picofarad = 1e-12;  // F: capacitance steps are in pF
 constexpr double Nanohenry = 1e-9;   // H: inductance steps are in nH
-constexpr double NearZero = 1e-30;   // the least capacitance: the models divide by it
 
 // The chart area, both buttons included, that UPDATE / SMITH clears.
 constexpr int ChartLeft = 201, ChartTop = 49, ChartRight = 639, ChartBottom = 479;
@@ -106,7 +106,7 @@ struct QuantityInfo {
 };
 
 constexpr QuantityInfo Quantities[] = {
-    {FirstField, Picofarad, NearZero, 9.99999e-9,
+    {FirstField, Picofarad, NearZero, 9.99999e-9,  // the least capacitance: the models divide by it
      [](MainScreenState& s) -> double& { return selectedRecord(s).capacitance; },
      [](const MainScreenState& s) { showCapacitance(selectedRecord(s).capacitance); }, nullptr},
     {FirstField, 1, 0.01, 9999.99,
