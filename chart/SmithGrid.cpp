@@ -2,14 +2,16 @@
 
 #include "platform/Graphics.h"
 #include "ui/MiniFont.h"
+#include "ui/Theme.h"
 
 const float ChartGridValues[ChartGridSize] = {0.0f, 0.2f, 0.5f, 1.0f, 2.0f, 5.0f};
 
 namespace {
-constexpr int GridColour = 7;
-constexpr int LabelColour = 15;
-constexpr int NoticeColour = 9;
-constexpr ScreenPoint OpenCircuit{630, 260};
+constexpr int GridColour = LightGrey;
+constexpr int LabelColour = White;
+constexpr int LabelBackground = Black;  // cleared under a resistance circle's label
+constexpr int NoticeColour = LightBlue;
+constexpr ScreenPoint OpenCircuit{ChartCentreX + ChartRadius, ChartCentreY};
 
 struct GridLabel {
     const char* text;
@@ -105,7 +107,7 @@ void drawSmithGrid() {
         drawEllipse(false, line.circleBox.left, line.circleBox.top, line.circleBox.right,
                     line.circleBox.bottom);
         if (i == 0) continue;
-        setColour(0);
+        setColour(LabelBackground);
         drawRectangle(true, line.labelBox.left, line.labelBox.top, line.labelBox.right, line.labelBox.bottom);
         drawLabel(line.label, line.circleLabel);
     }
@@ -114,7 +116,7 @@ void drawSmithGrid() {
     drawLabel("%", at(631, 256));  // the mini-font's infinity sign
 
     setColour(NoticeColour);
-    selectFont("t'helv'h10w5b");
+    selectFont(NoticeFont);
     for (const NoticeLine& notice : NoticeLines) drawTextAt(notice.x, notice.y, notice.text);
     setColour(remembered);
 }
