@@ -79,7 +79,6 @@ void showValue(ValueReadoutIndex which, double value) {
 // ---- Switch indicators -------------------------------------------------------------------
 
 enum SwitchIndex : int { ConnectNodesSwitch, ConnectFreqsSwitch, LastNodeOnlySwitch, SwitchCount };
-constexpr ScreenBox SwitchBoxes[] = {{624, 1, 638, 15}, {624, 17, 638, 31}, {624, 33, 638, 47}};
 static_assert(std::size(SwitchBoxes) == SwitchCount);
 constexpr int SwitchTextX = 629;
 constexpr int SwitchTextDrop = 3;  // the letter stands 3 pixels below the box's top
