@@ -42,8 +42,7 @@ struct Autosave {
     bool isAutosave = false;    // its folders are made at the first save
     bool keepPrevious = false;  // a new design in the autosave: the previous one is kept once
     std::string writtenText;    // what the file holds, as this program writes it
-    bool pending = false;
-    Design pendingDesign;
+    bool pending = false;       // the circuit and lastState are not yet written
     MainScreenState lastState;  // the tuning state at the last saving point
     Clock::time_point lastWrite;
     bool failureReported = false;
@@ -67,9 +66,10 @@ void keepPreviousAutosave() {
                      error.message().c_str());
 }
 
+// The design is taken from the circuit only here, not at every step of a CONT repeat.
 void writePending() {
     autosave.pending = false;
-    const std::string text = writeDesign(autosave.pendingDesign);
+    const std::string text = writeDesign(captureDesign(autosave.lastState));
     if (text == autosave.writtenText) return;
     // Never write what the next start could not read back.
     const DesignReading check = readDesign(text);
@@ -97,15 +97,12 @@ void writePending() {
 void saveChanged(const MainScreenState& state) {
     autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;  // nothing entered yet
-    autosave.pendingDesign = captureDesign(state);
-    autosave.pending = true;
     writePending();
 }
 
 void saveStepping(const MainScreenState& state) {
     autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;
-    autosave.pendingDesign = captureDesign(state);
     autosave.pending = true;
     if (Clock::now() - autosave.lastWrite >= std::chrono::duration<double>(SteppingSaveInterval)) writePending();
 }
@@ -118,8 +115,6 @@ void saveClosing() {
 // state as the loop last saw it.
 void saveQuitting() {
     if (circuit.frequencyCount == 0) return;
-    autosave.pendingDesign = captureDesign(autosave.lastState);
-    autosave.pending = true;
     writePending();
 }
 
