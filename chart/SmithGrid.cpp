@@ -74,8 +74,9 @@ ChartGridGeometry chartGridGeometry() {
         const int halfHeight = truncatePixel(ChartRadius * double(k));   // the +v and -v circles
         line.arcBox = {OpenX - halfWidth, ChartCentreY - halfHeight, OpenX + halfWidth, ChartCentreY + halfHeight};
         const int ex = ChartCentreX + truncatePixel(ChartRadius * (vv - 1) / (vv + 1));
-        line.upperUnit = at(ex, ChartCentreY - truncatePixel(2 * ChartRadius * double(v) / (vv + 1) + 1));
-        line.lowerUnit = at(ex, ChartCentreY + truncatePixel(2 * ChartRadius * double(v) / (vv + 1) - 1));
+        const double rise = 2 * ChartRadius * double(v) / (vv + 1);
+        line.upperUnit = at(ex, ChartCentreY - truncatePixel(rise + 1));
+        line.lowerUnit = at(ex, ChartCentreY + truncatePixel(rise - 1));
         const ArcEnd& end = ArcEnds[i];
         if (end.r > 0) {
             const ScreenPoint s = smithPoint(end.r, end.x);
