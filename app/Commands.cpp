@@ -12,6 +12,7 @@
 #include "chart/SmithGrid.h"
 #include "model/Analysis.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"
 #include "readouts/MainLayout.h"
@@ -27,7 +28,6 @@ constexpr int MessageColour = Yellow;
 
 constexpr double Picofarad = 1e-12;  // F: capacitance steps are in pF
 constexpr double Nanohenry = 1e-9;   // H: inductance steps are in nH
-constexpr double NearZero = 1e-30;   // the least capacitance: the models divide by it
 
 // The chart area, both buttons included, that UPDATE / SMITH clears.
 constexpr int ChartLeft = 201, ChartTop = 49, ChartRight = 639, ChartBottom = 479;
@@ -106,7 +106,7 @@ struct QuantityInfo {
 };
 
 constexpr QuantityInfo Quantities[] = {
-    {FirstField, Picofarad, NearZero, 9.99999e-9,
+    {FirstField, Picofarad, NearZero, 9.99999e-9,  // the least capacitance: the models divide by it
      [](MainScreenState& s) -> double& { return selectedRecord(s).capacitance; },
      [](const MainScreenState& s) { showCapacitance(selectedRecord(s).capacitance); }, nullptr},
     {FirstField, 1, 0.01, 9999.99,
@@ -252,8 +252,11 @@ constexpr int StepModeAreaBottom = 204;
 constexpr CommandRect StepModeArea{inside(StepModeButtonBox).left, inside(StepModeButtonBox).top,
                                    inside(StepModeButtonBox).right, StepModeAreaBottom};
 
-// The Y/N indicators of the three switches, one per switch row.
-constexpr CommandRect SwitchIndicators[] = {{624, 2, 638, 15}, {624, 17, 638, 31}, {624, 33, 638, 47}};
+// The Y/N indicators of the three switches; the top one, at the screen's edge, from row 2 on.
+constexpr CommandRect switchIndicator(int row) {
+    const ScreenBox b = SwitchBoxes[row];
+    return {b.left, std::max<int>(b.top, TopStripFirstRow), b.right, b.bottom};
+}
 constexpr int Left = -1, Right = +1;
 
 struct CommandRow {
@@ -290,11 +293,11 @@ constexpr CommandRow CommandTable[] = {
     {"previous frequency", "f", lowerArrow(FrequencyArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectFrequency(s, -1); }},
     {"next shown node", "N", upperArrow(NodeArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectNode(s, +1); }},
     {"previous shown node", "n", lowerArrow(NodeArrows), NoStepField, 0, nullptr, [](MainScreenState& s) { selectNode(s, -1); }},
-    {"connect nodes", "9", SwitchIndicators[0], NoStepField, 0, nullptr,
+    {"connect nodes", "9", switchIndicator(0), NoStepField, 0, nullptr,
      [](MainScreenState& s) { toggleSwitch(s, &MainScreenState::connectNodes, showConnectNodes); }},
-    {"connect frequencies", "6", SwitchIndicators[1], NoStepField, 0, nullptr,
+    {"connect frequencies", "6", switchIndicator(1), NoStepField, 0, nullptr,
      [](MainScreenState& s) { toggleSwitch(s, &MainScreenState::connectFreqs, showConnectFreqs); }},
-    {"last node only", "3", SwitchIndicators[2], NoStepField, 0, nullptr,
+    {"last node only", "3", switchIndicator(2), NoStepField, 0, nullptr,
      [](MainScreenState& s) { toggleSwitch(s, &MainScreenState::lastNodeOnly, showLastNodeOnly); }},
     {"step or continuous", "SsCc", StepModeArea, NoStepField, 0, nullptr,
      [](MainScreenState& s) { s.continuousStep = int16_t(!s.continuousStep); showStepMode(s.continuousStep); }},

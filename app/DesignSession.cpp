@@ -21,30 +21,17 @@ using Clock = std::chrono::steady_clock;
 void noChange(const MainScreenState&) {}
 void noClosing() {}
 
-// The step digits and the steps they choose.
+// The step sizes, which follow from the step digits a design keeps.
 struct StepDigit {
     int16_t DesignTuning::*digit;
-    int16_t MainScreenState::*stateDigit;
     double MainScreenState::*step;
 };
 constexpr StepDigit StepDigits[] = {
-    {&DesignTuning::firstStepDigit, &MainScreenState::firstStepDigit, &MainScreenState::firstStep},
-    {&DesignTuning::secondStepDigit, &MainScreenState::secondStepDigit, &MainScreenState::secondStep},
-    {&DesignTuning::zoStepDigit, &MainScreenState::zoStepDigit, &MainScreenState::zoStep},
-    {&DesignTuning::qStepDigit, &MainScreenState::qStepDigit, &MainScreenState::qStep},
-    {&DesignTuning::rlStepDigit, &MainScreenState::rlStepDigit, &MainScreenState::rlStep},
-};
-
-// The tuning values kept as they are.
-struct TuningFlag {
-    int16_t DesignTuning::*design;
-    int16_t MainScreenState::*state;
-};
-constexpr TuningFlag TuningFlags[] = {
-    {&DesignTuning::connectNodes, &MainScreenState::connectNodes},
-    {&DesignTuning::connectFreqs, &MainScreenState::connectFreqs},
-    {&DesignTuning::lastNodeOnly, &MainScreenState::lastNodeOnly},
-    {&DesignTuning::continuousStep, &MainScreenState::continuousStep},
+    {&DesignTuning::firstStepDigit, &MainScreenState::firstStep},
+    {&DesignTuning::secondStepDigit, &MainScreenState::secondStep},
+    {&DesignTuning::zoStepDigit, &MainScreenState::zoStep},
+    {&DesignTuning::qStepDigit, &MainScreenState::qStep},
+    {&DesignTuning::rlStepDigit, &MainScreenState::rlStep},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -55,8 +42,7 @@ struct Autosave {
     bool isAutosave = false;    // its folders are made at the first save
     bool keepPrevious = false;  // a new design in the autosave: the previous one is kept once
     std::string writtenText;    // what the file holds, as this program writes it
-    bool pending = false;
-    Design pendingDesign;
+    bool pending = false;       // the circuit and lastState are not yet written
     MainScreenState lastState;  // the tuning state at the last saving point
     Clock::time_point lastWrite;
     bool failureReported = false;
@@ -80,9 +66,10 @@ void keepPreviousAutosave() {
                      error.message().c_str());
 }
 
+// The design is taken from the circuit only here, not at every step of a CONT repeat.
 void writePending() {
     autosave.pending = false;
-    const std::string text = writeDesign(autosave.pendingDesign);
+    const std::string text = writeDesign(captureDesign(autosave.lastState));
     if (text == autosave.writtenText) return;
     // Never write what the next start could not read back.
     const DesignReading check = readDesign(text);
@@ -110,15 +97,12 @@ void writePending() {
 void saveChanged(const MainScreenState& state) {
     autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;  // nothing entered yet
-    autosave.pendingDesign = captureDesign(state);
-    autosave.pending = true;
     writePending();
 }
 
 void saveStepping(const MainScreenState& state) {
     autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;
-    autosave.pendingDesign = captureDesign(state);
     autosave.pending = true;
     if (Clock::now() - autosave.lastWrite >= std::chrono::duration<double>(SteppingSaveInterval)) writePending();
 }
@@ -131,8 +115,6 @@ void saveClosing() {
 // state as the loop last saw it.
 void saveQuitting() {
     if (circuit.frequencyCount == 0) return;
-    autosave.pendingDesign = captureDesign(autosave.lastState);
-    autosave.pending = true;
     writePending();
 }
 
@@ -188,14 +170,11 @@ Design captureDesign(const MainScreenState& s) {
     d.board = circuit.board;
 
     DesignTuning& t = d.tuning;
+    t = s;
     const int elements = circuit.elementCount;
     t.selectedElement = int16_t(std::clamp<int>(s.selectedElement, 1, std::max(1, elements)));
     t.selectedNode = int16_t(std::clamp<int>(s.selectedNode, 0, elements));
     t.frequencyIndex = int16_t(std::clamp<int>(s.frequencyIndex, 0, std::max(0, d.frequencyCount - 1)));
-    t.qValue = s.qValue;
-    t.returnLossTarget = s.returnLossTarget;
-    for (const TuningFlag& f : TuningFlags) t.*f.design = s.*f.state;
-    for (const StepDigit& f : StepDigits) t.*f.digit = s.*f.stateDigit;
     return d;
 }
 
@@ -226,17 +205,8 @@ MainScreenState applyDesign(const Design& d) {
     keepStoredTerminations = d.elementCount == 0;
 
     MainScreenState s;
-    const DesignTuning& t = d.tuning;
-    s.selectedElement = t.selectedElement;
-    s.selectedNode = t.selectedNode;
-    s.frequencyIndex = t.frequencyIndex;
-    s.qValue = t.qValue;
-    s.returnLossTarget = t.returnLossTarget;
-    for (const TuningFlag& f : TuningFlags) s.*f.state = t.*f.design;
-    for (const StepDigit& f : StepDigits) {
-        s.*f.stateDigit = t.*f.digit;
-        s.*f.step = StepSizes[t.*f.digit];
-    }
+    static_cast<DesignTuning&>(s) = d.tuning;
+    for (const StepDigit& f : StepDigits) s.*f.step = StepSizes[s.*f.digit];
     return s;
 }
 

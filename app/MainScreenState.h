@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "design/Design.h"
+
 // Step sizes by digit index: a step index names a decimal digit of a value.
 constexpr double StepSizes[8] = {1000, 100, 10, 1, 0.1, 0.01, 0.001, 0.0001};
 
@@ -13,21 +15,9 @@ constexpr int16_t zoMarkerX[8] = {407, 412, 417, 422, 430, 435, 440, 445};
 constexpr int16_t qMarkerX[8] = {220, 225, 230, 235, 242, 247, 252, 257};
 constexpr int16_t rlMarkerX[8] = {135, 142, 147, 152, 160, 165, 170, 175};
 
-struct MainScreenState {
-    int16_t selectedElement = 1;
-    int16_t selectedNode = 0;
-    int16_t frequencyIndex = 0;
-    double qValue = 0.0;
-    double returnLossTarget = -20.0;  // dB
-    int16_t connectNodes = 1;
-    int16_t connectFreqs = 0;
-    int16_t lastNodeOnly = 0;
-    int16_t continuousStep = 0;  // 0 STEP, 1 CONT
-    int16_t firstStepDigit = 3;
-    int16_t secondStepDigit = 5;
-    int16_t zoStepDigit = 2;
-    int16_t qStepDigit = 3;
-    int16_t rlStepDigit = 3;
+// The fields a design keeps (DesignTuning: selection, step digits, overlays, switches), then
+// what follows from them or lasts only for the run.
+struct MainScreenState : DesignTuning {
     double firstStep = StepSizes[3];
     double secondStep = StepSizes[5];
     double zoStep = StepSizes[2];

@@ -22,11 +22,6 @@ constexpr int QArcColour = LightRed;
 constexpr int ReturnLossColour = Yellow;
 constexpr int FieldCharWidth = 5;  // pixels per character when right-aligning a value
 
-// Chart geometry in pixels: the short-circuit and open-circuit points on the real axis.
-constexpr int ShortX = ChartCentreX - ChartRadius;
-constexpr int OpenX = ChartCentreX + ChartRadius;
-constexpr int HalfRadius = ChartRadius / 2;
-
 // Guards of the constant-conductance circle: a resistance that stands in for zero, the least
 // parallel-equivalent resistance |z|^2 / r taken, and the parallel-equivalent reactance
 // |z|^2 / x of a node on the real axis.

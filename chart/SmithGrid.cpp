@@ -2,14 +2,16 @@
 
 #include "platform/Graphics.h"
 #include "ui/MiniFont.h"
+#include "ui/Theme.h"
 
 const float ChartGridValues[ChartGridSize] = {0.0f, 0.2f, 0.5f, 1.0f, 2.0f, 5.0f};
 
 namespace {
-constexpr int GridColour = 7;
-constexpr int LabelColour = 15;
-constexpr int NoticeColour = 9;
-constexpr ScreenPoint OpenCircuit{630, 260};
+constexpr int GridColour = LightGrey;
+constexpr int LabelColour = White;
+constexpr int LabelBackground = Black;  // cleared under a resistance circle's label
+constexpr int NoticeColour = LightBlue;
+constexpr ScreenPoint OpenCircuit{OpenX, ChartCentreY};
 
 struct GridLabel {
     const char* text;
@@ -55,19 +57,26 @@ ChartGridGeometry chartGridGeometry() {
         line.value = v;
         line.label = GridLabels[i].text;
 
+        // The circle r = v runs from the open point to the real axis at reflection
+        // q = (v - 1) / (v + 1), here (v^2 - 1) / (1 + v)^2; its radius is (1 - q) / 2.
         const double q = (vv - 1) / ((1 + double(v)) * (1 + double(v)));
-        const int left = truncatePixel(430 + 200 * q);
-        line.circleBox = {left, truncatePixel(260 + (q - 1) * 100), 630, truncatePixel(260 - (q - 1) * 100)};
+        const int left = truncatePixel(ChartCentreX + ChartRadius * q);
+        line.circleBox = {left, truncatePixel(ChartCentreY + (q - 1) * HalfRadius), OpenX,
+                          truncatePixel(ChartCentreY - (q - 1) * HalfRadius)};
         if (i == 0) continue;
         line.labelBox = {left - 15, 255, left - 1, 265};
         line.circleLabel = at(left - 14, 256);
 
+        // The circle x = +-v has its centre at 1 +- j / v and radius 1 / v (diameter k); it
+        // meets the outer circle at (jv - 1) / (jv + 1) = (v^2 - 1 + 2jv) / (v^2 + 1).
         const float k = float(2 / double(v));
-        line.arcBox = {630 - truncatePixel(100 * double(k)), 260 - truncatePixel(200 * double(k)),
-                       630 + truncatePixel(100 * double(k)), 260 + truncatePixel(200 * double(k))};
-        const int ex = 430 + truncatePixel(200 * (vv - 1) / (vv + 1));
-        line.upperUnit = at(ex, 260 - truncatePixel(400 * double(v) / (vv + 1) + 1));
-        line.lowerUnit = at(ex, 260 + truncatePixel(400 * double(v) / (vv + 1) - 1));
+        const int halfWidth = truncatePixel(HalfRadius * double(k));     // one circle's radius
+        const int halfHeight = truncatePixel(ChartRadius * double(k));   // the +v and -v circles
+        line.arcBox = {OpenX - halfWidth, ChartCentreY - halfHeight, OpenX + halfWidth, ChartCentreY + halfHeight};
+        const int ex = ChartCentreX + truncatePixel(ChartRadius * (vv - 1) / (vv + 1));
+        const double rise = 2 * ChartRadius * double(v) / (vv + 1);
+        line.upperUnit = at(ex, ChartCentreY - truncatePixel(rise + 1));
+        line.lowerUnit = at(ex, ChartCentreY + truncatePixel(rise - 1));
         const ArcEnd& end = ArcEnds[i];
         if (end.r > 0) {
             const ScreenPoint s = smithPoint(end.r, end.x);
@@ -86,14 +95,14 @@ void drawSmithGrid() {
     const int remembered = getColour();
     const ChartGridGeometry g = chartGridGeometry();
     setColour(GridColour);
-    drawLine(230, 260, 630, 260);
+    drawLine(ShortX, ChartCentreY, OpenX, ChartCentreY);
 
     for (int i = 1; i < ChartGridSize; ++i) {
         const ChartGridLine& line = g.lines[i];
         const PixelBox& b = line.arcBox;
-        drawArc(b.left, b.top, b.right, 260, line.upperUnit.x, line.upperUnit.y, line.upperEnd.x,
+        drawArc(b.left, b.top, b.right, ChartCentreY, line.upperUnit.x, line.upperUnit.y, line.upperEnd.x,
                 line.upperEnd.y);
-        drawArc(b.left, 260, b.right, b.bottom, line.lowerEnd.x, line.lowerEnd.y, line.lowerUnit.x,
+        drawArc(b.left, ChartCentreY, b.right, b.bottom, line.lowerEnd.x, line.lowerEnd.y, line.lowerUnit.x,
                 line.lowerUnit.y);
         drawLabel(line.label, line.upperLabel);
         drawLabel(line.label, line.lowerLabel);
@@ -105,7 +114,7 @@ void drawSmithGrid() {
         drawEllipse(false, line.circleBox.left, line.circleBox.top, line.circleBox.right,
                     line.circleBox.bottom);
         if (i == 0) continue;
-        setColour(0);
+        setColour(LabelBackground);
         drawRectangle(true, line.labelBox.left, line.labelBox.top, line.labelBox.right, line.labelBox.bottom);
         drawLabel(line.label, line.circleLabel);
     }
@@ -114,7 +123,7 @@ void drawSmithGrid() {
     drawLabel("%", at(631, 256));  // the mini-font's infinity sign
 
     setColour(NoticeColour);
-    selectFont("t'helv'h10w5b");
+    selectFont(NoticeFont);
     for (const NoticeLine& notice : NoticeLines) drawTextAt(notice.x, notice.y, notice.text);
     setColour(remembered);
 }

@@ -3,6 +3,11 @@
 
 #include "model/SmithPoint.h"
 
+// Chart geometry in pixels: the short-circuit and open-circuit points on the real axis.
+constexpr int ShortX = ChartCentreX - ChartRadius;
+constexpr int OpenX = ChartCentreX + ChartRadius;
+constexpr int HalfRadius = ChartRadius / 2;
+
 constexpr int ChartGridSize = 6;
 // Index 0 is the outer circle (r = 0); 1..5 serve both the resistance circles and the arcs.
 extern const float ChartGridValues[ChartGridSize];

@@ -18,7 +18,8 @@ struct DesignFrequency {
 };
 
 // The tuning screen's state worth keeping across runs: selection, step digits, overlays,
-// switches. The step sizes follow from the digits.
+// switches. The step sizes follow from the digits. The tuning screen's own state
+// (app/MainScreenState.h) begins with these fields.
 struct DesignTuning {
     int16_t selectedElement = 1;
     int16_t selectedNode = 0;

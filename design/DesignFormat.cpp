@@ -144,6 +144,13 @@ std::string realText(double value) {
     return text;
 }
 
+// Kind flags as written and quoted: 0x and four upper-case hexadecimal digits.
+std::string flagsText(uint16_t flags) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X", unsigned(flags));
+    return hex;
+}
+
 template <class Record, size_t N>
 void writeFields(std::string& out, const Record& record, const Field<Record> (&fields)[N]) {
     for (const Field<Record>& f : fields) {
@@ -151,9 +158,7 @@ void writeFields(std::string& out, const Record& record, const Field<Record> (&f
         if (f.real) {
             line += realText(record.*f.real);
         } else if (f.flags) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%04X", unsigned(record.*f.flags));
-            line += hex;
+            line += flagsText(record.*f.flags);
         } else {
             line += std::to_string(record.*f.integer);
         }
@@ -200,7 +205,6 @@ std::string limitsText(double least, double greatest, bool aboveLeast) {
     if (aboveLeast && greatest == Unbounded) return "is not above " + numberText(least);
     return "lies outside " + numberText(least) + " to " + numberText(greatest);
 }
-
 
 template <class Record, size_t N>
 void readFields(const toml::table& table, Record& record, const Field<Record> (&fields)[N], const std::string& where,
@@ -313,10 +317,9 @@ void readRecords(const toml::table& root, Design& d) {
         const std::string where = "element " + std::to_string(k);
         Element& e = d.elements[k];
         readFields(t, e, ElementFields, where);
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%04X", unsigned(e.kindFlags));
         const int flagsLine = lineOf(*t.get("kindFlags"));
-        if (!madeByEditor(e.kindFlags)) refuse(flagsLine, where + ": kindFlags " + hex + " is not an element the editor makes");
+        if (!madeByEditor(e.kindFlags))
+            refuse(flagsLine, where + ": kindFlags " + flagsText(e.kindFlags) + " is not an element the editor makes");
         if (e.kindFlags == DistCapSecond && d.elements[k - 1].kindFlags != DistCapFirst)
             refuse(flagsLine, where + ": kindFlags 0x2480, the second of a DIST CAP pair, does not follow a 0x2280");
         if (dividesByCapacitance(e.kindFlags) && !(e.capacitance > 0))

@@ -7,17 +7,11 @@
 #include "platform/Graphics.h"
 #include "readouts/Readouts.h"
 #include "readouts/ReturnLossGraph.h"
+#include "readouts/TuningColours.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
 
 namespace {
-
-constexpr int PanelBorder = Red;
-constexpr int PanelFace = LightGrey;
-constexpr int CaptionColour = Blue;
-constexpr int ArrowOutline = Blue;
-constexpr int ArrowFill = LightCyan;
-constexpr int AxisLabelColour = LightCyan;
 
 using Box = ScreenBox;
 struct Point {

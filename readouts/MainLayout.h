@@ -23,6 +23,10 @@ struct ScreenBox {
 inline constexpr ScreenBox UpdateButtonBox{210, 48, 250, 74};
 inline constexpr ScreenBox StepModeButtonBox{210, 85, 250, 105};  // pixels, each of the two boxes
 
+// The Y/N indicators of the three switches (connect nodes, connect frequencies, last node only),
+// one per switch row: painted by the readouts, hit by the commands.
+inline constexpr ScreenBox SwitchBoxes[] = {{624, 1, 638, 15}, {624, 17, 638, 31}, {624, 33, 638, 47}};
+
 enum ArrowPairIndex : int {
     ElementArrows,      // selected element
     FirstValueArrows,   // first element value

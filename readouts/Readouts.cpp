@@ -12,20 +12,12 @@
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
 #include "readouts/MainLayout.h"
+#include "readouts/TuningColours.h"
 #include "ui/Format.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
 
 namespace {
-
-constexpr int PanelFace = LightGrey;
-constexpr int ButtonBorder = Red;
-constexpr int ButtonBackground = Black;
-constexpr int ReadoutText = Blue;
-constexpr int MarkerRed = Red;
-constexpr int ShownNodeColour = White;
-
-constexpr int MiniCharWidth = 5;  // pixels per character when aligning numbers
 
 void paint(const ScreenBox& b) {
     setColour(PanelFace);
@@ -87,7 +79,6 @@ void showValue(ValueReadoutIndex which, double value) {
 // ---- Switch indicators -------------------------------------------------------------------
 
 enum SwitchIndex : int { ConnectNodesSwitch, ConnectFreqsSwitch, LastNodeOnlySwitch, SwitchCount };
-constexpr ScreenBox SwitchBoxes[] = {{624, 1, 638, 15}, {624, 17, 638, 31}, {624, 33, 638, 47}};
 static_assert(std::size(SwitchBoxes) == SwitchCount);
 constexpr int SwitchTextX = 629;
 constexpr int SwitchTextDrop = 3;  // the letter stands 3 pixels below the box's top

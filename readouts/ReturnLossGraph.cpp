@@ -9,6 +9,7 @@
 #include "model/SmithPoint.h"
 #include "platform/Graphics.h"
 #include "readouts/Readouts.h"
+#include "readouts/TuningColours.h"
 #include "ui/Format.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
@@ -17,16 +18,10 @@ uint8_t graphCycle = 0;
 
 namespace {
 
-constexpr int GraphFrameColour = LightBlue;
-constexpr int GraphBackground = Black;
-constexpr int AxisLabelColour = LightCyan;
-constexpr int TargetLineColour = Yellow;
-
 constexpr uint16_t DottedLine = 0x8888;
 constexpr uint16_t SolidLine = 0xFFFF;
 
 constexpr int LabelCharacters = 8;                         // a label this long starts right at x 180
-constexpr int MiniCharWidth = 5;                           // pixels per character when aligning numbers
 constexpr int LastLabelLeft = GraphRight - GraphGridStep;  // x 180
 
 constexpr double GraphSpanPixels = GraphRight - GraphLeft;  // 180

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,11 @@
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
+#include "tests/design/DesignFolder.h"
 #include "tests/support/Session.h"
 #include "tests/support/Snapshot.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The 10-ohm example: 100 MHz, load 10 + j0, source 50 + j0; a series 31.831 nH inductor and
 // a shunt 63.662 pF capacitor; on to the tuning screen.
@@ -61,12 +54,12 @@ void watchedEntry() {
                                     -circuit.sourceConjugate[i].reactance * circuit.referenceImpedance});
 }
 
-class DesignSession : public ::testing::Test {
+class DesignSession : public DesignFolder {
    protected:
+    DesignSession() : DesignFolder("/tmp/zmatch-session.XXXXXX") {}
     void SetUp() override {
-        char pattern[] = "/tmp/zmatch-session.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        DesignFolder::SetUp();
+        if (HasFatalFailure()) return;
         design = folder + "/tuned.zmatch";
         // The autosave goes below the test's folder, never into the user's.
         const char* old = getenv("XDG_STATE_HOME");
@@ -84,7 +77,7 @@ class DesignSession : public ::testing::Test {
         snapshotIfFailed();
         if (hadState) setenv("XDG_STATE_HOME", oldState.c_str(), 1);
         else unsetenv("XDG_STATE_HOME");
-        std::filesystem::remove_all(folder);
+        DesignFolder::TearDown();
     }
 
     // Runs zmatch with these arguments; stderr is kept in `errors`.
@@ -98,7 +91,7 @@ class DesignSession : public ::testing::Test {
         return outcome;
     }
 
-    std::string folder, design, oldState, errors;
+    std::string design, oldState, errors;
     bool hadState = false;
     int status = -1;
 };

@@ -15,16 +15,10 @@
 #include "model/Analysis.h"
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
+#include "tests/chart/ChartPixels.h"
 #include "tests/support/Snapshot.h"
 #include "ui/Format.h"
 #include "ui/MiniFont.h"
-
-static void PrintTo(const PixelBox& b, std::ostream* os) {
-    *os << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
-}
-static void PrintTo(const ScreenPoint& p, std::ostream* os) {
-    *os << "(" << p.x << ", " << p.y << ")";
-}
 
 namespace {
 
@@ -429,18 +423,6 @@ TEST_F(OverlaysTest, FrequencyIndexOutsideTheListDrawsMarkersOnly) {
 
 // -- The Q overlay ----------------------------------------------------------------------------
 
-// The text drawn in the mini-font at (x, y) in colour 1, over a cleared screen: its ink.
-std::vector<std::pair<int, int>> inkOf(const char* text, int x0, int y0) {
-    clearScreen();
-    int x = x0, y = y0;
-    drawMiniText(text, 1, x, y);
-    std::vector<std::pair<int, int>> ink;
-    for (int py = y0; py < y0 + MiniFontHeight; ++py)
-        for (int px = x0; px < x; ++px)
-            if (getPixel(px, py) == 1) ink.push_back({px, py});
-    return ink;
-}
-
 TEST_F(OverlaysTest, ValueBoxesHoldTheirTextRightAligned) {
     struct Case {
         double value;
@@ -456,7 +438,7 @@ TEST_F(OverlaysTest, ValueBoxesHoldTheirTextRightAligned) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const OverlayValueBox& v = c.q ? QValueBox : ReturnLossValueBox;
-        const auto ink = inkOf(formatFixed(c.value, 1), c.x, v.box.top);
+        const auto ink = inkOf(formatFixed(c.value, 1), c.x, v.box.top, 1);
         ASSERT_FALSE(ink.empty());
         clearScreen();
         startCircuit(1, 100, 1, 0);

@@ -5,16 +5,10 @@
 
 #include "chart/SmithGrid.h"
 #include "platform/Graphics.h"
+#include "tests/chart/ChartPixels.h"
 #include "tests/support/Snapshot.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
-
-static void PrintTo(const PixelBox& b, std::ostream* os) {
-    *os << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
-}
-static void PrintTo(const ScreenPoint& p, std::ostream* os) {
-    *os << "(" << p.x << ", " << p.y << ")";
-}
 
 namespace {
 
@@ -88,18 +82,6 @@ TEST(ChartGridGeometry, MatchesTheGridTable) {
     EXPECT_STREQ(g.lines[3].label, "1.0");
 }
 
-// The ink of a mini-font text drawn alone at (x, y).
-std::vector<std::pair<int, int>> inkOf(const char* text, int x0, int y0) {
-    clearScreen();
-    int x = x0, y = y0;
-    drawMiniText(text, 15, x, y);
-    std::vector<std::pair<int, int>> ink;
-    for (int py = y0; py < y0 + MiniFontHeight; ++py)
-        for (int px = x0; px < x; ++px)
-            if (getPixel(px, py) == 15) ink.push_back({px, py});
-    return ink;
-}
-
 class SmithGridTest : public PixelTest {
    protected:
     void SetUp() override {
@@ -122,7 +104,7 @@ TEST_F(SmithGridTest, DrawsTheGridLabelsAndNotice) {
         labels.push_back({line.label, line.circleLabel.x, line.circleLabel.y});
     }
     std::vector<std::vector<std::pair<int, int>>> inks;
-    for (const Label& l : labels) inks.push_back(inkOf(l.text, l.x, l.y));
+    for (const Label& l : labels) inks.push_back(inkOf(l.text, l.x, l.y, White));
 
     clearScreen();
     setColour(4);

@@ -7,20 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "tests/design/DesignFolder.h"
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 Design designAt(double frequency) {
     Design d;
@@ -29,19 +22,19 @@ Design designAt(double frequency) {
     return d;
 }
 
-class DesignFile : public ::testing::Test {
+class DesignFile : public DesignFolder {
    protected:
+    DesignFile() : DesignFolder("/tmp/zmatch-design-file.XXXXXX") {}
     void SetUp() override {
-        char pattern[] = "/tmp/zmatch-design-file.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        DesignFolder::SetUp();
+        if (HasFatalFailure()) return;
         path = folder + "/tuned.zmatch";
     }
     void TearDown() override {
         designSaveFault = nullptr;
-        std::filesystem::remove_all(folder);
+        DesignFolder::TearDown();
     }
-    std::string folder, path;
+    std::string path;
 };
 
 SaveStep stopAt;
