@@ -26,8 +26,6 @@ namespace {
 constexpr int ChartBackground = Black;
 constexpr int MessageColour = Yellow;
 
-constexpr double Picofarad = 1e-12;  // F: capacitance steps are in pF
-constexpr double Nanohenry = 1e-9;   // H: inductance steps are in nH
 
 // The chart area, both buttons included, that UPDATE / SMITH clears.
 constexpr int ChartLeft = 201, ChartTop = 49, ChartRight = 639, ChartBottom = 479;

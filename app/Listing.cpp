@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int PrinterPort = 0;
-constexpr double Picofarad = 1e-12;
-constexpr double Nanohenry = 1e-9;
 
 // The values an entry shows, in the units it shows them in.
 enum ListingValue { NoValue, Cp, Ln, Zo, Len, Freq };

@@ -20,7 +20,6 @@ constexpr int ValueText = Blue;
 constexpr int FirstTraceColour = LightBlue;  // node k in colour k + 9, arcs at frequency f in f + 9
 constexpr int QArcColour = LightRed;
 constexpr int ReturnLossColour = Yellow;
-constexpr int FieldCharWidth = 5;  // pixels per character when right-aligning a value
 
 // Guards of the constant-conductance circle: a resistance that stands in for zero, the least
 // parallel-equivalent resistance |z|^2 / r taken, and the parallel-equivalent reactance
@@ -41,9 +40,7 @@ int nodeLimit() {
     return std::min<int>(circuit.elementCount, MaxElements);
 }
 
-int frequencyLimit() {
-    return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies);
-}
+int frequencyLimit() { return heldFrequencyCount(); }
 
 bool isFrequency(int index) {
     return index >= 0 && index < frequencyLimit();
@@ -241,7 +238,7 @@ void drawValueBox(const OverlayValueBox& value, const char* text) {
     setColour(PanelFace);
     drawRectangle(true, value.box.left, value.box.top, value.box.right, value.box.bottom);
     const int length = int(std::strlen(text));
-    int x = value.fieldLeft + std::max(0, (value.fieldChars - length) * FieldCharWidth);
+    int x = value.fieldLeft + std::max(0, (value.fieldChars - length) * MiniCharWidth);
     int y = value.box.top;
     drawMiniText(text, ValueText, x, y);
 }

@@ -320,8 +320,6 @@ void drawValueLabel(int x, int y, int colour, const char* prefix, double value, 
     drawMiniText(text, colour, x, y);
 }
 
-constexpr double Nanohenry = 1e-9;   // H
-constexpr double Picofarad = 1e-12;  // F
 constexpr double MilsPerInch = 1000.0;
 constexpr double LargestCapacitancePf = 99999.0;  // above it a capacitor reads as a short: "INF CAP"
 constexpr const char* InchMark = "\"";            // two short strokes in the mini-font

@@ -21,8 +21,6 @@ constexpr int PromptLine2Y = 25;
 constexpr int FieldX = 492;  // the number field's anchor, under the editor's keypad
 constexpr int FieldY = 52;
 
-constexpr double PicofaradsToFarads = 1e-12;
-constexpr double NanohenriesToHenries = 1e-9;
 constexpr double InchesToMils = 1000;
 constexpr double MilMegahertzToCentimetreHertz = 2540;  // 0.00254 cm per mil, 1e6 Hz per MHz
 constexpr double Pi = std::numbers::pi;
@@ -154,7 +152,7 @@ void enterCapacitance(int i) {
     Element& e = circuit.elements[i];
     readField(CapacitanceField, e.capacitance);
     if (e.capacitance != 0) {
-        e.capacitance *= PicofaradsToFarads;
+        e.capacitance *= Picofarad;
         return;
     }
     readField(CapacitiveReactanceField, e.capacitance);
@@ -170,7 +168,7 @@ void enterInductance(int i) {
     Element& e = circuit.elements[i];
     readField(InductanceField, e.inductance);
     if (e.inductance != 0) {
-        e.inductance *= NanohenriesToHenries;
+        e.inductance *= Nanohenry;
         return;
     }
     readField(InductiveReactanceField, e.inductance);

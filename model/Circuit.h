@@ -117,6 +117,17 @@ struct Circuit : FrequencyList {
 
 extern Circuit circuit;
 
+// The units values are entered and shown in, against the records' farads and henries.
+constexpr double Picofarad = 1e-12;  // F
+constexpr double Nanohenry = 1e-9;   // H
+
+// The frequency count held to the table, for code that indexes them with
+// whatever a damaged or half-built circuit holds.
+inline int heldFrequencyCount() {
+    const int count = circuit.frequencyCount;
+    return count < 0 ? 0 : count > MaxFrequencies ? MaxFrequencies : count;
+}
+
 // Back to the state of a program that has just started: no frequencies, no elements.
 void resetCircuit();
 

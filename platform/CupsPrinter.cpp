@@ -1,4 +1,5 @@
 #include "platform/CupsPrinter.h"
+#include "platform/Program.h"
 
 #include <cups/cups.h>
 
@@ -42,7 +43,7 @@ Dest readyDefault() {
 
 // Hands one job's bytes to the destination; true when the server took the whole document.
 bool submit(const cups_dest_t* dest, const std::string& bytes) {
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, "zmatch circuit", 0, nullptr);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, (std::string(ProgramName) + " circuit").c_str(), 0, nullptr);
     if (job <= 0) return false;
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest->name, job, "circuit", CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, dest->name, job, 0);

@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/Program.h"
 
 #include <unistd.h>
 
@@ -13,7 +14,7 @@ namespace {
 std::string executableFolderOverride;
 
 // The program's own folder below each base folder: XDG data, XDG state and the installed share.
-constexpr const char* OwnFolder = "/zmatch";
+const std::string OwnFolder = std::string("/") + ProgramName;
 
 // An XDG base folder: the variable when it holds an absolute path, else the default below HOME.
 std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {

@@ -2,6 +2,9 @@
 // the entry point, which releases the circuit, closes the window and returns the status.
 #pragma once
 
+// The program's name: its window's title, its print jobs, its folders.
+constexpr const char* ProgramName = "zmatch";
+
 struct ProgramEnd {
     int status = 0;
 };

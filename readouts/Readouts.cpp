@@ -57,8 +57,6 @@ struct ValueReadout {
     int8_t decimals;
     double scale;
 };
-constexpr double Picofarad = 1e-12;
-constexpr double Nanohenry = 1e-9;
 constexpr ValueReadout ValueReadouts[] = {
     {{85, 12, 119, 21}, 80, 8, 2, Picofarad},    // CapacitanceReadout, pF
     {{85, 12, 119, 21}, 80, 8, 2, 1},            // LineImpedanceReadout, ohm
@@ -227,9 +225,7 @@ bool isElement(int element) {
 bool isNode(int node) {
     return node >= 0 && node <= std::min<int>(circuit.elementCount, MaxElements);
 }
-int frequencyCount() {
-    return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies);
-}
+int frequencyCount() { return heldFrequencyCount(); }
 
 }  // namespace
 

@@ -37,9 +37,7 @@ FrequencyLabel frequencyLabel(double mhz) {
     return label;
 }
 
-int frequencyCount() {
-    return std::clamp<int>(circuit.frequencyCount, 0, MaxFrequencies);
-}
+int frequencyCount() { return heldFrequencyCount(); }
 
 // The row of a return loss (or target) in dB: 320 + 4 dB, held on the bottom edge from 35 dB
 // on. NaN counts as off the scale too, so it never becomes a pixel.

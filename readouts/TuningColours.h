@@ -24,5 +24,3 @@ constexpr int GraphBackground = Black;
 constexpr int AxisLabelColour = LightCyan;
 constexpr int TargetLineColour = Yellow;
 
-// Pixels per mini-font character when aligning numbers and labels.
-constexpr int MiniCharWidth = 5;

@@ -21,3 +21,6 @@ extern const MiniGlyph MiniFont[MiniFontLast - MiniFontFirst + 1];
 // text (each glyph advances its width + 1), y is left unchanged.
 void drawMiniText(const char* text, int colour, int& x, int& y);
 int miniTextWidth(const char* text);
+
+// Pixels per character when numbers and labels are right-aligned in a field of characters.
+constexpr int MiniCharWidth = 5;
