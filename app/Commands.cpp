@@ -52,11 +52,11 @@ struct StepFieldInfo {
 };
 
 constexpr StepFieldInfo StepFields[] = {
-    {&MainScreenState::firstStep, &MainScreenState::firstStepDigit, 0, 5, firstMarkerX, markFirstStep, 68, 118, 2, 31},
-    {&MainScreenState::secondStep, &MainScreenState::secondStepDigit, 1, 7, secondMarkerX, markSecondStep, 137, 194, 2, 31},
-    {&MainScreenState::zoStep, &MainScreenState::zoStepDigit, 1, 4, zoMarkerX, markZoStep, 383, 438, 2, 31},
-    {&MainScreenState::qStep, &MainScreenState::qStepDigit, 2, 4, qMarkerX, markQStep, 207, 252, 2, 31},
-    {&MainScreenState::rlStep, &MainScreenState::rlStepDigit, 2, 4, rlMarkerX, markRlStep, 101, 183, 279, 309},
+    {&MainScreenState::firstStep, &MainScreenState::firstStepDigit, FirstDigitRange.least, FirstDigitRange.greatest, firstMarkerX, markFirstStep, 68, 118, 2, 31},
+    {&MainScreenState::secondStep, &MainScreenState::secondStepDigit, SecondDigitRange.least, SecondDigitRange.greatest, secondMarkerX, markSecondStep, 137, 194, 2, 31},
+    {&MainScreenState::zoStep, &MainScreenState::zoStepDigit, ZoDigitRange.least, ZoDigitRange.greatest, zoMarkerX, markZoStep, 383, 438, 2, 31},
+    {&MainScreenState::qStep, &MainScreenState::qStepDigit, QDigitRange.least, QDigitRange.greatest, qMarkerX, markQStep, 207, 252, 2, 31},
+    {&MainScreenState::rlStep, &MainScreenState::rlStepDigit, RlDigitRange.least, RlDigitRange.greatest, rlMarkerX, markRlStep, 101, 183, 279, 309},
 };
 static_assert(std::size(StepFields) == StepFieldCount);
 

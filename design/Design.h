@@ -20,6 +20,16 @@ struct DesignFrequency {
 // The tuning screen's state worth keeping across runs: selection, step digits, overlays,
 // switches. The step sizes follow from the digits. The tuning screen's own state
 // (app/MainScreenState.h) begins with these fields.
+// How far each value's step digit may move (indices of the step sizes 1000 .. 0.0001).
+struct StepDigitRange {
+    int16_t least, greatest;
+};
+constexpr StepDigitRange FirstDigitRange{0, 5};
+constexpr StepDigitRange SecondDigitRange{1, 7};
+constexpr StepDigitRange ZoDigitRange{1, 4};
+constexpr StepDigitRange QDigitRange{2, 4};
+constexpr StepDigitRange RlDigitRange{2, 4};
+
 struct DesignTuning {
     int16_t selectedElement = 1;
     int16_t selectedNode = 0;

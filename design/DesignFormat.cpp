@@ -83,11 +83,11 @@ constexpr Field<DesignTuning> TuningFields[] = {
     {.key = "connectFreqs", .integer = &DesignTuning::connectFreqs, .least = 0, .greatest = 1},
     {.key = "lastNodeOnly", .integer = &DesignTuning::lastNodeOnly, .least = 0, .greatest = 1},
     {.key = "continuousStep", .integer = &DesignTuning::continuousStep, .least = 0, .greatest = 1, .unit = "0 STEP, 1 CONT"},
-    {.key = "firstStepDigit", .integer = &DesignTuning::firstStepDigit, .least = 0, .greatest = 5},
-    {.key = "secondStepDigit", .integer = &DesignTuning::secondStepDigit, .least = 1, .greatest = 7},
-    {.key = "zoStepDigit", .integer = &DesignTuning::zoStepDigit, .least = 1, .greatest = 4},
-    {.key = "qStepDigit", .integer = &DesignTuning::qStepDigit, .least = 2, .greatest = 4},
-    {.key = "rlStepDigit", .integer = &DesignTuning::rlStepDigit, .least = 2, .greatest = 4},
+    {.key = "firstStepDigit", .integer = &DesignTuning::firstStepDigit, .least = FirstDigitRange.least, .greatest = FirstDigitRange.greatest},
+    {.key = "secondStepDigit", .integer = &DesignTuning::secondStepDigit, .least = SecondDigitRange.least, .greatest = SecondDigitRange.greatest},
+    {.key = "zoStepDigit", .integer = &DesignTuning::zoStepDigit, .least = ZoDigitRange.least, .greatest = ZoDigitRange.greatest},
+    {.key = "qStepDigit", .integer = &DesignTuning::qStepDigit, .least = QDigitRange.least, .greatest = QDigitRange.greatest},
+    {.key = "rlStepDigit", .integer = &DesignTuning::rlStepDigit, .least = RlDigitRange.least, .greatest = RlDigitRange.greatest},
 };
 
 constexpr Field<BoardParameters> BoardFields[] = {
