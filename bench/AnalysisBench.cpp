@@ -32,7 +32,7 @@ void cascade() {
                 ++j;
             }
             product = textbook::elementMatrix(e, pair ? &circuit.elements[j] : nullptr, f) * product;
-            cascadeNodes[j][i] = (product.a * load + product.b) / (product.c * load + product.d) / reference;
+            cascadeNodes[j][i] = textbook::through(product, load) / reference;
         }
     }
 }

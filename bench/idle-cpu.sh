@@ -10,27 +10,20 @@ seconds=10
 # The program autosaves its design: into a temporary folder, not the user's.
 state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
 export XDG_STATE_HOME=$state
-displayfile=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
-app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$displayfile" "$state"' EXIT
-for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$displayfile")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-(cd "$(dirname "$bin")" && exec "$bin" </dev/null >/dev/null 2>&1) & app=$!
-win=""
-for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1 || true); [[ -n $win ]] && break; sleep 0.1; done
-[[ -n $win ]] || { echo "idle CPU: no window appeared"; exit 1; }
+fail() { echo "idle CPU: $*"; exit 1; }
+source "$(dirname "$0")/../tests/lib/x-session.sh"
+xvfb="" app=""
+trap 'kill $xvfb $app 2>/dev/null; rm -rf "$state"' EXIT
+start_xvfb
+start_app /dev/null
+wait_for_window || fail "no window appeared"
 sleep 0.5
 # Entry screen: the frequency count, the frequency, the load and source defaults, ESC out of
 # the table; editor: "1" appends a series CAP ("1", "0" and ENTER give the full editor's dialog
 # 10 pF; the stand-in editor takes them as one more CAP), ESC shows the tuning screen.
-for k in 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape; do
-  xdotool key --window "$win" "$k"
-  sleep 0.2
-done
+press 0.2 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape
 sleep 2
-kill -0 $app 2>/dev/null || { echo "idle CPU: the program ended on the way to the tuning screen"; exit 1; }
+kill -0 $app 2>/dev/null || fail "the program ended on the way to the tuning screen"
 ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
 hz=$(getconf CLK_TCK)
 t0=$(ticks); sleep $seconds; t1=$(ticks)

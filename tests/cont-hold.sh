@@ -10,30 +10,21 @@ export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own al
 # The program autosaves its design: into a temporary folder, never the user's.
 state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
 export XDG_STATE_HOME=$state HOME=$state
-displayfile=$(mktemp)
-shots=$(mktemp -d)
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
-app="" other=""
-trap 'kill $xvfb $app $other 2>/dev/null; rm -rf "$displayfile" "$shots" "$state"' EXIT
-for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$displayfile")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-(cd "$(dirname "$bin")" && exec "$bin" </dev/null >/dev/null 2>&1) & app=$!
-win=""
-for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
-[[ -n $win ]] || fail "no window appeared"
+source "$(dirname "$0")/lib/x-session.sh"
+xvfb="" app="" other=""
+trap 'kill $xvfb $app $other 2>/dev/null; rm -rf "$state"' EXIT
+start_xvfb
+start_app /dev/null
+wait_for_window || fail "no window appeared"
 sleep 0.5
 # To the tuning screen: one frequency, 50-ohm load and source; a series CAP of 10 pF as the
 # first element ("1 0 Return" answer the full editor's dialog; the stand-in editor appends
 # another CAP for them).
-for k in 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape; do xdotool key --window "$win" "$k"; sleep 0.2; done
+press 0.2 1 Return 1 0 0 Return Return Return Escape 1 1 0 Return Escape
 sleep 1
-# The picture is drawn at a whole scale, centred: framebuffer pixel -> window pixel.
-read -r width height < <(xdotool getwindowgeometry "$win" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
-scale=$(( width / 640 < height / 480 ? width / 640 : height / 480 ))
-at() { echo $(( (width - 640 * scale) / 2 + $1 * scale + scale / 2 )) $(( (height - 480 * scale) / 2 + $2 * scale + scale / 2 )); }
+read_scale
 # The first value's box, as the window shows it.
-box() { xwd -id "$win" -silent | convert xwd:- -crop "$((35 * scale))x$((10 * scale))+$((85 * scale))+$((12 * scale))" +repage -format '%#' info:; }
+box() { area 85 12 119 21; }
 
 xdotool mousemove --window "$win" $(at 230 95) click 1; sleep 0.3       # STEP -> CONT
 xdotool mousemove --window "$win" $(at 128 8) mousedown 1; sleep 0.5   # hold the first up arrow
@@ -55,7 +46,7 @@ a=$(box); sleep 0.5; b=$(box)
 xdotool mouseup 1
 kill -0 $app 2>/dev/null || fail "the program ended"
 xdotool windowfocus "$win" 2>/dev/null; xdotool key --window "$win" X
-for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+wait_for_end 50
 wait $app; status=$?
 [[ $status -eq 0 ]] || fail "ended with status $status"
 echo "CONT hold: 3 passed, 0 failed"

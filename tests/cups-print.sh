@@ -68,15 +68,19 @@ lpstat -r >/dev/null 2>&1 || fail "the private cupsd did not answer on $socket"
 lpadmin -p capture -E -v "capture:$dir/jobs" || fail "lpadmin could not add the capturing queue"
 rundir=$(dirname "$testbin")/../run
 cd "$rundir" || fail "no run directory $rundir"
-ZMATCH_CUPS_SESSION=none timeout 30 "$testbin" --gtest_filter='CupsPrint.*' >"$dir/log/session" 2>&1 ||
-  { cat "$dir/log/session"; fail "with no default queue"; }
+# session EXPECT WHAT: the CupsPrint session of the test program, told to expect "none" (nothing
+# printed) or "printer" (one job); fails with WHAT.
+session() {
+  ZMATCH_CUPS_SESSION=$1 timeout 30 "$testbin" --gtest_filter='CupsPrint.*' >"$dir/log/session" 2>&1 ||
+    { cat "$dir/log/session"; fail "$2"; }
+}
+session none "with no default queue"
 sleep 1
 [[ -z $(ls "$dir/jobs") ]] || fail "a job arrived although no queue was the default"
 
 # The capturing queue as the default destination.
 lpadmin -d capture || fail "lpadmin could not make the queue the default"
-ZMATCH_CUPS_SESSION=printer timeout 30 "$testbin" --gtest_filter='CupsPrint.*' >"$dir/log/session" 2>&1 ||
-  { cat "$dir/log/session"; fail "the printing session"; }
+session printer "the printing session"
 for _ in $(seq 100); do [[ -n $(ls "$dir/jobs") ]] && break; sleep 0.1; done
 jobs=("$dir"/jobs/*.out)
 [[ ${#jobs[@]} -eq 1 && -f ${jobs[0]} ]] || fail "expected one captured job, found: $(ls "$dir/jobs")"
@@ -85,6 +89,5 @@ cmp "$dir/expected" "${jobs[0]}" || { od -c "${jobs[0]}" | head; fail "the captu
 
 # No server at all: nothing is printed, and nothing waits.
 kill $cupsd_pid; wait $cupsd_pid 2>/dev/null; cupsd_pid=""
-ZMATCH_CUPS_SESSION=none timeout 30 "$testbin" --gtest_filter='CupsPrint.*' >"$dir/log/session" 2>&1 ||
-  { cat "$dir/log/session"; fail "with no server"; }
+session none "with no server"
 echo "cups print: 3 passed, 0 failed"

@@ -17,37 +17,24 @@ mkdir -p "$HOME"
 autosave=$XDG_STATE_HOME/zmatch/autosave.zmatch
 named=$work/ten-ohm.zmatch
 
-displayfile=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
-app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$displayfile" "$work"' EXIT
-for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
-[[ -s $displayfile ]] || fail "the X server did not start"
-export DISPLAY=":$(head -n 1 "$displayfile")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/lib/x-session.sh"
+xvfb="" app=""
+trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb
 
 # Starts zmatch with the given arguments and finds its window and the picture's scale.
 start() {
-  (cd "$(dirname "$bin")" && exec "$bin" "$@" </dev/null >"$work/log" 2>&1) & app=$!
-  win=""
-  for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
-  [[ -n $win ]] || fail "no window appeared for zmatch $*: $(cat "$work/log")"
+  start_app "$work/log" "$@"
+  wait_for_window || fail "no window appeared for zmatch $*: $(cat "$work/log")"
   sleep 1
-  read -r width height < <(xdotool getwindowgeometry "$win" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
-  scale=$(( width / 640 < height / 480 ? width / 640 : height / 480 ))
+  read_scale
 }
-type() { for k in "$@"; do xdotool key --window "$win" "$k"; sleep 0.2; done; sleep 1; }
-# The window's picture of a framebuffer area (x0 y0 x1 y1, inclusive), as a hash.
-area() {
-  local x=$(( (width - 640 * scale) / 2 + $1 * scale )) y=$(( (height - 480 * scale) / 2 + $2 * scale ))
-  xwd -id "$win" -silent | convert xwd:- -crop "$(( ($3 - $1 + 1) * scale ))x$(( ($4 - $2 + 1) * scale ))+$x+$y" +repage -format '%#' info:
-}
+type() { press 0.2 "$@"; sleep 1; }
 readouts() { echo "$(area 0 0 639 47) $(area 0 48 200 260)"; }  # top panels; node number and table
 chart() { area 201 49 639 479; }
 close() {
   "$closer" "$win" || fail "close_window failed"
-  for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-  kill -0 $app 2>/dev/null && fail "still running after the window was closed"
+  wait_for_end 50 || fail "still running after the window was closed"
   wait $app; local status=$?; app=""
   [[ $status -eq 0 ]] || fail "closing the window ended it with status $status: $(cat "$work/log")"
 }

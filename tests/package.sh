@@ -45,20 +45,12 @@ out=$(user "$bin" --version) && [[ $out == "zmatch "* ]] || fail "--version said
 (user "$bin" --no-such-option 2>/dev/null); status=$?
 [[ $status -eq 2 ]] || fail "an unknown option ended with status $status"
 
-# A private X server, as in real-binary.sh.
-displayfile=$scratch/display
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
-for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
-[[ -s $displayfile ]] || fail "the X server did not start"
-export DISPLAY=":$(head -n 1 "$displayfile")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "the X server does not answer on $DISPLAY"
+source tests/lib/x-session.sh
+start_xvfb
 
 log=$scratch/zmatch.log
 (user "$bin" </dev/null >"$log" 2>&1) & app=$!
-win=""
-for _ in $(seq 100); do win=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
-[[ -n $win ]] || fail "no window appeared: $(cat "$log")"
+wait_for_window || fail "no window appeared: $(cat "$log")"
 sleep 0.5
 
 # The share of white (colour 15) pixels in a rectangle of the 640x480 screen, whatever the
@@ -70,24 +62,20 @@ white() {
   convert "$shot" -crop "$(( (x2 - x1) * w / 640 ))x$(( (y2 - y1) * w / 640 ))+$(( x1 * w / 640 ))+$(( y1 * w / 640 ))" +repage \
     -fill black +opaque white -format '%[fx:mean>0.02]' info:
 }
-lit=$(xwd -id "$win" -silent | convert xwd:- -format '%[fx:mean>0.001]' info: 2>/dev/null)
-[[ $lit == 1 ]] || fail "the window stayed black"
+[[ $(window_lit) == 1 ]] || fail "the window stayed black"
 # The title "IMPEDANCE ENTRY SCREEN" at (160, 24): white ink there means the fonts were found.
 [[ $(white 150 22 420 38) == 1 ]] || fail "no text: the fonts were not found"
 [[ $(white 8 322 80 338) == 0 ]] || fail "the table's seventh row is not empty at the start"
 
 # ENTER takes a device from the library: prefix 2 (ZPT), number 7777, its INPUT impedances;
 # then ENTER at each of its seven points keeps the 50-ohm source, and "X" in the table ends.
-for k in Return 2 7 7 7 7 Return i Return Return Return Return Return Return Return; do
-  xdotool key --window "$win" "$k" 2>/dev/null; sleep 0.15
-done
+press 0.15 Return 2 7 7 7 7 Return i Return Return Return Return Return Return Return 2>/dev/null
 sleep 0.3
 kill -0 $app 2>/dev/null || fail "ended while loading the device: $(cat "$log")"
 # The device's seventh frequency, 550.0 MHz, in the table's seventh row (y 324).
 [[ $(white 8 322 80 338) == 1 ]] || fail "the device's seven points are not in the table"
 xdotool key --window "$win" X 2>/dev/null
-for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-kill -0 $app 2>/dev/null && fail "still running after X"
+wait_for_end 50 || fail "still running after X"
 wait $app; status=$?; app=""
 [[ $status -eq 0 ]] || fail "ended with status $status: $(cat "$log")"
 grep -q "Can't open" "$log" && fail "$(cat "$log")"

@@ -3,55 +3,25 @@
 # button, held buttons, both buttons at once and pointer moves, in batches as fast as xdotool
 # sends them. It must stay alive the whole time, and closing its window at the end (as a window
 # manager's close button does) must end it with status 0.
-#   tests/soak-real.sh PATH/TO/zmatch [SECONDS] [SEED]
+#   tests/soak-real.sh PATH/TO/zmatch [SECONDS] [SEED]    (close_window is found in the tests build folder)
 set -uo pipefail
 bin=$(realpath "$1")
 duration=${2:-30}
 seed=${3:-$RANDOM}
 fail() { echo "real soak (seed $seed): FAILED: $*"; [[ -s ${log:-} ]] && tail -n 20 "$log"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
+closer=$(realpath "$(dirname "$bin")/../tests/close_window")
+[[ -x $closer ]] || fail "close_window is missing beside the build's tests"
 work=$(mktemp -d)
 log=$work/zmatch.log
-displayfile=$work/display
+source "$(dirname "$0")/lib/x-session.sh"
 app="" xvfb=""
 trap 'kill $app $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-
-# Closing the window: WM_DELETE_WINDOW, which is what a window manager sends. There is no window
-# manager here, and xdotool only destroys windows, so a few lines of Xlib do it.
-cat >"$work/close-window.c" <<'EOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char** argv) {
-    Display* d = XOpenDisplay(NULL);
-    if (!d || argc < 2) return 1;
-    XEvent e = {0};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = (Window)strtoul(argv[1], NULL, 0);
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-    XCloseDisplay(d);
-    return 0;
-}
-EOF
-cc -o "$work/close-window" "$work/close-window.c" -lX11 || fail "cannot build the window closer"
-
-Xvfb -displayfd 1 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$displayfile" 2>/dev/null & xvfb=$!
-for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
-[[ -s $displayfile ]] || fail "the X server did not start"
-export DISPLAY=":$(head -n 1 "$displayfile")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-(cd "$(dirname "$bin")" && exec "$bin" </dev/null >"$log" 2>&1) & app=$!
-window() { xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1; }
-win=""
-for _ in $(seq 100); do win=$(window); [[ -n $win ]] && break; sleep 0.1; done
-[[ -n $win ]] || fail "no window appeared"
+start_xvfb
+start_app "$log"
+wait_for_window || fail "no window appeared"
 sleep 0.5
-read -r width height < <(xdotool getwindowgeometry "$win" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
-scale=$(( width / 640 < height / 480 ? width / 640 : height / 480 ))
+read_scale
 (( scale >= 1 )) || scale=1
 left=$(( (width - 640 * scale) / 2 )) top=$(( (height - 480 * scale) / 2 ))
 
@@ -66,7 +36,6 @@ keys=(0 1 2 3 4 5 6 7 8 9 1 2 5 0 Return Return Return Return period minus BackS
 phrases=("1 1 0 Return" "2 2 2 Return" "3 4 7 Return" "7 1 0 Return 3 3 Return" "Escape" "Escape Escape"
          "B 5 0 Return 3 1 Return 1 period 4 Return 4 period 5 Return period 2 5 Return 1 0 0 Return"
          "C 1 0 Return 1 Return 5 0 Return period 1 Return 4 3 3 Return")
-at() { echo $(( left + $1 * scale + scale / 2 )) $(( top + $2 * scale + scale / 2 )); }
 point() { echo $(( left + (RANDOM % 640) * scale )) $(( top + (RANDOM % 480) * scale )); }
 action() {
   local roll=$(( RANDOM % 100 ))
@@ -101,16 +70,15 @@ while (( SECONDS < end )); do
   xdotool $batch 2>/dev/null
   ((batches++))
   kill -0 $app 2>/dev/null || { wait $app; fail "the program ended by itself with status $? after $actions actions"; }
-  current=$(window)
+  current=$(xdotool search --onlyvisible --pid $app 2>/dev/null | head -n 1)
   [[ -n $current ]] && win=$current
 done
 xdotool mouseup 1 mouseup 3 2>/dev/null
 # SOAK_REAL_SHOT=file.png keeps the last picture, to see where the input led.
 [[ -n ${SOAK_REAL_SHOT:-} ]] && xwd -id "$win" -silent | convert xwd:- "$SOAK_REAL_SHOT"
 
-"$work/close-window" "$win" || fail "could not ask the window to close"
-for _ in $(seq 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-kill -0 $app 2>/dev/null && fail "still running 10 s after its window was closed"
+"$closer" "$win" || fail "could not ask the window to close"
+wait_for_end 100 || fail "still running 10 s after its window was closed"
 wait $app; status=$?
 [[ $status -eq 0 ]] || fail "closing the window ended it with status $status"
 app=""

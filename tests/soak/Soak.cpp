@@ -211,6 +211,13 @@ void checkResultsCurrent() {
     circuit = before;
 }
 
+// The editor's ladder while it runs: the prefix of used slots.
+int usedSlots() {
+    int m = 0;
+    while (m < MaxElements && circuit.elements[m + 1].kindFlags != 0) ++m;
+    return m;
+}
+
 void checkInvariants() {
     const int n = circuit.elementCount;
     const int fc = circuit.frequencyCount;
@@ -234,9 +241,8 @@ void checkInvariants() {
         require(finite(*v), "a board parameter is not finite");
 
     if (session.screen == Screen::Editor) {
-        // The editor keeps its own count while it runs: the ladder is the prefix of used slots.
-        int m = 0;
-        while (m < MaxElements && circuit.elements[m + 1].kindFlags != 0) ++m;
+        // The editor keeps its own count while it runs.
+        const int m = usedSlots();
         for (int k = m + 1; k <= MaxElements; ++k)
             if (circuit.elements[k].kindFlags != 0) violated("a used slot after a free one: " + std::to_string(k));
         checkLadder(m);
@@ -481,12 +487,6 @@ constexpr int PaletteKeys[12] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 'A
 Anchor paletteBox[12];
 Anchor editorRest{0, 0};  // over no box
 
-int usedSlots() {
-    int m = 0;
-    while (m < MaxElements && circuit.elements[m + 1].kindFlags != 0) ++m;
-    return m;
-}
-
 void choose(Script& s, int entry) {
     if (chance(0.3)) {
         const Anchor box = paletteBox[entry];
@@ -594,19 +594,18 @@ void planEditor() {
 
 // ---- The tuning screen ----
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-constexpr Rect CommandRects[] = {
-    {51, 2, 65, 15},    {51, 17, 65, 31},    {121, 2, 135, 15},   {121, 17, 135, 31},  {196, 2, 210, 15},
-    {196, 17, 210, 31}, {254, 2, 268, 15},   {254, 17, 268, 31},  {440, 2, 454, 15},   {440, 17, 454, 31},
-    {185, 279, 199, 293}, {185, 295, 199, 309}, {211, 49, 249, 73}, {523, 2, 537, 15}, {523, 17, 537, 31},
-    {185, 49, 199, 63}, {185, 65, 199, 79},  {624, 2, 638, 15},   {624, 17, 638, 31},  {624, 33, 638, 47},
-    {211, 86, 249, 204},
-    // the step digits' areas
+// The click targets: the command rows that own a rectangle (the arrows, UPDATE, the switches,
+// STEP / CONT: rows 0..20, as the command table has them), then the step digits' whole fields.
+constexpr int RowsWithRect = 21;
+constexpr CommandRect StepDigitFields[] = {
     {68, 2, 118, 31}, {137, 2, 194, 31}, {383, 2, 438, 31}, {207, 2, 252, 31}, {101, 279, 183, 309},
 };
-constexpr Rect ValueArrows[] = {{121, 2, 135, 15}, {121, 17, 135, 31}, {196, 2, 210, 15}, {196, 17, 210, 31}};
+constexpr int ValueArrowRows[] = {2, 3, 4, 5};  // first and second value, up and down
+
+CommandRect clickTarget(int k) {
+    return k < RowsWithRect ? commandRect(k, MainScreenState{}) : StepDigitFields[k - RowsWithRect];
+}
+
 constexpr Anchor TuningRest{4, 470};  // in no command's rectangle
 
 void tuningAction(Script& s) {
@@ -623,13 +622,13 @@ void tuningAction(Script& s) {
         const int key = pick({'!', '1', '@', '2', 'Q', 'q', 'Z', 'z', 'R', 'r', 'E', 'e', 'F', 'f', 'N', 'n'});
         for (int n = random(5, 120); n > 0; --n) s.key(key);
     } else if (roll < 70) {
-        const Rect r = pick(CommandRects);
-        clickIn(s, r.x1, r.y1, r.x2, r.y2);
+        const CommandRect r = clickTarget(random(0, RowsWithRect + int(std::size(StepDigitFields)) - 1));
+        clickIn(s, r.left, r.top, r.right, r.bottom);
     } else if (roll < 78) {
         // A CONT run: a held button on a value's arrow, sometimes ended by a focus loss.
         if (session.state && !session.state->continuousStep) s.key('S');
-        const Rect r = pick(ValueArrows);
-        const int x = random(r.x1, r.x2), y = random(r.y1, r.y2);
+        const CommandRect r = commandRect(pick(ValueArrowRows), MainScreenState{});
+        const int x = random(r.left, r.right), y = random(r.top, r.bottom);
         s.hold(1, x, y, random(2, 40));
         if (chance(0.2)) s.focusLoss();
         s.pointer(0, x, y);
