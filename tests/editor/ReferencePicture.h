@@ -15,6 +15,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Palette.h"
+#include "tests/support/Snapshot.h"
 
 struct PictureArea {
     int x, y, width, height;
@@ -32,17 +33,6 @@ inline std::vector<uint8_t> cropFramebuffer(const PictureArea& a) {
             crop[size_t(y) * a.width + x] = uint8_t(p < 0 ? 0 : p);
         }
     return crop;
-}
-
-inline bool writeIndexedPng(const std::filesystem::path& path, const std::vector<uint8_t>& indices, int width,
-                            int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 16;
-    return png_image_write_to_file(&image, path.c_str(), 0, indices.data(), width, vgaPalette) != 0;
 }
 
 // The picture as RGB triples, or empty when it is missing or not of the given size.
@@ -65,7 +55,7 @@ inline void expectMatchesReference(const std::string& name, const PictureArea& a
     const auto reference = ReferenceFolder / (name + ".png");
     if (!std::filesystem::exists(reference)) {
         const auto candidate = ReferenceFolder / (name + ".candidate.png");
-        writeIndexedPng(candidate, crop, area.width, area.height);
+        writeIndexedPng(candidate.string(), crop.data(), area.width, area.height);
         ADD_FAILURE() << "no reference picture " << reference << "; look at " << candidate
                       << " and rename it if it is right";
         return;
@@ -76,7 +66,7 @@ inline void expectMatchesReference(const std::string& name, const PictureArea& a
     for (size_t i = 0; i < crop.size(); ++i)
         differences += std::memcmp(&rgb[3 * i], vgaPalette[crop[i]], 3) != 0;
     if (differences) {
-        writeIndexedPng(name + ".actual.png", crop, area.width, area.height);
+        writeIndexedPng(name + ".actual.png", crop.data(), area.width, area.height);
         ADD_FAILURE() << name << ": " << differences << " pixels differ from " << reference
                       << "; the drawing is in " << name << ".actual.png";
     }
