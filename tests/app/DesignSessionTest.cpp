@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,16 +57,13 @@ void watchedEntry() {
 
 class DesignSession : public DesignFolder {
    protected:
-    DesignSession() : DesignFolder("/tmp/zmatch-session.XXXXXX") {}
+    DesignSession() : DesignFolder("zmatch-session") {}
     void SetUp() override {
         DesignFolder::SetUp();
         if (HasFatalFailure()) return;
         design = folder + "/tuned.zmatch";
         // The autosave goes below the test's folder, never into the user's.
-        const char* old = getenv("XDG_STATE_HOME");
-        hadState = old != nullptr;
-        if (old) oldState = old;
-        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        stateHome.emplace("XDG_STATE_HOME", folder + "/state");
         useRealScreens();
         mainLoopScreens.dispatchCommand = watchedCommand;
         mainLoopScreens.enterImpedances = watchedEntry;
@@ -75,8 +73,7 @@ class DesignSession : public DesignFolder {
     void TearDown() override {
         useRealScreens();
         snapshotIfFailed();
-        if (hadState) setenv("XDG_STATE_HOME", oldState.c_str(), 1);
-        else unsetenv("XDG_STATE_HOME");
+        stateHome.reset();
         DesignFolder::TearDown();
     }
 
@@ -91,8 +88,8 @@ class DesignSession : public DesignFolder {
         return outcome;
     }
 
-    std::string design, oldState, errors;
-    bool hadState = false;
+    std::string design, errors;
+    std::optional<ScopedVariable> stateHome;
     int status = -1;
 };
 

@@ -24,7 +24,7 @@ Design designAt(double frequency) {
 
 class DesignFile : public DesignFolder {
    protected:
-    DesignFile() : DesignFolder("/tmp/zmatch-design-file.XXXXXX") {}
+    DesignFile() : DesignFolder("zmatch-design-file") {}
     void SetUp() override {
         DesignFolder::SetUp();
         if (HasFatalFailure()) return;

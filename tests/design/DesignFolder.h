@@ -3,12 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "tests/support/Scratch.h"
 
 inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -17,19 +18,21 @@ inline std::string readText(const std::string& path) {
     return s.str();
 }
 
-// `pattern` is a mkdtemp pattern, ending in XXXXXX. A fixture built on this one calls its
-// SetUp first (and stops on a fatal failure) and its TearDown last.
+// `prefix` names the folder. A fixture built on this one calls its SetUp first (and stops on a
+// fatal failure) and its TearDown last.
 class DesignFolder : public ::testing::Test {
    protected:
-    explicit DesignFolder(std::string pattern) : pattern_(std::move(pattern)) {}
+    explicit DesignFolder(std::string prefix) : prefix_(std::move(prefix)) {}
     void SetUp() override {
-        ASSERT_NE(mkdtemp(pattern_.data()), nullptr);
-        folder = pattern_;
+        scratch_.emplace(prefix_);
+        ASSERT_FALSE(scratch_->path.empty());
+        folder = scratch_->path.string();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { scratch_.reset(); }
 
     std::string folder;
 
    private:
-    std::string pattern_;
+    std::string prefix_;
+    std::optional<TemporaryFolder> scratch_;
 };

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/DiskError.h"
 #include "platform/Graphics.h"
 #include "platform/Paths.h"
+#include "tests/support/Scratch.h"
 
 // One index record: the name NUL-padded to 12 bytes, the count field as given, blank-padded.
 inline std::string indexRecord(const std::string& name, const std::string& count) {
@@ -105,25 +107,18 @@ class LibraryDirectory : public ::testing::Test {
     void SetUp() override {
         registerFonts("*.FON");
         home_ = std::filesystem::current_path();
-        std::string pattern = ::testing::TempDir() + "zmatch-library-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = std::filesystem::canonical(pattern);
+        scratch_.emplace("zmatch-library");
+        ASSERT_FALSE(scratch_->path.empty());
+        dir_ = scratch_->path;
         std::filesystem::current_path(dir_);
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        hadXdg_ = xdg != nullptr;
-        if (xdg) savedXdg_ = xdg;
-        setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+        xdg_.emplace("XDG_DATA_HOME", (dir_ / "xdg").string());
         overrideExecutableFolder((dir_ / "bin").string());
     }
     void TearDown() override {
         overrideExecutableFolder("");
-        if (hadXdg_) {
-            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
+        xdg_.reset();
         std::filesystem::current_path(home_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
     static void write(const std::string& file, const std::string& bytes) {
         std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
@@ -143,6 +138,6 @@ class LibraryDirectory : public ::testing::Test {
    private:
     std::filesystem::path home_;
     std::filesystem::path dir_;
-    bool hadXdg_ = false;
-    std::string savedXdg_;
+    std::optional<TemporaryFolder> scratch_;
+    std::optional<ScopedVariable> xdg_;
 };

@@ -9,6 +9,7 @@
 #include "platform/Graphics.h"
 #include "platform/Paths.h"
 #include "tests/support/Snapshot.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -95,8 +96,9 @@ TEST_F(Fonts, RegisteringAgainAddsNothing) {
 }
 
 TEST_F(Fonts, FileNamesMatchInEitherCase) {
-    std::string folder = ::testing::TempDir() + "zmatch-fonts-XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const TemporaryFolder scratch("zmatch-fonts");
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string folder = scratch.path.string();
     std::filesystem::copy_file("HELVB.FON", folder + "/helvb.fon");
     std::filesystem::copy_file("HELVB.FON", folder + "/helvb.fon.old");  // a longer name: no match
     unregisterFonts();
@@ -105,7 +107,6 @@ TEST_F(Fonts, FileNamesMatchInEitherCase) {
     EXPECT_GT(textWidth("ZO"), 0);
     unregisterFonts();
     EXPECT_EQ(registerFonts("*.fon"), 1);  // the other way round; the run folder's font stays
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Fonts, ComeFromTheNearestFolderThatHoldsAny) {
@@ -114,9 +115,9 @@ TEST_F(Fonts, ComeFromTheNearestFolderThatHoldsAny) {
     // which folder gave them.
     const std::filesystem::path font = std::filesystem::absolute("HELVB.FON");
     const std::filesystem::path runFolder = std::filesystem::current_path();
-    std::string pattern = ::testing::TempDir() + "zmatch-fontplaces-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path root = pattern;
+    const TemporaryFolder scratch("zmatch-fontplaces");
+    ASSERT_FALSE(scratch.path.empty());
+    const std::filesystem::path root = scratch.path;
     const std::filesystem::path places[] = {root / "work", root / "bin", root / "share/zmatch"};
     for (int k = 0; k < 3; ++k) {
         std::filesystem::create_directories(places[k]);
@@ -136,7 +137,6 @@ TEST_F(Fonts, ComeFromTheNearestFolderThatHoldsAny) {
 
     overrideExecutableFolder("");
     std::filesystem::current_path(runFolder);
-    std::filesystem::remove_all(root);
     EXPECT_EQ(registerFonts("*.FON"), 1);  // leave the fonts for the next test
 }
 
