@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/DesignSession.h"
 #include "app/Listing.h"
+#include "app/MainLoop.h"
 #include "chart/Overlays.h"
 #include "chart/SmithGrid.h"
 #include "model/Analysis.h"
@@ -175,7 +175,7 @@ void stepElementValue(MainScreenState& s, StepField field, int direction) {
         drawTraces(s.connectNodes, s.connectFreqs, s.lastNodeOnly, s.frequencyIndex);
         drawReturnLossGraph(s.returnLossTarget);
         showNodeTable(s.selectedNode);
-        designStepping(s);
+        loopStepping(s);
     } while (keepStepping(s));
 }
 

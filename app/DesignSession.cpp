@@ -5,21 +5,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include "app/MainLoop.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
+#include "platform/Graphics.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void noChange(const MainScreenState&) {}
-void noClosing() {}
 
 // The step sizes, which follow from the step digits a design keeps.
 struct StepDigit {
@@ -39,82 +38,121 @@ constexpr StepDigit StepDigits[] = {
 
 struct Autosave {
     std::string path;
-    bool isAutosave = false;    // its folders are made at the first save
-    bool keepPrevious = false;  // a new design in the autosave: the previous one is kept once
-    std::string writtenText;    // what the file holds, as this program writes it
-    bool pending = false;       // the circuit and lastState are not yet written
-    MainScreenState lastState;  // the tuning state at the last saving point
+    bool isAutosave = false;                   // its folders are made at the first save
+    std::optional<std::string> previousText;   // a new design in the autosave: the one it replaces,
+                                               // kept beside it once the first save succeeded
+    std::string writtenText;                   // what the file holds, as this program writes it
+    std::string pendingText;                   // a completed change not yet written ("": none)
+    bool steppingPending = false;              // CONT steps since the last saving point
+    MainScreenState lastState;                 // the tuning state at the last saving point
     Clock::time_point lastWrite;
+    std::string failure;                       // why the last save failed; "" when it succeeded
     bool failureReported = false;
     int saves = 0;
 };
 Autosave autosave;
 
-void reportOnce(const std::string& problem) {
+bool saveIsDue() {
+    return Clock::now() - autosave.lastWrite >= std::chrono::duration<double>(SavingInterval);
+}
+
+// A failed save is said on stderr once, and in the window's title until a save succeeds: a
+// program started from the desktop has no terminal to read.
+void saveFailed(const std::string& problem) {
+    autosave.failure = problem;
+    setWindowTitle((std::string(ProgramName) + ": the design is not being saved: " + problem).c_str());
     if (autosave.failureReported) return;
     autosave.failureReported = true;
     std::fprintf(stderr, "zmatch: the design is not saved: %s\n", problem.c_str());
 }
 
-void keepPreviousAutosave() {
-    autosave.keepPrevious = false;
-    std::error_code error;
-    if (!std::filesystem::exists(autosave.path, error)) return;
-    std::filesystem::rename(autosave.path, previousAutosavePath(), error);
-    if (error)
-        std::fprintf(stderr, "zmatch: cannot keep the previous autosave as %s: %s\n", previousAutosavePath().c_str(),
-                     error.message().c_str());
+void saveSucceeded() {
+    if (!autosave.failure.empty()) setWindowTitle(ProgramName);
+    autosave.failure.clear();
+    autosave.failureReported = false;
+    ++autosave.saves;
 }
 
-// The design is taken from the circuit only here, not at every step of a CONT repeat.
+// The previous run's autosave goes beside the new one only now that the new one is on the
+// disk: until then the old file is the only copy.
+void keepPreviousAutosave() {
+    const std::string text = std::move(*autosave.previousText);
+    autosave.previousText.reset();
+    std::string problem;
+    if (!saveDesignText(previousAutosavePath(), text, problem))
+        std::fprintf(stderr, "zmatch: cannot keep the previous autosave: %s\n", problem.c_str());
+}
+
 void writePending() {
-    autosave.pending = false;
-    const std::string text = writeDesign(captureDesign(autosave.lastState));
-    if (text == autosave.writtenText) return;
+    const std::string text = std::move(autosave.pendingText);
+    autosave.pendingText.clear();
+    if (text.empty() || text == autosave.writtenText) return;
     // Never write what the next start could not read back.
     const DesignReading check = readDesign(text);
     if (!check.ok) {
-        reportOnce("line " + std::to_string(check.line) + ": " + check.problem);
+        saveFailed("line " + std::to_string(check.line) + ": " + check.problem);
         return;
     }
     if (autosave.isAutosave) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(autosave.path).parent_path(), error);
     }
-    if (autosave.keepPrevious) keepPreviousAutosave();
-    // A failing disk is tried again at the next change, or a second later while CONT repeats.
+    // A failing disk is tried again a second later, at the next change or poll.
     autosave.lastWrite = Clock::now();
     std::string problem;
     if (!saveDesignText(autosave.path, text, problem)) {
-        reportOnce(problem);
+        autosave.pendingText = text;
+        saveFailed(problem);
         return;
     }
     autosave.writtenText = text;
-    autosave.failureReported = false;
-    ++autosave.saves;
+    saveSucceeded();
+    if (autosave.previousText) keepPreviousAutosave();
 }
 
+// A design to be written: at once, or (`limited`) when a second has passed since the last write.
+void queue(const Design& design, bool limited) {
+    autosave.pendingText = writeDesign(design);
+    if (!limited || saveIsDue()) writePending();
+}
+
+// A completed change on the tuning screen, or a screen left: the circuit is whole.
 void saveChanged(const MainScreenState& state) {
     autosave.lastState = state;
+    autosave.steppingPending = false;
     if (circuit.frequencyCount == 0) return;  // nothing entered yet
-    writePending();
+    queue(captureDesign(state), false);
 }
 
+// The design is taken from the circuit only when a save falls due, not at every step of a
+// CONT repeat.
 void saveStepping(const MainScreenState& state) {
     autosave.lastState = state;
     if (circuit.frequencyCount == 0) return;
-    autosave.pending = true;
-    if (Clock::now() - autosave.lastWrite >= std::chrono::duration<double>(SteppingSaveInterval)) writePending();
+    autosave.steppingPending = true;
+    if (!saveIsDue()) return;
+    autosave.steppingPending = false;
+    queue(captureDesign(state), false);
 }
 
+// A row of the entry table or an element of the editor completed: taken at once, as far as it
+// goes, since the circuit may be half-way through the next one when the save falls due.
+void saveProgress(const CircuitProgress& progress) {
+    if (progress.frequencies <= 0) return;
+    autosave.steppingPending = false;
+    queue(captureDesign(autosave.lastState, progress), true);
+}
+
+void saveIfDue() {
+    if (!autosave.pendingText.empty() && saveIsDue()) writePending();
+}
+
+// However the program ends (X, the window closed, a signal), what was completed is written.
 void saveClosing() {
-    if (autosave.pending) writePending();
-}
-
-// "X" on the entry screen or in the editor: what was completed there is kept, with the tuning
-// state as the loop last saw it.
-void saveQuitting() {
-    if (circuit.frequencyCount == 0) return;
+    if (autosave.steppingPending) {
+        autosave.steppingPending = false;
+        autosave.pendingText = writeDesign(captureDesign(autosave.lastState));
+    }
     writePending();
 }
 
@@ -152,26 +190,31 @@ Opening openDesign(const std::string& path, bool isAutosave, MainScreenState& st
 
 }  // namespace
 
-DesignHooks designHooks{noChange, noChange, noClosing};
-
 Design captureDesign(const MainScreenState& s) {
+    return captureDesign(s, {circuit.frequencyCount, false, circuit.elementCount});
+}
+
+Design captureDesign(const MainScreenState& s, const CircuitProgress& progress) {
     Design d;
-    d.frequencyCount = circuit.frequencyCount;
-    const double zref = circuit.storedReference;
+    d.frequencyCount = std::clamp(progress.frequencies, 0, int(circuit.frequencyCount));
+    // The entry screen holds ohms, the source not conjugated; everywhere else they are
+    // normalised to the stored reference, the source conjugated.
+    const double zref = progress.terminationsInOhms ? 1.0 : circuit.storedReference;
+    const double sourceSign = progress.terminationsInOhms ? 1.0 : -1.0;
     for (int i = 0; i < d.frequencyCount; ++i) {
         const NodeSample& load = circuit.nodes[0][i];
         const NodeSample& source = circuit.sourceConjugate[i];
         d.frequencies[i] = {circuit.frequencies[i], load.resistance * zref, load.reactance * zref,
-                            source.resistance * zref, source.reactance * -zref};
+                            source.resistance * zref, source.reactance * sourceSign * zref};
     }
     d.referenceImpedance = circuit.referenceImpedance;
-    d.elementCount = circuit.elementCount;
+    d.elementCount = std::clamp(progress.elements, 0, int(MaxElements));
     std::copy(circuit.elements + 1, circuit.elements + 1 + d.elementCount, d.elements + 1);
     d.board = circuit.board;
 
     DesignTuning& t = d.tuning;
     t = s;
-    const int elements = circuit.elementCount;
+    const int elements = d.elementCount;
     t.selectedElement = int16_t(std::clamp<int>(s.selectedElement, 1, std::max(1, elements)));
     t.selectedNode = int16_t(std::clamp<int>(s.selectedNode, 0, elements));
     t.frequencyIndex = int16_t(std::clamp<int>(s.frequencyIndex, 0, std::max(0, d.frequencyCount - 1)));
@@ -234,21 +277,32 @@ int runDesignSession(const CommandLine& line) {
     Opening opening = Opening::Fresh;
     if (!autosave.path.empty() && (named || line.resume)) opening = openDesign(autosave.path, !named, state);
     if (opening == Opening::Refused) return 2;
-    autosave.keepPrevious = !named && !line.resume;
+    if (!autosave.path.empty()) {
+        removeSaveLeftovers(autosave.path);
+        if (!named && !line.resume) autosave.previousText = readPlainFile(autosave.path);
+    }
     autosave.lastWrite = Clock::now();
+    autosave.lastState = state;
 
     // Whatever way the run ends, the next one (a test's session) starts without saving.
     struct Uninstall {
         ~Uninstall() {
-            designHooks = {noChange, noChange, noClosing};
-            programEnding = nullptr;
+            circuitProgressMade = nullptr;
+            onPoll = nullptr;
             keepStoredTerminations = false;
+            setWindowTitle(ProgramName);
         }
     } uninstall;
-    autosave.lastState = state;
+    LoopHooks hooks;
     if (!autosave.path.empty()) {
-        designHooks = {saveChanged, saveStepping, saveClosing};
-        programEnding = saveQuitting;
+        hooks = {saveChanged, saveStepping, saveClosing};
+        circuitProgressMade = saveProgress;
+        onPoll = saveIfDue;
     }
-    return runProgram(opening == Opening::Opened ? &state : nullptr);
+    const int status = runProgram(opening == Opening::Opened ? &state : nullptr, hooks);
+    if (status == 0 && !autosave.failure.empty()) {
+        std::fprintf(stderr, "zmatch: the last save failed: %s\n", autosave.failure.c_str());
+        return 1;
+    }
+    return status;
 }

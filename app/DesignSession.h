@@ -7,38 +7,33 @@
 #include "app/CommandLine.h"
 #include "app/MainScreenState.h"
 #include "design/Design.h"
+#include "model/Circuit.h"
 
 // The design as it stands: the terminations back in ohms as entered (the source no longer
 // conjugated), every element record, the board and the tuning state.
 Design captureDesign(const MainScreenState& state);
 
+// The same, for a moment when a screen is building the circuit: only what `progress` says is
+// complete, with the terminations as that screen holds them.
+Design captureDesign(const MainScreenState& state, const CircuitProgress& progress);
+
 // Puts a design into the circuit and answers the tuning state to start with. A design without
 // elements is normalised to the first pass's ZO, for the entry screen that shows it.
 MainScreenState applyDesign(const Design& design);
 
-// Where the loop's changes go. The loop calls these at its saving points; without a session
-// (as in the tests of the screens) nothing is saved.
-struct DesignHooks {
-    void (*changed)(const MainScreenState& state);   // a completed change
-    void (*stepping)(const MainScreenState& state);  // one step of a held CONT repeat
-    void (*closing)();                               // the program is ending, however
-};
-extern DesignHooks designHooks;
-inline void designChanged(const MainScreenState& state) { designHooks.changed(state); }
-inline void designStepping(const MainScreenState& state) { designHooks.stepping(state); }
-inline void designClosing() { designHooks.closing(); }
-
-// While CONT repeats a step, the design is saved at most this often.
-constexpr double SteppingSaveInterval = 1.0;  // s
+// While CONT repeats a step, and while the entry screen or the editor completes one value or
+// element after another, the design is saved at most this often.
+constexpr double SavingInterval = 1.0;  // s
 
 // The autosave: $XDG_STATE_HOME/zmatch/autosave.zmatch (or below ~/.local/state); "" when
 // neither variable gives a folder. A run without arguments keeps the previous run's autosave
-// once, beside it, as autosave.previous.zmatch, before its own first save.
+// once, beside it, as autosave.previous.zmatch, as soon as its own first save has succeeded.
 std::string autosavePath();
 std::string previousAutosavePath();
 
 // Runs the program on the command line's design: DESIGN, the autosave (--resume), or a new
-// design kept in the autosave. Answers the exit status: 2 for a design that cannot be opened.
+// design kept in the autosave. Answers the exit status: 2 for a design that cannot be opened,
+// 1 when the last save failed (the window's title says so while it lasts).
 int runDesignSession(const CommandLine& line);
 
 // Saves written by the current or last session, for tests.

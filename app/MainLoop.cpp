@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "app/Commands.h"
-#include "app/DesignSession.h"
 #include "chart/Overlays.h"
 #include "chart/SmithGrid.h"
 #include "editor/CircuitEditor.h"
@@ -22,6 +21,18 @@
 
 MainLoopScreens mainLoopScreens{enterImpedances, editCircuit, dispatchCommand, drawScreenPart};
 MainScreenState lastMainScreenState;
+
+namespace {
+LoopHooks hooks;  // those of the running program
+
+void changed(const MainScreenState& s) {
+    if (hooks.changed) hooks.changed(s);
+}
+}  // namespace
+
+void loopStepping(const MainScreenState& s) {
+    if (hooks.stepping) hooks.stepping(s);
+}
 
 void useRealScreens() { mainLoopScreens = {enterImpedances, editCircuit, dispatchCommand, drawScreenPart}; }
 
@@ -96,12 +107,12 @@ void firstPass(MainScreenState& s) {
     circuit.storedReference = FirstPassReference;
     circuit.referenceImpedance = FirstPassReference;
     mainLoopScreens.enterImpedances();
-    designChanged(s);
+    changed(s);
     mainLoopScreens.editCircuit();
     analyseCircuit();
     keepSelectionInRange(s);
     drawMainScreen(s, FirstPassDrawing);
-    designChanged(s);
+    changed(s);
 }
 
 // After editing, the tuning values, flags and step digits stay; the element selection returns
@@ -116,11 +127,11 @@ void fullRedraw(MainScreenState& s) {
 void editingRequest(MainScreenState& s) {
     if (!s.skipEntryScreen) {
         mainLoopScreens.enterImpedances();
-        designChanged(s);
+        changed(s);
     }
     mainLoopScreens.editCircuit();
     if (circuit.elementCount > 0) fullRedraw(s);
-    designChanged(s);
+    changed(s);
 }
 
 // A design opened with elements: analysed and drawn as after editing, then its own selection.
@@ -163,7 +174,7 @@ bool mainPass(MainScreenState& s) {
         editingRequest(s);
     else if (pointer.buttons == 1 || key != 0) {
         mainLoopScreens.dispatchCommand(s, pointer.x, pointer.y, key);
-        designChanged(s);
+        changed(s);
     }
 
     // Wait for the buttons to come up; both down on the way means "straight to the editor".
@@ -178,7 +189,8 @@ bool mainPass(MainScreenState& s) {
 
 }  // namespace
 
-int runProgram(const MainScreenState* opened) {
+int runProgram(const MainScreenState* opened, const LoopHooks& callerHooks) {
+    hooks = callerHooks;
     MainScreenState s = opened ? *opened : MainScreenState{};
     std::snprintf(s.seriesWord, sizeof s.seriesWord, "%s", "SERIES ");
     std::snprintf(s.shuntWord, sizeof s.shuntWord, "%s", "SHUNT ");
@@ -188,7 +200,8 @@ int runProgram(const MainScreenState* opened) {
         restoreStartupMode();
         consoleWrite("\nTervane's Impedance Matching Program requires");
         consoleWrite("\na VGA graphics adapter.\n\n");
-        return 0;
+        // Nothing was done: a caller (a desktop launcher, a script) must not take it for success.
+        return 1;
     }
     startPointer();
     registerFonts("*.FON");
@@ -201,7 +214,8 @@ int runProgram(const MainScreenState* opened) {
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
-    designClosing();
+    if (hooks.closing) hooks.closing();
+    hooks = {};
     lastMainScreenState = s;
     releaseElements();
     restoreStartupMode();

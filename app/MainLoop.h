@@ -6,10 +6,21 @@
 // ZO whenever a pass finds the circuit empty, ohm.
 constexpr double FirstPassReference = 10.0;
 
+// Where the loop's changes go: its caller decides (the design session keeps them saved). A hook
+// left null is not called.
+struct LoopHooks {
+    void (*changed)(const MainScreenState& state) = nullptr;   // a completed change
+    void (*stepping)(const MainScreenState& state) = nullptr;  // one step of a held CONT repeat
+    void (*closing)() = nullptr;                               // the program is ending, however
+};
+
 // Runs the whole program: start-up, the main loop, the end. Answers the exit status. With a
 // design opened from a file, the circuit already holds it and `opened` is its tuning state: a
 // design with elements starts on the tuning screen with that selection.
-int runProgram(const MainScreenState* opened = nullptr);
+int runProgram(const MainScreenState* opened = nullptr, const LoopHooks& hooks = {});
+
+// One step of a held CONT repeat, told to the running loop's caller.
+void loopStepping(const MainScreenState& state);
 
 // The parts of the whole tuning screen. The first pass and the redraw after editing draw them
 // all, each in its own order.

@@ -1,5 +1,6 @@
 #include "design/DesignFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,28 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// The file that `path` names once its symbolic links are followed; the path itself when it is
+// no link (or a chain too long or too deep to follow, which the save then replaces).
+std::string followLinks(std::string path) {
+    constexpr int MaxHops = 40;  // as the kernel's own limit
+    for (int hop = 0; hop < MaxHops; ++hop) {
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || size_t(n) >= sizeof target) return path;
+        const std::string next(target, size_t(n));
+        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+    }
+    return path;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view SavingSuffix = ".saving-";
+constexpr size_t MkstempLetters = 6;  // the XXXXXX that mkstemp fills
+
 mode_t modeForNewFile(const std::string& path) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
@@ -56,15 +79,16 @@ mode_t modeForNewFile(const std::string& path) {
 
 }  // namespace
 
-bool saveDesignText(const std::string& path, std::string_view text, std::string& problem) {
-    std::string temporary = path + ".saving-XXXXXX";
+bool saveDesignText(const std::string& named, std::string_view text, std::string& problem) {
+    const std::string path = followLinks(named);
+    std::string temporary = path + std::string(SavingSuffix) + std::string(MkstempLetters, 'X');
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        problem = failure(path, "cannot create a file beside it");
+        problem = failure(named, "cannot create a file beside it");
         return false;
     }
     const auto fail = [&](const char* what) {
-        problem = failure(path, what);
+        problem = failure(named, what);
         ::close(fd);
         ::unlink(temporary.c_str());
         return false;
@@ -81,7 +105,7 @@ bool saveDesignText(const std::string& path, std::string_view text, std::string&
     if (::fsync(fd) != 0) return fail("cannot flush to the disk");
     if (stoppedAt(SaveStep::TempSynced)) return stop();
     if (::close(fd) != 0) {
-        problem = failure(path, "cannot write");
+        problem = failure(named, "cannot write");
         ::unlink(temporary.c_str());
         return false;
     }
@@ -90,12 +114,47 @@ bool saveDesignText(const std::string& path, std::string_view text, std::string&
         return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = failure(path, "cannot replace");
+        problem = failure(named, "cannot replace");
         ::unlink(temporary.c_str());
         return false;
     }
     syncFolder(folderOf(path));
     return true;
+}
+
+void removeSaveLeftovers(const std::string& named) {
+    const std::string path = followLinks(named);
+    const std::string prefix = baseName(path) + std::string(SavingSuffix);
+    const std::string folder = folderOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + MkstempLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string leftover = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(leftover.c_str());
+    }
+    ::closedir(dir);
+}
+
+std::optional<std::string> readPlainFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string text;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[1 << 14];
+    while (whole) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() + size_t(n) > MaxDesignBytes) whole = false;
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    if (!whole) return std::nullopt;
+    return text;
 }
 
 DesignFileReading readDesignFile(const std::string& path) {

@@ -2,6 +2,7 @@
 // the previous file or the new one whole, and moving an unreadable one aside.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,17 @@ extern bool (*designSaveFault)(SaveStep step);
 
 // Writes the text to a temporary file beside `path`, flushes it to the disk, and renames it
 // over `path`. On failure `problem` says what went wrong and the file at `path` is as it was.
+// A `path` that is a symbolic link is written through: the file it points to is replaced,
+// beside itself, and the link stays.
 bool saveDesignText(const std::string& path, std::string_view text, std::string& problem);
+
+// Removes the temporary files that saves of `path` interrupted by a kill or a power cut left
+// beside it (PATH.saving-XXXXXX, beside the file a link points to).
+void removeSaveLeftovers(const std::string& path);
+
+// The bytes of a plain file of at most MaxDesignBytes, or nothing (missing, not a plain file,
+// unreadable, too long).
+std::optional<std::string> readPlainFile(const std::string& path);
 
 struct DesignFileReading {
     enum class Status { Loaded, Missing, Refused };

@@ -147,6 +147,11 @@ struct Editor {
     int penX, penY;
 };
 
+// Every element appended or deleted is kept at once.
+void progressMade(const Editor& ed) {
+    announceProgress({circuit.frequencyCount, false, ed.nextSlot - 1});
+}
+
 void drawElement(int i) {
     const Element& e = circuit.elements[i];
     const int index = schematicDrawIndex(e.kindFlags);
@@ -204,7 +209,6 @@ EditorEvent waitForEditorEvent() {
 [[noreturn]] void quitEditor(Editor& ed) {
     // elementCount is stale while the editor runs: release exactly the elements present.
     circuit.elementCount = uint16_t(ed.nextSlot - 1);
-    announceProgramEnd();
     releaseElements();
     ed.nextSlot = 1;
     restoreStartupMode();
@@ -245,6 +249,7 @@ void deleteLast(Editor& ed) {
     ed.nextSlot = i;
     setElementColours(InductorNormal, CapacitorNormal, LineNormal);
     setColour(WireColour);
+    progressMade(ed);
     // The erase also cleared what the element shared with those before it (joints on the main
     // line, a neighbour's lead-in, overlapping labels) and with the board labels: draw them again.
     for (int k = 1; k < i; ++k) drawElement(k);
@@ -273,6 +278,7 @@ void append(Editor& ed, int entry) {
     e.schematicX = int16_t(ed.penX);
     e.schematicY = int16_t(ed.penY);
     ed.nextSlot = i + 1;
+    progressMade(ed);
     // A button held down while a key ended the last dialog must not act in the next pass (both
     // buttons would delete the element just entered).
     waitForRelease();

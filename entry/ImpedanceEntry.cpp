@@ -202,15 +202,27 @@ void askFrequency(int i) {
     drawFrequency(i);
 }
 
+// Each completed value is kept: the first `frequencies` rows, as far as they are entered.
+void progressMade(int frequencies) {
+    announceProgress({frequencies, true, circuit.elementCount});
+}
+
 void enterTyped(int count) {
     createTerminations(count);
     for (int i = 0; i < count; ++i) {
         blankEntryPrompt();
         question(55, textf("Enter FREQUENCY #%d in Mhz", i + 1));
         askFrequency(i);
+        progressMade(i + 1);
     }
-    for (int i = 0; i < count; ++i) askTermination(Load, i, true);
-    for (int i = 0; i < count; ++i) askTermination(Source, i, true);
+    for (int i = 0; i < count; ++i) {
+        askTermination(Load, i, true);
+        progressMade(count);
+    }
+    for (int i = 0; i < count; ++i) {
+        askTermination(Source, i, true);
+        progressMade(count);
+    }
 }
 
 // The choice boxes of the prefix and INPUT/OUTPUT questions: one row, drawn and hit-tested
@@ -302,7 +314,11 @@ void enterFromLibrary() {
             drawParallelLine(Load, i);
         }
         createSource(circuit.frequencyCount);
-        for (int i = 0; i < circuit.frequencyCount; ++i) askTermination(Source, i, false);
+        progressMade(circuit.frequencyCount);
+        for (int i = 0; i < circuit.frequencyCount; ++i) {
+            askTermination(Source, i, false);
+            progressMade(circuit.frequencyCount);
+        }
         return;
     }
 }
@@ -369,6 +385,7 @@ void editCell(int column, int i) {
     drawRectangle(true, left + 1, y + 1, left + 62, y + 10);
     if (column == 0) {
         askFrequency(i);
+        progressMade(circuit.frequencyCount);
         return;
     }
     const Side& side = column <= 2 ? Load : Source;
@@ -390,6 +407,7 @@ void editCell(int column, int i) {
     drawRectangle(true, side.rightR - 62, y + 13, side.rightX, y + 24);
     setColour(side.colour);
     showParallel(side, i);
+    progressMade(circuit.frequencyCount);
 }
 
 // The selection frame leaves (column, row) for (toColumn, toRow).
@@ -544,7 +562,6 @@ void enterImpedances() {
     const bool quit = editTable();
     storeNormalised();
     if (quit) {
-        announceProgramEnd();
         releaseElements();
         restoreStartupMode();
         endProgram(0);

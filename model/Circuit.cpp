@@ -1,6 +1,7 @@
 #include "model/Circuit.h"
 
 Circuit circuit;
+void (*circuitProgressMade)(const CircuitProgress&) = nullptr;
 
 namespace {
 constexpr Impedance DefaultTermination{50.0, 0.0};

@@ -158,6 +158,22 @@ uint16_t nextShuntBit(uint16_t previous);
 // The kindFlags of a new DIST CAP after `previous`: the second of a pair after a single one.
 uint16_t nextDistCapFlags(uint16_t previous);
 
+// How far a screen that builds the circuit has come, for a save taken at that moment: the
+// first `frequencies` rows hold entered frequencies, the terminations are in ohms as the entry
+// screen holds them (the source not conjugated) or normalised as everywhere else, and elements
+// 1..`elements` are complete (the editor brings elementCount up to date only when it is left).
+struct CircuitProgress {
+    int frequencies = 0;
+    bool terminationsInOhms = false;
+    int elements = 0;
+};
+// Told by the entry screen after each completed value and by the editor after each element
+// appended or deleted; nothing by default (the design session keeps it saved).
+extern void (*circuitProgressMade)(const CircuitProgress& progress);
+inline void announceProgress(const CircuitProgress& progress) {
+    if (circuitProgressMade) circuitProgressMade(progress);
+}
+
 // Which nodes the chart shows: the load, and of each run of shunt (or of plain series)
 // elements only the node after the run.
 void updateTraceFlags();

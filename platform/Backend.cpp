@@ -4,6 +4,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Printer.h"
+#include "platform/Program.h"
 
 namespace {
 // Deliberately never destroyed at exit: the process can end from inside the display library
@@ -42,12 +43,17 @@ void restoreStartupMode() {
     if (b.windowOpen()) b.closeWindow();
 }
 
+void setWindowTitle(const char* title) {
+    backend().setWindowTitle(title);
+}
+
 bool inGraphicsMode() {
     return backend().windowOpen();
 }
 
 // Keyboard and pointer.
 bool keyWaiting() {
+    if (onPoll) onPoll();
     return backend().keyWaiting();
 }
 int readKey() {
@@ -64,6 +70,7 @@ void pointerDriverHide() {
     backend().pointerHide();
 }
 PointerReading pointerDriverRead() {
+    if (onPoll) onPoll();
     return backend().pointerRead();
 }
 void pointerDriverHorizontalRange(int least, int greatest) {

@@ -16,6 +16,7 @@ public:
     virtual void openWindow() = 0;
     virtual void closeWindow() = 0;
     virtual bool windowOpen() const = 0;
+    virtual void setWindowTitle(const std::string& title) { (void)title; }
 
     virtual bool keyWaiting() = 0;
     virtual int readKey() = 0;

@@ -21,6 +21,9 @@ void setGraphicsMode();     // opens the window if needed, clears the screen, or
 void restoreStartupMode();  // closes the window: back to the console
 bool inGraphicsMode();
 void clearScreen();
+// The window's title: the program's name, or what the user must know about the design (the
+// screens never change it). Kept for a window opened later.
+void setWindowTitle(const char* title);
 
 // Drawing state.
 void setColour(int colour);  // above 15 is taken as 15

@@ -2,4 +2,4 @@
 
 void endProgram(int status) { throw ProgramEnd{status}; }
 
-void (*programEnding)() = nullptr;
+void (*onPoll)() = nullptr;

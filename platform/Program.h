@@ -11,9 +11,6 @@ struct ProgramEnd {
 
 [[noreturn]] void endProgram(int status = 0);
 
-// The screens whose quit key ends the program at once call this first, while the circuit still
-// holds what the user completed there, so that the session can keep it. Nothing by default.
-extern void (*programEnding)();
-inline void announceProgramEnd() {
-    if (programEnding) programEnding();
-}
+// Called at every poll of the keyboard or the pointer, where the program waits for input: the
+// design session writes a save there that waited for its turn. Nothing by default.
+extern void (*onPoll)();

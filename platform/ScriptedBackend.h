@@ -84,6 +84,7 @@ public:
     void openWindow() override { open_ = true; ++windowOpens; }
     void closeWindow() override { open_ = false; }
     bool windowOpen() const override { return open_; }
+    void setWindowTitle(const std::string& text) override { title = text; }
 
     bool keyWaiting() override;
     int readKey() override;
@@ -108,6 +109,7 @@ public:
     // What tests look at afterwards.
     bool scriptFinished() const { return next_ >= steps_.size(); }
     bool pointerVisible = false;
+    std::string title = "zmatch";
     int windowOpens = 0;
     int printerProbes = 0;
     int printJobs = 0;

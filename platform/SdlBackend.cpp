@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "platform/Backend.h"
@@ -33,8 +34,8 @@ void installStopSignals() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a logout (SIGHUP) ends the program as an interrupt does, saving first.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 // Appends the ASCII characters of UTF-8 text. Others have no code the screens know, and some
@@ -47,7 +48,7 @@ void appendTypedText(const char* text, std::deque<int>& keys) {
 class SdlBackend : public Backend {
    public:
     SdlBackend() {
-        // Our own handlers: SIGINT and SIGTERM end the program at the next poll, window or not.
+        // Our own handlers: SIGINT, SIGTERM and SIGHUP end the program at the next poll, window or not.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         installStopSignals();
     }
@@ -71,7 +72,7 @@ class SdlBackend : public Backend {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
             while (scale > 1 && (ScreenWidth * scale > usable.w || ScreenHeight * scale > usable.h)) --scale;
-        window_ = SDL_CreateWindow(ProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return;
         SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
@@ -89,6 +90,11 @@ class SdlBackend : public Backend {
     }
 
     void closeWindow() override { destroyWindow(); }
+
+    void setWindowTitle(const std::string& title) override {
+        title_ = title;
+        if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+    }
 
     bool windowOpen() const override { return window_ != nullptr; }
 
@@ -346,6 +352,7 @@ class SdlBackend : public Backend {
     }
 
     bool videoReady_ = false;
+    std::string title_ = ProgramName;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

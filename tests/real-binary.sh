@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real program as a user would: once without a display (it must say it needs one and
-# end with status 0), and in a private X server, where it must open its window, draw, take
+# end with status 1, not success), and in a private X server, where it must open its window, draw, take
 # typed keys and end with status 0 on "X", and end at once with status 0 on an interrupt.
 #   tests/real-binary.sh PATH/TO/zmatch
 set -uo pipefail
@@ -13,7 +13,7 @@ state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
 export XDG_STATE_HOME=$state HOME=$state
 
 out=$(cd "$rundir" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$bin" </dev/null 2>&1); status=$?
-[[ $status -eq 0 ]] || fail "without a display the status was $status"
+[[ $status -eq 1 ]] || fail "without a display the status was $status"
 grep -q "requires" <<<"$out" && grep -q "a VGA graphics adapter." <<<"$out" || fail "without a display it said: $out"
 
 source "$(dirname "$0")/lib/x-session.sh"

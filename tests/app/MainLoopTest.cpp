@@ -160,11 +160,11 @@ TEST_F(MainLoop, EndingReleasesTheElementsAndClosesTheWindow) {
     EXPECT_EQ(outcome.backend->speed[1], 6);
 }
 
-TEST_F(MainLoop, WithoutADisplayItSaysSoAndEndsWithStatusZero) {
+TEST_F(MainLoop, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
     ScriptedOptions options;
     options.display = false;
     const auto outcome = run(Script(), options);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(outcome.console, "\nTervane's Impedance Matching Program requires\na VGA graphics adapter.\n\n");
     EXPECT_EQ(outcome.backend->windowOpens, 0);
     EXPECT_EQ(entryRuns, 0);
