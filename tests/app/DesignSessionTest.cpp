@@ -3,12 +3,16 @@
 // be opened refused or moved aside.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Commands.h"
@@ -18,6 +22,7 @@
 #include "design/DesignFormat.h"
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
+#include "platform/Backend.h"
 #include "platform/Graphics.h"
 #include "tests/design/DesignFolder.h"
 #include "tests/support/Session.h"
@@ -247,6 +252,186 @@ TEST_F(DesignSession, ARunWithoutArgumentsKeepsTheLastAutosaveOnceBesideItsOwn) 
     EXPECT_EQ(status, 0) << errors;
     EXPECT_EQ(designSavesWritten(), 0);
     EXPECT_EQ(errors, "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Work of an unfinished visit to the entry screen or the editor, and saves that cannot be made.
+
+Design savedDesign(const std::string& path) {
+    const DesignFileReading saved = readDesignFile(path);
+    EXPECT_EQ(saved.status, DesignFileReading::Status::Loaded) << saved.message;
+    return saved.design;
+}
+
+TEST_F(DesignSession, WhatAnUnfinishedVisitCompletedIsKeptWhenTheWindowCloses) {
+    struct Case {
+        const char* visit;
+        Script script;
+        std::vector<double> frequencies;
+        double firstLoadResistance;
+        int elements;
+    };
+    const Case cases[] = {
+        // Two of three frequencies typed.
+        {"entry, frequencies", Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("3"), {100, 200}, 50, 0},
+        // All three, and the first load; the second load's resistance half typed.
+        {"entry, loads",
+         Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("300").enter()
+             .keys("25").enter().keys("5").enter().keys("7"),
+         {100, 200, 300}, 25, 0},
+        // The entry screen left, a series inductor complete, a shunt capacitor's value half typed.
+        {"editor", Script().keys("1").enter().keys("100").enter().keys("10").enter().keys("0").enter().enter().escape()
+                       .keys("3").keys("31.831").enter().keys("2").keys("63"),
+         {100}, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visit);
+        std::filesystem::remove(design);
+        Script script = c.script;
+        run({design.c_str()}, script.windowClose());
+        EXPECT_EQ(status, 0) << errors;
+        const Design d = savedDesign(design);
+        ASSERT_EQ(d.frequencyCount, int(c.frequencies.size()));
+        for (int i = 0; i < d.frequencyCount; ++i) EXPECT_EQ(d.frequencies[i].frequency, c.frequencies[i]);
+        EXPECT_EQ(d.frequencies[0].loadResistance, c.firstLoadResistance);
+        EXPECT_EQ(d.elementCount, c.elements);
+        if (c.elements > 0) EXPECT_EQ(d.elements[1].inductance, 31.831e-9);
+    }
+}
+
+TEST_F(DesignSession, AVisitsCompletedValuesReachTheDiskWithinASecondWhileTheUserGoesOn) {
+    // Two frequencies typed; the user pauses over the third for more than a second: by then the
+    // two are on the disk, as a kill there would find them.
+    Script script = Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("3").keys("0").enter();
+    ScriptedOptions options;
+    std::optional<Design> seen;
+    int step = 0;
+    options.onStep = [&](const ScriptStep&) {
+        ++step;
+        // Step 11 is the third frequency's first digit; the two before it are entered.
+        if (step == 11) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        if (step == 12) seen = readDesignFile(design).design;
+    };
+    run({design.c_str()}, script.windowClose(), options);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(seen->frequencyCount, 2);
+    EXPECT_EQ(seen->frequencies[1].frequency, 200);
+    EXPECT_EQ(savedDesign(design).frequencyCount, 3);
+}
+
+// A disk with no room left: a small tmpfs filled to the brim. Mounting needs root; elsewhere
+// `mounted` is false and the tests stop their saves with the save's fault hook instead.
+class FullDisk {
+   public:
+    explicit FullDisk(const std::string& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder_);
+        mounted = ::geteuid() == 0 && ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullDisk() {
+        if (mounted) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    void fill() {
+        std::ofstream filler(folder_ + "/filler", std::ios::binary);
+        const std::string block(1024, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    void makeRoom() { std::filesystem::remove(folder_ + "/filler"); }
+    bool mounted = false;
+
+   private:
+    std::string folder_;
+};
+
+bool stopEverySave(SaveStep step) { return step == SaveStep::TempWritten; }
+
+TEST_F(DesignSession, APreviousAutosaveIsKeptOnlyOnceTheNewDesignIsOnTheDisk) {
+    const std::string state = folder + "/state";
+    FullDisk disk(state);
+    run({}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string first = readText(autosavePath());
+    ASSERT_FALSE(first.empty());
+
+    // A run whose saves all fail: the disk is full (or the save is stopped as by a crash). The
+    // first run's design stays the autosave, and nothing is kept "previous" in its place.
+    if (disk.mounted)
+        disk.fill();
+    else
+        designSaveFault = stopEverySave;
+    run({}, tenOhmExample().keys("@").keys("X"));
+    designSaveFault = nullptr;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(readText(autosavePath()), first);
+    EXPECT_FALSE(std::filesystem::exists(previousAutosavePath()));
+    disk.makeRoom();
+
+    // --resume opens it, and the leftovers of interrupted saves are gone.
+    std::ofstream(state + "/zmatch/autosave.zmatch.saving-Ab12Cd") << "half a design";
+    run({"--resume"}, Script().keys("U").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(readText(autosavePath()), first);
+    for (const auto& entry : std::filesystem::directory_iterator(state + "/zmatch"))
+        EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
+
+    // A run that saves: only now is the first design kept beside the new one.
+    run({}, tenOhmExample().keys("@").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(readText(previousAutosavePath()), first);
+    EXPECT_NE(readText(autosavePath()), first);
+}
+
+TEST_F(DesignSession, ADesignThatIsNotBeingSavedSaysSoInTheTitleAndTheStatus) {
+    const std::string disk = folder + "/disk";
+    FullDisk full(disk);
+    const std::string path = disk + "/amplifier.zmatch";
+    if (full.mounted) full.fill();
+    std::string titleBeforeX;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind == ScriptStep::Key && step.code == 'X') titleBeforeX = static_cast<ScriptedBackend&>(backend()).title;
+    };
+    if (!full.mounted) designSaveFault = stopEverySave;
+    run({path.c_str()}, tenOhmExample().keys("@").keys("X"), options);
+    designSaveFault = nullptr;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(titleBeforeX.rfind("zmatch: the design is not being saved: ", 0), 0u) << titleBeforeX;
+    if (full.mounted) EXPECT_NE(titleBeforeX.find("No space left on device"), std::string::npos) << titleBeforeX;
+    EXPECT_NE(errors.find("zmatch: the last save failed: "), std::string::npos) << errors;
+
+    // Room again in the middle of the session: the next save succeeds, the title is the
+    // program's name again and the run ends with success.
+    if (full.mounted) full.fill();
+    int steps = 0;
+    options.onStep = [&](const ScriptStep& step) {
+        if (++steps == 20) {
+            full.makeRoom();
+            designSaveFault = nullptr;
+        }
+        if (step.kind == ScriptStep::Key && step.code == 'X') titleBeforeX = static_cast<ScriptedBackend&>(backend()).title;
+    };
+    if (!full.mounted) designSaveFault = stopEverySave;
+    run({path.c_str()}, tenOhmExample().keys("@").keys("X"), options);
+    designSaveFault = nullptr;
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(titleBeforeX, "zmatch");
+    EXPECT_EQ(savedDesign(path).elements[1].inductance, 31.831e-9 + 0.01e-9);
+}
+
+TEST_F(DesignSession, ADesignOpenedThroughALinkIsSavedThroughIt) {
+    std::filesystem::create_directories(folder + "/elsewhere");
+    const std::string real = folder + "/elsewhere/real.zmatch";
+    run({real.c_str()}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string link = folder + "/link.zmatch";
+    std::filesystem::create_symlink("elsewhere/real.zmatch", link);
+
+    run({link.c_str()}, Script().keys("@").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(savedDesign(real).elements[1].inductance, 31.831e-9 + 0.01e-9);
+    EXPECT_EQ(std::filesystem::read_symlink(link), "elsewhere/real.zmatch");
 }
 
 }  // namespace
