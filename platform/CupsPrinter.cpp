@@ -1,25 +1,26 @@
 #include "platform/CupsPrinter.h"
-#include "platform/Program.h"
 
 #include <cups/cups.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/Printer.h"
+#include "platform/Program.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds StatusKeptFor{1};  // the main loop asks on every pass
+constexpr std::chrono::seconds JobsAtExitWithin{3};
 constexpr const char* StoppedState = "5";  // printer-state: 3 idle, 4 processing, 5 stopped
-
-std::string collected;
-uint8_t lastStatus = 0;
-bool asked = false;
-Clock::time_point askedAt;
 
 bool optionIs(const cups_dest_t* dest, const char* name, const char* value) {
     const char* found = cupsGetOption(name, dest->num_options, dest->options);
@@ -31,9 +32,10 @@ struct FreeDest {
 };
 using Dest = std::unique_ptr<cups_dest_t, FreeDest>;
 
-// The default destination if it accepts jobs and is not stopped.
+// The default destination if it accepts jobs and is not stopped. Without a server this fails
+// at once; a server that takes the connection and never answers holds it for CUPS's own
+// time-out, which is why only the print thread calls it.
 Dest readyDefault() {
-    // Without a CUPS server this fails at once (the connection is refused); it never waits.
     Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     if (dest && (optionIs(dest.get(), "printer-is-accepting-jobs", "false") ||
                  optionIs(dest.get(), "printer-state", StoppedState)))
@@ -54,15 +56,92 @@ bool submit(const cups_dest_t* dest, const std::string& bytes) {
     return written && finished;
 }
 
+// The print thread: it asks the server for the status and hands jobs on, while the screens read
+// the last answer and queue their jobs without ever waiting for the server.
+struct PrintThread {
+    std::mutex mutex;
+    std::condition_variable wake;     // work for the thread
+    std::condition_variable settled;  // the queue ran empty
+    uint8_t status = 0;               // the last answer; 0 until the first one
+    bool asking = false;              // a status query is wanted or running
+    bool answered = false;
+    Clock::time_point answeredAt;
+    std::deque<std::string> jobs;
+    bool handing = false;             // a job is being handed on
+
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return asking || !jobs.empty(); });
+            if (!jobs.empty()) {
+                const std::string bytes = std::move(jobs.front());
+                jobs.pop_front();
+                handing = true;
+                lock.unlock();
+                const Dest dest = readyDefault();
+                const bool taken = dest && submit(dest.get(), bytes);
+                lock.lock();
+                handing = false;
+                // A refused job is lost without a message, like a listing sent to a printer gone
+                // off line; the screens see "not selected" and ask the server afresh.
+                if (!taken) {
+                    status = 0;
+                    answered = false;
+                }
+                if (jobs.empty()) settled.notify_all();
+                continue;
+            }
+            lock.unlock();
+            const uint8_t answer = readyDefault() ? PrinterSelected : 0;
+            lock.lock();
+            status = answer;
+            answered = true;
+            answeredAt = Clock::now();
+            asking = false;
+        }
+    }
+};
+
+// Made at the first use and never destroyed: at exit the thread may still be waiting for a
+// server that does not answer, and it must not find its state gone.
+PrintThread* printThread = nullptr;
+std::once_flag started;
+
+// At exit a queued listing gets a few seconds to reach the server; a silent one is left.
+void handOnAtExit() {
+    std::unique_lock lock(printThread->mutex);
+    printThread->settled.wait_for(lock, JobsAtExitWithin,
+                                  [] { return printThread->jobs.empty() && !printThread->handing; });
+}
+
+PrintThread& thread() {
+    std::call_once(started, [] {
+        printThread = new PrintThread;
+        std::thread([] { printThread->run(); }).detach();
+        std::atexit(handOnAtExit);
+    });
+    return *printThread;
+}
+
+std::string collected;  // the job being written, by the screens' thread only
+
 }  // namespace
 
+void cupsPrinterAsk() {
+    PrintThread& t = thread();
+    std::lock_guard lock(t.mutex);
+    const bool stale = !t.answered || Clock::now() - t.answeredAt >= StatusKeptFor;
+    if (stale && !t.asking) {
+        t.asking = true;
+        t.wake.notify_one();
+    }
+}
+
 uint8_t cupsPrinterStatus() {
-    const Clock::time_point now = Clock::now();
-    if (asked && now - askedAt < StatusKeptFor) return lastStatus;
-    asked = true;
-    askedAt = now;
-    lastStatus = readyDefault() ? PrinterSelected : 0;
-    return lastStatus;
+    cupsPrinterAsk();
+    PrintThread& t = thread();
+    std::lock_guard lock(t.mutex);
+    return t.status;
 }
 
 void cupsPrinterCollect(char byte) {
@@ -71,12 +150,10 @@ void cupsPrinterCollect(char byte) {
 
 uint8_t cupsPrinterSubmit() {
     if (collected.empty()) return PrinterSelected;
-    const std::string bytes = std::move(collected);
+    PrintThread& t = thread();
+    std::lock_guard lock(t.mutex);
+    t.jobs.push_back(std::move(collected));
     collected.clear();
-    const Dest dest = readyDefault();
-    const bool taken = dest && submit(dest.get(), bytes);
-    // A refused job is lost without a message, like a listing sent to a printer gone off line;
-    // the next probe asks the server afresh.
-    if (!taken) asked = false;
-    return taken ? PrinterSelected : 0;
+    t.wake.notify_one();
+    return t.status;
 }

@@ -86,6 +86,8 @@ class SdlBackend : public Backend {
         }
         SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
         SDL_StartTextInput();
+        // The printer's answer is on its way long before the first "P".
+        cupsPrinterAsk();
         present();
     }
 

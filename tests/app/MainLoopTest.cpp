@@ -278,3 +278,20 @@ TEST(WholeProgram, FromTheEntryScreenThroughTheEditorToTheTuningScreenAndOut) {
     EXPECT_EQ(circuit.elementCount, 0);  // released at the end
     EXPECT_FALSE(outcome.backend->windowOpen());
 }
+
+// The loop tells its caller about every completed change and its end, through the hooks the
+// caller gave it, and nothing after the run.
+std::vector<std::string> hookCalls;
+TEST_F(MainLoop, TellsTheHooksItsCallerGaveItOfChangesAndTheEnd) {
+    hookCalls.clear();
+    LoopHooks hooks;
+    hooks.changed = [](const MainScreenState& s) { hookCalls.push_back("changed " + std::to_string(s.selectedElement)); };
+    hooks.closing = [] { hookCalls.push_back("closing"); };
+    runScripted(Script().key('k').key('X'), [&] { status = runProgram(nullptr, hooks); });
+    EXPECT_EQ(status, 0);
+    // The entry screen left, the editor left (first pass), "k", "X"; then the end.
+    const std::vector<std::string> expected = {"changed 1", "changed 1", "changed 1", "changed 1", "closing"};
+    EXPECT_EQ(hookCalls, expected);
+    runScripted(Script().key('X'), [&] { status = runProgram(); });
+    EXPECT_EQ(hookCalls.size(), expected.size());
+}
