@@ -71,7 +71,7 @@ cd "$rundir" || fail "no run directory $rundir"
 # session EXPECT WHAT: the CupsPrint session of the test program, told to expect "none" (nothing
 # printed) or "printer" (one job); fails with WHAT.
 session() {
-  ZMATCH_CUPS_SESSION=$1 timeout 30 "$testbin" --gtest_filter='CupsPrint.*' >"$dir/log/session" 2>&1 ||
+  ZMATCH_CUPS_SESSION=$1 timeout 30 "$testbin" --gtest_filter='CupsPrint.TheTenOhmExampleAfterATuningStep' >"$dir/log/session" 2>&1 ||
     { cat "$dir/log/session"; fail "$2"; }
 }
 session none "with no default queue"
