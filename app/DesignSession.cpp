@@ -140,7 +140,11 @@ void saveStepping(const MainScreenState& state) {
 void saveProgress(const CircuitProgress& progress) {
     if (progress.frequencies <= 0) return;
     autosave.steppingPending = false;
-    queue(captureDesign(autosave.lastState, progress), true);
+    // Opened again, it shows what leaving the editor would: the first element and the last node.
+    MainScreenState state = autosave.lastState;
+    state.selectedElement = 1;
+    state.selectedNode = int16_t(progress.elements);
+    queue(captureDesign(state, progress), true);
 }
 
 void saveIfDue() {
