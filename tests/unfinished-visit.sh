@@ -47,7 +47,11 @@ for visit in entry editor; do
     autosave=$XDG_STATE_HOME/zmatch/autosave.zmatch
     start_app "$work/log"
     wait_for_window || fail "no window appeared: $(cat "$work/log")"
-    [[ $(xdotool getwindowpid "$win" 2>/dev/null) == "$app" ]] || fail "the window found is not the program's"
+    owner=$(xdotool getwindowpid "$win" 2>/dev/null)
+    if [[ $owner != "$app" ]]; then
+      wait_for_end 20; kill -0 $app 2>/dev/null && echo "(still running)" || { wait $app; echo "(status $?)"; }
+      fail "$visit, $way: the window $win found belongs to '$owner', not $app: $(cat "$work/log")"
+    fi
     sleep 1
     "${visit}_visit"
     sleep 1.5   # completed work reaches the disk within about a second
@@ -65,9 +69,10 @@ for visit in entry editor; do
     # --resume opens what was kept (the entry table, or the tuning screen), and ends on X.
     start_app "$work/log" --resume
     wait_for_window || fail "$visit, $way: --resume showed no window: $(cat "$work/log")"
-    sleep 1
+    lit=0
+    for _ in $(seq 20); do sleep 0.5; lit=$(window_lit); [[ $lit == 1 ]] && break; done
     grep -q "no autosaved design" "$work/log" && fail "$visit, $way: --resume found nothing"
-    [[ $(window_lit) == 1 ]] || fail "$visit, $way: --resume shows a black window: $(cat "$work/log")"
+    [[ $lit == 1 ]] || fail "$visit, $way: --resume shows a black window: $(cat "$work/log")"
     "$closer" "$win"; wait_for_end 50 || fail "--resume still running"; wait $app; app=""
     passed=$((passed + 1))
   done
