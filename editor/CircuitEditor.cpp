@@ -173,9 +173,12 @@ EditorEvent waitForEditorEvent() {
     ev.y = p.y;
 
     const bool keyPending = keyWaiting();
-    if (!keyPending) {
-        // A left press that the right button joins before the release is a delete. Both
-        // buttons down at the first reading take no release wait: held, they delete on every pass.
+    if (ev.buttons == 3) {
+        // Both buttons delete once per press: the next delete needs every button up first, so
+        // holding them does not empty the circuit.
+        waitForRelease();
+    } else if (!keyPending) {
+        // A left press that the right button joins before the release is a delete.
         if (ev.buttons == 1) {
             for (PointerReading r = readPointer(); r.buttons != 0; r = readPointer())
                 if (r.buttons == 3) ev.buttons = 3;

@@ -228,14 +228,18 @@ TEST_F(Editor, TheBoardIsForgottenWithTheLastLineOnly) {
     EXPECT_EQ(circuit.board.relativePermittivity, 4.5);
 }
 
-TEST_F(Editor, BothButtonsDeleteOnEveryPassWhileHeld) {
-    // Five readings with both buttons down: three deletes and two passes on an empty circuit.
-    // One release wait would have swallowed them all in a single delete.
+TEST_F(Editor, BothButtonsDeleteOneElementPerPress) {
+    // Four elements. Both buttons held for half a second of readings: one delete. Then both
+    // again, the left let go before the right: one more, and the right button left alone does
+    // not leave the editor. A third press on the same place: one more.
     Script s;
-    s.keys(keysFor("111"));
-    atRest(s).hold(3, 300, 300, 5).pointer(0, 300, 300).escape();
+    s.keys(keysFor("1111"));
+    atRest(s).hold(3, 300, 300, 30).pointer(0, 300, 300);
+    s.hold(3, 300, 300, 3).hold(2, 300, 300, 3).pointer(0, 300, 300);
+    s.pointer(3, 300, 300).pointer(0, 300, 300).escape();
     edit(s);
-    EXPECT_EQ(circuit.elementCount, 0);
+    EXPECT_EQ(circuit.elementCount, 1);
+    EXPECT_EQ(element(1).kindFlags, 0x0101);
 }
 
 TEST_F(Editor, TheRightButtonAddedToTheLeftDeletes) {
