@@ -247,9 +247,12 @@ void deleteLast(Editor& ed) {
     }
     ed.nextSlot = i;
     setElementColours(InductorNormal, CapacitorNormal, LineNormal);
+    // The erase also cleared what the element shared with the frame and the notice lines (a
+    // wire past the left edge, labels over the notice), with those before it (joints on the
+    // main line, a neighbour's lead-in, overlapping labels) and with the board labels: draw
+    // them again, in the order of a fresh screen.
+    drawSchematicFrame();
     setColour(WireColour);
-    // The erase also cleared what the element shared with those before it (joints on the main
-    // line, a neighbour's lead-in, overlapping labels) and with the board labels: draw them again.
     for (int k = 1; k < i; ++k) drawElement(k);
     if (circuit.board.relativePermittivity != 0) drawBoardLabels();
 }

@@ -49,11 +49,11 @@ std::string keysFor(const std::string& choices, bool boardKnown = false) {
 // After an element's last dialog the editor reads the pointer once to see the buttons up.
 Script& atRest(Script& s, int x = 300, int y = 300) { return s.pointer(0, x, y); }
 
-// The schematic area inside its frame.
+// The schematic area with its frame and the notice lines.
 std::vector<int> schematicArea() {
     std::vector<int> pixels;
-    for (int y = 235; y <= 478; ++y)
-        for (int x = 1; x <= 638; ++x) pixels.push_back(getPixel(x, y));
+    for (int y = 234; y <= 479; ++y)
+        for (int x = 0; x <= 639; ++x) pixels.push_back(getPixel(x, y));
     return pixels;
 }
 
@@ -262,18 +262,21 @@ TEST_F(Editor, AButtonHeldAsADialogEndsDoesNothing) {
 
 TEST_F(Editor, AfterADeleteTheSchematicIsAsIfDrawnAfresh) {
     // The erase in colour 0 cuts into what it shares with the elements before it (joints on the
-    // main line, a lead-in, overlapping labels) and into the board labels; what remains must look
-    // as if entered without the deleted one.
+    // main line, a lead-in, overlapping labels), into the board labels, into the notice lines (a
+    // DIST CAP pair's upper labels lie over the second one) and into the frame (a main-line wire
+    // past the left edge); what remains must look as if entered without the deleted ones.
     struct Case {
         const char* kept;
-        const char* added;
+        const char* added;  // each deleted again
     };
     for (const Case& c : {Case{"2", "1"}, Case{"2", "2"}, Case{"22", "2"}, Case{"9", "9"}, Case{"1", "C"},
-                          Case{"B", "1"}, Case{"222", "A"}, Case{"99", "B"}}) {
+                          Case{"B", "1"}, Case{"222", "A"}, Case{"99", "B"}, Case{"C", "C"}, Case{"1", "CC"},
+                          Case{"1111111", "1"}}) {
         SCOPED_TRACE(std::string(c.kept) + " + " + c.added);
         edit(Script().keys(keysFor(c.kept)).escape());
         const std::vector<int> fresh = schematicArea();
-        edit(Script().keys(keysFor(std::string(c.kept) + c.added) + "\b").escape());
+        const std::string deletes(std::string(c.added).size(), '\b');
+        edit(Script().keys(keysFor(std::string(c.kept) + c.added) + deletes).escape());
         EXPECT_TRUE(schematicArea() == fresh);
     }
 }
