@@ -143,10 +143,11 @@ Quantity elementQuantity(StepField field, ElementKind kind) {
 }
 
 // A stepped line gets the strip that gives its new Zo, and the physical length of its new
-// electrical length. Without a board (none entered) there is no strip to recompute.
-void recalculateLine(const MainScreenState& s) {
-    if (!(circuit.board.relativePermittivity > 0)) return;
-    if (!synthesiseMicrostrip(s.selectedElement)) showOutOfRange();
+// electrical length. Without a board (none entered) there is no strip to recompute. Answers
+// false when no strip reaches the Zo.
+bool recalculateLine(const MainScreenState& s) {
+    if (!(circuit.board.relativePermittivity > 0)) return true;
+    return synthesiseMicrostrip(s.selectedElement);
 }
 
 // CONT repeats a step while the left button alone stays down. The window backend shows each
@@ -164,13 +165,18 @@ void stepElementValue(MainScreenState& s, StepField field, int direction) {
     do {
         stepQuantity(s, q, direction);
         if (isLineKind(kind)) {
-            recalculateLine(s);
+            const bool reached = recalculateLine(s);
             // The search leaves the impedance its strip gives: a hair off the stepped target
             // when reached, possibly far off when not. Shown as stored, as the analysis and the
-            // listing take it.
-            if (q != LineImpedance) Quantities[LineImpedance].show(s);
+            // listing take it. Both boxes are shown, so that once a strip is found again after
+            // the out-of-range message, neither keeps a piece of it.
+            Quantities[LineImpedance].show(s);
+            Quantities[ElectricalLength].show(s);
+            // The message lies over the value boxes: drawn after them, it reads whole.
+            if (!reached) showOutOfRange();
+        } else {
+            Quantities[q].show(s);
         }
-        Quantities[q].show(s);
         analyseCircuit();
         drawTraces(s.connectNodes, s.connectFreqs, s.lastNodeOnly, s.frequencyIndex);
         drawReturnLossGraph(s.returnLossTarget);

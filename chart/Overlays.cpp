@@ -238,9 +238,10 @@ void drawValueBox(const OverlayValueBox& value, const char* text) {
     setColour(PanelFace);
     drawRectangle(true, value.box.left, value.box.top, value.box.right, value.box.bottom);
     const int length = int(std::strlen(text));
-    int x = value.fieldLeft + std::max(0, (value.fieldChars - length) * MiniCharWidth);
-    int y = value.box.top;
-    drawMiniText(text, ValueText, x, y);
+    const int x = value.fieldLeft + std::max(0, (value.fieldChars - length) * MiniCharWidth);
+    // Cut at the box, as every readout's text is.
+    drawMiniTextClipped(text, ValueText, x, value.box.top,
+                        {value.box.left, value.box.top, value.box.right, value.box.bottom});
 }
 }  // namespace
 

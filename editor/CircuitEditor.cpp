@@ -178,9 +178,12 @@ EditorEvent waitForEditorEvent() {
     ev.y = p.y;
 
     const bool keyPending = keyWaiting();
-    if (!keyPending) {
-        // A left press that the right button joins before the release is a delete. Both
-        // buttons down at the first reading take no release wait: held, they delete on every pass.
+    if (ev.buttons == 3) {
+        // Both buttons delete once per press: the next delete needs every button up first, so
+        // holding them does not empty the circuit.
+        waitForRelease();
+    } else if (!keyPending) {
+        // A left press that the right button joins before the release is a delete.
         if (ev.buttons == 1) {
             for (PointerReading r = readPointer(); r.buttons != 0; r = readPointer())
                 if (r.buttons == 3) ev.buttons = 3;
@@ -248,12 +251,15 @@ void deleteLast(Editor& ed) {
     }
     ed.nextSlot = i;
     setElementColours(InductorNormal, CapacitorNormal, LineNormal);
+    // The erase also cleared what the element shared with the frame and the notice lines (a
+    // wire past the left edge, labels over the notice), with those before it (joints on the
+    // main line, a neighbour's lead-in, overlapping labels) and with the board labels: draw
+    // them again, in the order of a fresh screen.
+    drawSchematicFrame();
     setColour(WireColour);
-    progressMade(ed);
-    // The erase also cleared what the element shared with those before it (joints on the main
-    // line, a neighbour's lead-in, overlapping labels) and with the board labels: draw them again.
     for (int k = 1; k < i; ++k) drawElement(k);
     if (circuit.board.relativePermittivity != 0) drawBoardLabels();
+    progressMade(ed);
 }
 
 void append(Editor& ed, int entry) {

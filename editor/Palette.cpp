@@ -205,6 +205,10 @@ void drawElementPalette() {
         setColour(IconColour);
         drawPaletteIcon(e, bx + entry.iconOrigin.x, by + entry.iconOrigin.y);
     }
+    drawSchematicFrame();
+}
+
+void drawSchematicFrame() {
     setColour(FrameColour);
     drawRectangle(false, FrameLeft, FrameTop, FrameRight, FrameBottom);
 

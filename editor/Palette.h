@@ -8,6 +8,11 @@ constexpr int PaletteEntries = 12;
 // schematic frame and the notice lines. Leaves colour 9 and the notice font selected.
 void drawElementPalette();
 
+// The frame of the schematic area and the notice lines at its top left, as drawElementPalette
+// draws them; the editor draws them again after erasing an element. Leaves colour 9 and the
+// notice font selected.
+void drawSchematicFrame();
+
 // The icon of entry 0..11 with its origin at (x, y) in the current colour.
 void drawPaletteIcon(int entry, int x, int y);
 

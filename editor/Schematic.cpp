@@ -4,6 +4,7 @@
 #include "editor/Schematic.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "editor/Symbols.h"
@@ -320,6 +321,41 @@ void drawValueLabel(int x, int y, int colour, const char* prefix, double value, 
     drawMiniText(text, colour, x, y);
 }
 
+// The number of decimals a label shows is chosen by comparing its value with thresholds such as
+// "at most 999.9". The value compared is the one the user typed, not the stored one, which
+// carries the rounding of its unit conversion or of the steps that reached it: 999.9 pF typed
+// is held as 999.9e-12 F and reads back as 999.9000000000001 pF. A number field takes at most
+// 10 characters, so 10 significant digits hold every value a user can type.
+constexpr int TypedDigits = 10;
+
+double asTyped(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", TypedDigits, value);
+    return std::strtod(text, nullptr);
+}
+
+// One threshold of a label's rule: values above `above` take `decimals`.
+struct DecimalsAbove {
+    double above;
+    int decimals;
+};
+
+// The decimals of the first threshold (largest first) that the value as typed exceeds, else
+// `otherwise`.
+template <size_t N>
+int labelDecimals(double value, const DecimalsAbove (&rule)[N], int otherwise) {
+    const double typed = asTyped(value);
+    for (const DecimalsAbove& r : rule)
+        if (typed > r.above) return r.decimals;
+    return otherwise;
+}
+
+constexpr DecimalsAbove InductanceDecimals[] = {{99.99, 1}, {9.99, 2}};          // nH; else 3
+constexpr DecimalsAbove CapacitanceDecimals[] = {{999.9, 0}, {99.9, 1}, {9.9, 2}};  // pF; else 3
+constexpr DecimalsAbove LineImpedanceDecimals[] = {{99.9, 1}};                   // ohms; else 2
+constexpr DecimalsAbove StripWidthDecimals[] = {{9.999, 3}};                     // inches; else 4
+constexpr DecimalsAbove PhysicalLengthDecimals[] = {{9.999, 2}};                 // inches; else 3
+
 constexpr double MilsPerInch = 1000.0;
 constexpr double LargestCapacitancePf = 99999.0;  // above it a capacitor reads as a short: "INF CAP"
 constexpr const char* InchMark = "\"";            // two short strokes in the mini-font
@@ -362,26 +398,25 @@ void labelInductance(int x, int y, int i) {
     const Element* e = elementAt(i);
     if (!e) return;
     const double nH = e->inductance / Nanohenry;
-    const int decimals = nH > 99.99 ? 1 : nH > 9.99 ? 2 : 3;
-    drawValueLabel(x, y, inductorColour, "", nH, decimals, "NH");
+    drawValueLabel(x, y, inductorColour, "", nH, labelDecimals(nH, InductanceDecimals, 3), "NH");
 }
 
 void labelCapacitance(int x, int y, int i) {
     const Element* e = elementAt(i);
     if (!e) return;
     const double pF = e->capacitance / Picofarad;
-    if (pF > LargestCapacitancePf) {
+    if (asTyped(pF) > LargestCapacitancePf) {
         drawMiniText("INF CAP", capacitorColour, x, y);
         return;
     }
-    const int decimals = pF > 999.9 ? 0 : pF > 99.9 ? 1 : pF > 9.9 ? 2 : 3;
-    drawValueLabel(x, y, capacitorColour, "", pF, decimals, "PF");
+    drawValueLabel(x, y, capacitorColour, "", pF, labelDecimals(pF, CapacitanceDecimals, 3), "PF");
 }
 
 void labelLineImpedance(int x, int y, int i) {
     const Element* e = elementAt(i);
     if (!e) return;
-    drawValueLabel(x, y, lineColour, "", e->lineImpedance, e->lineImpedance > 99.9 ? 1 : 2, Omega);
+    drawValueLabel(x, y, lineColour, "", e->lineImpedance, labelDecimals(e->lineImpedance, LineImpedanceDecimals, 2),
+                   Omega);
 }
 
 void labelElectricalLength(int x, int y, int i) {
@@ -400,7 +435,7 @@ void labelStripWidth(int x, int y, int i) {
     const Element* e = elementAt(i);
     if (!e) return;
     const double inches = e->stripWidth / MilsPerInch;
-    drawValueLabel(x, y, lineColour, "W:", inches, inches > 9.999 ? 3 : 4, InchMark);
+    drawValueLabel(x, y, lineColour, "W:", inches, labelDecimals(inches, StripWidthDecimals, 4), InchMark);
 }
 
 void labelPhysicalLength(int x, int y, int i) {
@@ -408,7 +443,7 @@ void labelPhysicalLength(int x, int y, int i) {
     if (!e) return;
     const double inches = e->physicalLength / MilsPerInch;
     // "_" has no ink: it sets the colon one column further from the "L".
-    drawValueLabel(x, y, lineColour, "L_:", inches, inches > 9.999 ? 2 : 3, InchMark);
+    drawValueLabel(x, y, lineColour, "L_:", inches, labelDecimals(inches, PhysicalLengthDecimals, 3), InchMark);
 }
 
 // ---------------------------------------------------------------------------------------------

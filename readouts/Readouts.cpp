@@ -24,15 +24,18 @@ void paint(const ScreenBox& b) {
     drawRectangle(true, b.left, b.top, b.right, b.bottom);
 }
 
-void drawReadoutText(const char* text, int x, int y) {
-    drawMiniText(text, ReadoutText, x, y);
+// Every text of a readout goes through here, cut at the box the readout paints: a text wider
+// than its field (a value in stars, say) never covers the arrows beside it, and the next
+// painting of the box takes away all of it.
+void drawReadoutText(const char* text, int x, int y, const ScreenBox& box) {
+    drawMiniTextClipped(text, ReadoutText, x, y, {box.left, box.top, box.right, box.bottom});
 }
 
 // Right-aligned by 5 pixels a character: a text of n characters in a field of m starts at
 // left + max(0, 5 (m - n)).
-void drawInField(const char* text, int left, int characters, int y) {
+void drawInField(const char* text, int left, int characters, int y, const ScreenBox& box) {
     const int length = int(std::strlen(text));
-    drawReadoutText(text, left + std::max(0, MiniCharWidth * (characters - length)), y);
+    drawReadoutText(text, left + std::max(0, MiniCharWidth * (characters - length)), y, box);
 }
 
 // ---- Value readouts ----------------------------------------------------------------------
@@ -63,7 +66,10 @@ constexpr ValueReadout ValueReadouts[] = {
     {{155, 12, 194, 21}, 150, 9, 4, Nanohenry},  // InductanceReadout, nH
     {{155, 12, 194, 21}, 150, 9, 4, 1},          // LineLengthReadout, wavelengths
     {{400, 12, 438, 21}, 405, 6, 1, 1},          // ReferenceImpedanceReadout, ohm
-    {{487, 12, 512, 21}, 487, 6, 0, 1},          // FrequencyReadout, MHz
+    // The frequency's box reaches to the arrows, 9 pixels further than the other boxes' rule
+    // would give: the point of a four-digit frequency (" 2400.") stands at x 513, and a
+    // five-digit one runs to x 519.
+    {{487, 12, 521, 21}, 487, 6, 0, 1},          // FrequencyReadout, MHz
     {{160, 60, 183, 69}, 160, 4, 0, 1},          // NodeNumberReadout
 };
 static_assert(std::size(ValueReadouts) == ValueReadoutCount);
@@ -71,7 +77,7 @@ static_assert(std::size(ValueReadouts) == ValueReadoutCount);
 void showValue(ValueReadoutIndex which, double value) {
     const ValueReadout& r = ValueReadouts[which];
     paint(r.box);
-    drawInField(formatFixed(value / r.scale, r.decimals), r.fieldLeft, r.characters, r.box.top);
+    drawInField(formatFixed(value / r.scale, r.decimals), r.fieldLeft, r.characters, r.box.top, r.box);
 }
 
 // ---- Switch indicators -------------------------------------------------------------------
@@ -84,7 +90,7 @@ constexpr int SwitchTextDrop = 3;  // the letter stands 3 pixels below the box's
 void showSwitch(SwitchIndex which, int flag) {
     const ScreenBox& b = SwitchBoxes[which];
     paint(b);
-    drawReadoutText(flag ? "Y" : "N", SwitchTextX, b.top + SwitchTextDrop);
+    drawReadoutText(flag ? "Y" : "N", SwitchTextX, b.top + SwitchTextDrop, b);
 }
 
 // ---- Element readout ---------------------------------------------------------------------
@@ -151,13 +157,15 @@ void showField(const ElementField& field, int slot, int element, const Element& 
     if (!field.letter) return;
     char label[8];
     std::snprintf(label, sizeof label, "%c%d", field.letter, element);
-    drawReadoutText(label, FieldLabelX[slot], FieldLabelY);
+    drawReadoutText(label, FieldLabelX[slot], FieldLabelY, ElementBoxes[slot + 1]);
     showValue(field.readout, e.*field.value);
 }
 
 // ---- Node table --------------------------------------------------------------------------
 
 constexpr ScreenBox NodeTableBox{35, 122, 199, 250};  // the frequency column is not repainted
+// Where the table writes: its rows, frequency column included, inside the node panel's border.
+constexpr ScreenBox NodeTableText{1, 122, 199, 250};
 constexpr int NodeTableRowPitch = 12;
 constexpr double TableLimit = 9999.99;  // ohms; beyond it the column shows OverLimitText
 constexpr const char* OverLimitText = ">9999.99";
@@ -275,8 +283,9 @@ void showElement(int element) {
     const bool series = row->placement == Placement::Series ||
                         (row->placement == Placement::ByFlag && (e.kindFlags & Series));
     const PlacementWord& placement = series ? SeriesWord : ShuntWord;
-    drawReadoutText(placement.text, placement.x, PlacementWordY);
-    drawReadoutText(ElementKinds[row - std::begin(KindReadouts)].screenWord, row->kindWordX, KindWordY);
+    drawReadoutText(placement.text, placement.x, PlacementWordY, ElementBoxes[0]);
+    drawReadoutText(ElementKinds[row - std::begin(KindReadouts)].screenWord, row->kindWordX, KindWordY,
+                    ElementBoxes[0]);
     for (int slot = 0; slot < 2; ++slot) showField(row->fields[slot], slot, element, e);
 }
 
@@ -300,14 +309,14 @@ void showNodeTable(int node) {
         const int y = NodeTableBox.top + NodeTableRowPitch * i;
         const NodeSample& s = circuit.nodes[node][i];
         drawInField(formatFixed(circuit.frequencies[i], 1), FrequencyColumn.left, FrequencyColumn.characters,
-                    y);
+                    y, NodeTableText);
         // Series resistance and reactance in ohms; the reactance limit is on its magnitude.
         const double r = s.resistance * circuit.referenceImpedance;
         const double x = s.reactance * circuit.referenceImpedance;
         drawInField(r > TableLimit ? OverLimitText : formatFixed(r, 2), ResistanceColumn.left,
-                    ResistanceColumn.characters, y);
+                    ResistanceColumn.characters, y, NodeTableText);
         drawInField(std::fabs(x) > TableLimit ? OverLimitText : formatFixed(x, 2), ReactanceColumn.left,
-                    ReactanceColumn.characters, y);
+                    ReactanceColumn.characters, y, NodeTableText);
     }
 }
 
@@ -329,7 +338,7 @@ void markRlStep(int x) {
 
 void drawUpdateButton() {
     drawButtonFace(UpdateButtonBox);
-    for (const ButtonWord& w : UpdateWords) drawReadoutText(w.text, w.x, w.y);
+    for (const ButtonWord& w : UpdateWords) drawReadoutText(w.text, w.x, w.y, UpdateButtonBox);
 }
 
 void showStepMode(int continuous) {
@@ -338,5 +347,5 @@ void showStepMode(int continuous) {
     setColour(ButtonBackground);
     drawRectangle(true, b.left, b.top, b.right, b.bottom);
     drawButtonFace(b);
-    drawReadoutText(continuous ? "CONT" : "STEP", StepModeWordX, StepModeWordY);
+    drawReadoutText(continuous ? "CONT" : "STEP", StepModeWordX, StepModeWordY, b);
 }

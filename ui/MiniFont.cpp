@@ -79,19 +79,30 @@ const MiniGlyph* glyphOf(char c) {
     if (code < MiniFontFirst || code > MiniFontLast) return nullptr;
     return &MiniFont[code - MiniFontFirst];
 }
-}  // namespace
 
-void drawMiniText(const char* text, int colour, int& x, int& y) {
+void drawGlyphs(const char* text, int colour, int& x, int y, const MiniTextClip& clip) {
     if (!text) return;
     if (textDrawnWatch) textDrawnWatch(text);
     for (const char* p = text; *p; ++p) {
         const MiniGlyph* g = glyphOf(*p);
         const int w = g ? g->width : 0;
         for (int r = 0; g && r < MiniFontHeight; ++r)
-            for (int k = 0; k < w; ++k)
-                if (g->rows[r] & (1u << (w - 1 - k))) putPixel(x + k, y + r, colour);
+            for (int k = 0; k < w; ++k) {
+                const int px = x + k, py = y + r;
+                const bool inside = px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom;
+                if (inside && (g->rows[r] & (1u << (w - 1 - k)))) putPixel(px, py, colour);
+            }
         x += w + 1;
     }
+}
+}  // namespace
+
+void drawMiniText(const char* text, int colour, int& x, int& y) {
+    drawGlyphs(text, colour, x, y, {0, 0, ScreenWidth - 1, ScreenHeight - 1});
+}
+
+void drawMiniTextClipped(const char* text, int colour, int x, int y, const MiniTextClip& clip) {
+    drawGlyphs(text, colour, x, y, clip);
 }
 
 int miniTextWidth(const char* text) {

@@ -22,5 +22,13 @@ extern const MiniGlyph MiniFont[MiniFontLast - MiniFontFirst + 1];
 void drawMiniText(const char* text, int colour, int& x, int& y);
 int miniTextWidth(const char* text);
 
+// An inclusive rectangle of the screen that a text may not leave.
+struct MiniTextClip {
+    int left, top, right, bottom;
+};
+// As drawMiniText from (x, y), but sets only the pixels inside `clip`: a readout writes no
+// further than the box it paints, whatever the width of its text.
+void drawMiniTextClipped(const char* text, int colour, int x, int y, const MiniTextClip& clip);
+
 // Pixels per character when numbers and labels are right-aligned in a field of characters.
 constexpr int MiniCharWidth = 5;

@@ -419,11 +419,8 @@ TEST_F(Commands, AnUnreachableLineImpedanceKeepsOneStoredValueAndShowsTheMessage
     EXPECT_NE(line.lineImpedance, 1050);  // the impedance of the last strip tried
     EXPECT_TRUE(std::isfinite(line.lineImpedance));
     EXPECT_GT(line.lineImpedance, 0);
-    // The message in yellow over the top panels, to the left of the value boxes; the value box
-    // repainted over it with the impedance the record holds.
+    // The message in yellow over the top panels, the value boxes under it.
     EXPECT_TRUE(anyPixelOf(Yellow, 16, 10, 80, 24));
-    EXPECT_TRUE(boxShows(85, 12, 119, 21, [&] { showLineImpedance(line.lineImpedance); }));
-    EXPECT_FALSE(boxShows(85, 12, 119, 21, [&] { showLineImpedance(1050); }));
 
     // The analysis already ran on the stored value, and the listing prints it.
     const NodeSample after = circuit.nodes[4][0];
@@ -443,4 +440,48 @@ TEST_F(Commands, TheOutOfRangeMessageStaysOverThePanelsWhileOtherCommandsRun) {
     const auto outcome = session(Script().keys("EEE").key('!').keys("FQ").key('X'));
     EXPECT_FALSE(outcome.exhausted);
     EXPECT_TRUE(anyPixelOf(Yellow, 16, 10, 80, 24));
+}
+
+TEST_F(Commands, TheOutOfRangeMessageReadsWholeOverTheValueBoxes) {
+    // The prompt area (10, 5)-(480, 50), which holds both value boxes, shows the message as it
+    // is drawn on its own, after a Zo step, a length step and a CONT run of Zo steps that no
+    // strip reaches.
+    struct Case {
+        const char* what;
+        int key;
+        bool cont;
+    };
+    for (const Case& c : {Case{"Zo step", '!', false}, Case{"length step", '@', false}, Case{"CONT Zo steps", '!', true}}) {
+        SCOPED_TRACE(c.what);
+        buildCircuit = [] {
+            buildMixedCircuit();
+            circuit.elements[4].lineImpedance = 1050;
+        };
+        command(0, 0, c.key, [](MainScreenState& s) {
+            s.selectedElement = 4;
+            s.firstStep = 1000;
+            s.secondStep = 0.01;
+        }, c.cont ? Script().hold(1, 128, 8, 4).pointer(0, 128, 8) : Script().pointer(0, 0, 0));
+        EXPECT_TRUE(boxShows(10, 5, 480, 50, [] { showOutOfRange(); }));
+    }
+}
+
+TEST_F(Commands, AfterTheOutOfRangeMessageAReachedZoShowsInItsBoxes) {
+    // Zo stepped out of reach, then back to 50 ohms: the strip is found again and both value
+    // boxes show what the record holds.
+    MainScreenState s;
+    runScripted(Script(), [&] {
+        buildMixedCircuit();
+        analyseCircuit();
+        setGraphicsMode();
+        s.selectedElement = 4;
+        s.firstStep = 1000;
+        dispatchCommand(s, 0, 0, '!');
+        const Element& line = circuit.elements[4];
+        s.firstStep = line.lineImpedance - 50;
+        dispatchCommand(s, 0, 0, '1');
+        EXPECT_NEAR(line.lineImpedance, 50, 0.001);
+        EXPECT_TRUE(boxShows(85, 12, 119, 21, [&] { showLineImpedance(line.lineImpedance); }));
+        EXPECT_TRUE(boxShows(155, 12, 194, 21, [&] { showLineLength(line.electricalLength); }));
+    });
 }

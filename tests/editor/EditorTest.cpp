@@ -49,11 +49,11 @@ std::string keysFor(const std::string& choices, bool boardKnown = false) {
 // After an element's last dialog the editor reads the pointer once to see the buttons up.
 Script& atRest(Script& s, int x = 300, int y = 300) { return s.pointer(0, x, y); }
 
-// The schematic area inside its frame.
+// The schematic area with its frame and the notice lines.
 std::vector<int> schematicArea() {
     std::vector<int> pixels;
-    for (int y = 235; y <= 478; ++y)
-        for (int x = 1; x <= 638; ++x) pixels.push_back(getPixel(x, y));
+    for (int y = 234; y <= 479; ++y)
+        for (int x = 0; x <= 639; ++x) pixels.push_back(getPixel(x, y));
     return pixels;
 }
 
@@ -228,14 +228,18 @@ TEST_F(Editor, TheBoardIsForgottenWithTheLastLineOnly) {
     EXPECT_EQ(circuit.board.relativePermittivity, 4.5);
 }
 
-TEST_F(Editor, BothButtonsDeleteOnEveryPassWhileHeld) {
-    // Five readings with both buttons down: three deletes and two passes on an empty circuit.
-    // One release wait would have swallowed them all in a single delete.
+TEST_F(Editor, BothButtonsDeleteOneElementPerPress) {
+    // Four elements. Both buttons held for half a second of readings: one delete. Then both
+    // again, the left let go before the right: one more, and the right button left alone does
+    // not leave the editor. A third press on the same place: one more.
     Script s;
-    s.keys(keysFor("111"));
-    atRest(s).hold(3, 300, 300, 5).pointer(0, 300, 300).escape();
+    s.keys(keysFor("1111"));
+    atRest(s).hold(3, 300, 300, 30).pointer(0, 300, 300);
+    s.hold(3, 300, 300, 3).hold(2, 300, 300, 3).pointer(0, 300, 300);
+    s.pointer(3, 300, 300).pointer(0, 300, 300).escape();
     edit(s);
-    EXPECT_EQ(circuit.elementCount, 0);
+    EXPECT_EQ(circuit.elementCount, 1);
+    EXPECT_EQ(element(1).kindFlags, 0x0101);
 }
 
 TEST_F(Editor, TheRightButtonAddedToTheLeftDeletes) {
@@ -258,18 +262,21 @@ TEST_F(Editor, AButtonHeldAsADialogEndsDoesNothing) {
 
 TEST_F(Editor, AfterADeleteTheSchematicIsAsIfDrawnAfresh) {
     // The erase in colour 0 cuts into what it shares with the elements before it (joints on the
-    // main line, a lead-in, overlapping labels) and into the board labels; what remains must look
-    // as if entered without the deleted one.
+    // main line, a lead-in, overlapping labels), into the board labels, into the notice lines (a
+    // DIST CAP pair's upper labels lie over the second one) and into the frame (a main-line wire
+    // past the left edge); what remains must look as if entered without the deleted ones.
     struct Case {
         const char* kept;
-        const char* added;
+        const char* added;  // each deleted again
     };
     for (const Case& c : {Case{"2", "1"}, Case{"2", "2"}, Case{"22", "2"}, Case{"9", "9"}, Case{"1", "C"},
-                          Case{"B", "1"}, Case{"222", "A"}, Case{"99", "B"}}) {
+                          Case{"B", "1"}, Case{"222", "A"}, Case{"99", "B"}, Case{"C", "C"}, Case{"1", "CC"},
+                          Case{"1111111", "1"}}) {
         SCOPED_TRACE(std::string(c.kept) + " + " + c.added);
         edit(Script().keys(keysFor(c.kept)).escape());
         const std::vector<int> fresh = schematicArea();
-        edit(Script().keys(keysFor(std::string(c.kept) + c.added) + "\b").escape());
+        const std::string deletes(std::string(c.added).size(), '\b');
+        edit(Script().keys(keysFor(std::string(c.kept) + c.added) + deletes).escape());
         EXPECT_TRUE(schematicArea() == fresh);
     }
 }

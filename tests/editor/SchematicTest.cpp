@@ -253,6 +253,30 @@ const LabelCase LabelCases[] = {
     {"1e8-mil strip", [](Element& e) { e.stripWidth = 1e8; }, labelStripWidth, "W: *********\"", T},
     {"1.5-inch line", [](Element& e) { e.physicalLength = 1500; }, labelPhysicalLength, "L_: 1.500\"", T},
     {"12-inch line", [](Element& e) { e.physicalLength = 12000; }, labelPhysicalLength, "L_: 12.00\"", T},
+    // At each rule's threshold the value as typed or stepped decides, not the rounding of its
+    // conversion to farads or henries and back, nor that of the steps that reached it.
+    {"999.9 pF typed", [](Element& e) { e.capacitance = 999.9 * Picofarad; }, labelCapacitance, " 999.9PF", C},
+    {"1000 pF", [](Element& e) { e.capacitance = 1000 * Picofarad; }, labelCapacitance, " 1000.PF", C},
+    {"99.9 pF in steps of 0.1 from 9", [](Element& e) {
+         e.capacitance = 9 * Picofarad;
+         for (int k = 0; k < 909; ++k) e.capacitance += 0.1 * Picofarad;
+     }, labelCapacitance, " 99.90PF", C},
+    {"9.9 pF in steps of 0.01 from 9", [](Element& e) {
+         e.capacitance = 9 * Picofarad;
+         for (int k = 0; k < 90; ++k) e.capacitance += 0.01 * Picofarad;
+     }, labelCapacitance, " 9.900PF", C},
+    {"99.99 nH, one step of 0.01 down from 100", [](Element& e) { e.inductance = 100 * Nanohenry - 0.01 * Nanohenry; },
+     labelInductance, " 99.99NH", L},
+    {"9.99 nH in steps of 0.001 down from 10", [](Element& e) {
+         e.inductance = 10 * Nanohenry;
+         for (int k = 0; k < 10; ++k) e.inductance -= 0.001 * Nanohenry;
+     }, labelInductance, " 9.990NH", L},
+    {"Zo 99.9 in steps of 0.1 down from 100.5", [](Element& e) {
+         e.lineImpedance = 100.5;
+         for (int k = 0; k < 6; ++k) e.lineImpedance -= 0.1;
+     }, labelLineImpedance, " 99.90$", T},
+    {"9999-mil strip", [](Element& e) { e.stripWidth = 9999; }, labelStripWidth, "W: 9.9990\"", T},
+    {"9.999-inch line", [](Element& e) { e.physicalLength = 9.999 * 1000; }, labelPhysicalLength, "L_: 9.999\"", T},
 };
 // clang-format on
 

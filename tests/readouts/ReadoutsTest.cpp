@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "chart/Overlays.h"
 #include "readouts/Readouts.h"
 #include "tests/readouts/TuningScreen.h"
 
@@ -42,7 +43,16 @@ TEST_F(ReadoutsTest, ValueReadoutsPaintTheirBoxAndRightAlignTheText) {
          },
          {400, 12, 438, 21},
          {" 999.0", 405, 12}},
-        {"frequency 435.7", [] { showFrequency(1); }, {487, 12, 512, 21}, {" 436.", 492, 12}},
+        // The frequency's box reaches to its arrows at x 522: a four-digit frequency's point
+        // stands at x 513.
+        {"frequency 435.7", [] { showFrequency(1); }, {487, 12, 521, 21}, {" 436.", 492, 12}},
+        {"frequency 2400",
+         [] {
+             circuit.frequencies[1] = 2400;
+             showFrequency(1);
+         },
+         {487, 12, 521, 21},
+         {" 2400.", 487, 12}},
         {"node 0", [] { showNode(0); }, {160, 60, 183, 69}, {" 0.", 165, 60}},
         {"CONNECT NODES? yes", [] { showConnectNodes(1); }, {624, 1, 638, 15}, {"Y", 629, 4}},
         {"CONNECT FREQS? no", [] { showConnectFreqs(0); }, {624, 17, 638, 31}, {"N", 629, 20}},
@@ -55,6 +65,65 @@ TEST_F(ReadoutsTest, ValueReadoutsPaintTheirBoxAndRightAlignTheText) {
         fillBox(c.box, Magenta);
         c.show();
         EXPECT_EQ(pixelsOf(c.box), referenceOf(c.box, 7, {c.text}));
+    }
+}
+
+// A text too wide for its field (stars for a value past ten characters, or a value of more
+// digits than the field has) is cut at the box: the arrows and captions beside it keep their
+// pixels, and the next value shown leaves nothing of it.
+TEST_F(ReadoutsTest, NoReadoutDrawsOutsideItsBox) {
+    struct WideCase {
+        const char* name;
+        std::function<void()> show;
+        ScreenBox box;
+    };
+    const ScreenBox capacitanceBox{85, 12, 119, 21}, inductanceBox{155, 12, 194, 21};
+    const auto box = [](const PixelBox& b) { return ScreenBox{int16_t(b.left), int16_t(b.top), int16_t(b.right), int16_t(b.bottom)}; };
+    const WideCase cases[] = {
+        {"an INF CAP's capacitance, in stars", [] { showCapacitance(1e-3); }, capacitanceBox},
+        {"123456 pF", [] { showCapacitance(123456e-12); }, capacitanceBox},
+        {"line impedance", [] { showLineImpedance(1e12); }, capacitanceBox},
+        {"inductance", [] { showInductance(1.0); }, inductanceBox},
+        {"line length", [] { showLineLength(1e7); }, inductanceBox},
+        {"ZO",
+         [] {
+             circuit.referenceImpedance = 1e12;
+             showReferenceImpedance();
+         },
+         {400, 12, 438, 21}},
+        {"frequency",
+         [] {
+             circuit.frequencies[0] = 1e12;
+             showFrequency(0);
+         },
+         {487, 12, 521, 21}},
+        {"Q", [] { drawQOverlay(-1e12); }, box(QValueBox.box)},
+        {"return-loss target", [] { drawReturnLossOverlay(-1e12, -1); }, box(ReturnLossValueBox.box)},
+    };
+    for (const WideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        useFrequencies({100});
+        // The box's rows and the two rows about it, from well left of the box to well right.
+        const ScreenBox band{int16_t(std::max(0, c.box.left - 40)), int16_t(std::max(0, c.box.top - 2)),
+                             int16_t(std::min(639, c.box.right + 80)), int16_t(c.box.bottom + 2)};
+        fillBox(band, Magenta);
+        const std::vector<int> before = pixelsOf(band);
+        c.show();
+        const std::vector<int> after = pixelsOf(band);
+        size_t k = 0, outside = 0, changed = 0, inkInside = 0;
+        for (int y = band.top; y <= band.bottom; ++y)
+            for (int x = band.left; x <= band.right; ++x, ++k) {
+                const bool inBox = x >= c.box.left && x <= c.box.right && y >= c.box.top && y <= c.box.bottom;
+                if (inBox) {
+                    inkInside += after[k] == 1;
+                } else {
+                    ++outside;
+                    changed += after[k] != before[k];
+                }
+            }
+        EXPECT_GT(outside, 0u);
+        EXPECT_EQ(changed, 0u) << "pixels changed outside the box";
+        EXPECT_GT(inkInside, 0u) << "the text, as far as the box holds it";
     }
 }
 

@@ -555,9 +555,10 @@ void editorAction(Script& s) {
     } else if (roll < 85) {
         s.key(KeyBackspace);
     } else if (roll < 90) {
-        // Both buttons: a press that the right button joins deletes; held, it deletes on every pass.
+        // Both buttons, pressed together or the right one joining the left: one delete a press.
         const int reads = random(1, 4);
-        s.pointer(1, editorRest.x, editorRest.y).hold(3, editorRest.x, editorRest.y, reads).pointer(0, editorRest.x, editorRest.y);
+        if (random(0, 1)) s.pointer(1, editorRest.x, editorRest.y);
+        s.hold(3, editorRest.x, editorRest.y, reads).pointer(0, editorRest.x, editorRest.y);
     } else if (roll < 95) {
         s.pointer(0, random(0, 639), random(0, 479)).pointer(0, editorRest.x, editorRest.y);
     } else {
