@@ -83,8 +83,8 @@ run "$work/empty" add ZPT4 "$work/files/bom.s1p"; expect 0 "added ZPT4: 1 point,
 # The frequencies that show prints, typed back, are the file's own points.
 run "$work/empty" add ZPT5 "$work/files/odd.s1p"; expect 0 "added ZPT5: 3 points, 100 to 200 MHz" "add of odd frequencies"
 run "$work/empty" show ZPT5; expect 0 "ZPT5: 3 points" "show of odd frequencies"
-printed=$(awk 'NR > 3 { printf "%s%s", sep, $1; sep = ", " }' <<<"$out")
-[[ $printed == "100, 150.12346, 200" ]] || fail "show printed the frequencies $printed"
+printed=$(awk 'NR > 3 { printf "%s%s", sep, $1; sep = "," }' <<<"$out")
+[[ $printed == "100,150.12346,200" ]] || fail "show printed the frequencies $printed"
 run "$work/empty" add ZPT6 "$work/files/odd.s1p" --freqs "$printed"; expect 0 "all are points of the file" "--freqs as show printed them"
 run "$work/empty" remove ZPT4; expect 0 "removed ZPT4" "remove of the byte-order mark's device"
 run "$work/empty" show ZPT3; expect 0 "note: some points were interpolated" "show tells an interpolated device"
