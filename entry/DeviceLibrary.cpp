@@ -125,8 +125,7 @@ int lookUpDevice(const char* name, char choice) {
     const std::string sought = name ? name : "";
     const LibraryPlace place = findLibrary();
     // Held from the index's read to the points' read. A folder that cannot be locked (one that
-    // cannot be opened, a file system without locks) is read unlocked: no change can be in
-    // progress under a lock there either.
+    // cannot be opened, a file system without locks) is read unlocked rather than not at all.
     FolderLock lock;
     std::string lockError;
     if (place.chosen >= 0 &&
