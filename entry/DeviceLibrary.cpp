@@ -1,6 +1,7 @@
 #include "entry/DeviceLibrary.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "model/Circuit.h"
 #include "platform/Console.h"
 #include "platform/DiskError.h"
+#include "platform/FolderLock.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Paths.h"
@@ -23,13 +25,17 @@ namespace {
 constexpr int MessageColour = White;
 constexpr int HintColour = Yellow;
 constexpr int EraseColour = Black;
+// A change by the library tool takes a moment (its files are written and synced beside the
+// library, then renamed into place); the lookup waits this long for one to end.
+constexpr std::chrono::milliseconds ChangeWait{3000};
 
 // Where the library was looked for: the folders searched, nearest first, and the one that
 // holds it (an index into `searched`; -1 when no folder holds either file).
 struct LibraryPlace {
     std::vector<std::string> searched;
     int chosen = -1;
-    std::string file(const char* name) const { return searched[size_t(chosen)] + "/" + name; }
+    std::string folder() const { return searched[size_t(chosen)]; }
+    std::string file(const char* name) const { return folder() + "/" + name; }
 };
 
 bool holds(const std::string& folder, const char* name) {
@@ -118,11 +124,21 @@ void blankEntryPrompt() {
 int lookUpDevice(const char* name, char choice) {
     const std::string sought = name ? name : "";
     const LibraryPlace place = findLibrary();
+    // Held from the index's read to the points' read. A folder that cannot be locked (one that
+    // cannot be opened, a file system without locks) is read unlocked rather than not at all.
+    FolderLock lock;
+    std::string lockError;
+    if (place.chosen >= 0 &&
+        lock.take(place.folder(), FolderLockKind::Shared, ChangeWait, lockError) == FolderLockState::Busy) {
+        showAndWait("The device library is being changed. Please enter manually or try again.");
+        return LibraryBusy;
+    }
     FILE* index = place.chosen < 0 ? nullptr : std::fopen(place.file(DeviceIndexFile).c_str(), "r");
     if (!index) fail({"\n\nCan't open file devfile.asc"}, place);
     const IndexEntry entry = findDevice(readIndex(index), sought);
     std::fclose(index);  // read whole: nothing more comes from it
     if (!entry.found) {
+        lock.release();  // the tool need not wait while the user reads the message
         showAndWait("There is no impedance data for " + sought + ". Please enter manually or try again.");
         return DeviceNotFound;
     }
@@ -143,8 +159,9 @@ int lookUpDevice(const char* name, char choice) {
 
     DevicePoint points[MaxDevicePoints];
     const std::string block = readBlock(data, entry.dataOffset);
-    const DeviceCheck check = decodeDevicePoints(block, entry.count, points);
     std::fclose(data);
+    lock.release();
+    const DeviceCheck check = decodeDevicePoints(block, entry.count, points);
     if (check != DeviceCheck::Good) {
         showAndWait("Damaged library data for " + sought + ". Please enter manually or try again.");
         return DeviceDamaged;

@@ -5,11 +5,17 @@
 
 namespace {
 
-// File and wanted frequencies are the same point when they differ by less than this part: the
-// file's 1.1 GHz becomes 1100.0000000000002 MHz.
+// File and wanted frequencies are the same point when they differ by less than this part (the
+// file's 1.1 GHz becomes 1100.0000000000002 MHz), or when they are one single-precision value:
+// the tool shows a frequency as the shortest text of its single (megahertzText), and that text
+// typed back names the file's point it came from.
 constexpr double SameFrequency = 1e-9;
 
-bool same(double a, double b) { return std::fabs(a - b) <= SameFrequency * std::max(std::fabs(a), std::fabs(b)); }
+bool same(double a, double b) {
+    const float single = float(a);
+    if (std::isfinite(single) && single == float(b)) return true;
+    return std::fabs(a - b) <= SameFrequency * std::max(std::fabs(a), std::fabs(b));
+}
 
 // Linear in real and imaginary parts between two of the file's points, t from 0 to 1.
 ScatteringPoint between(const ScatteringPoint& a, const ScatteringPoint& b, double frequency) {

@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -288,18 +288,21 @@ std::string parseDeviceSource(std::string_view text, Library& library) {
 
 // ---- Files in a folder ----
 
-FolderLock::~FolderLock() {
-    if (fd >= 0) ::close(fd);  // closing releases the lock
-}
-
 std::string lockFolder(const std::string& folder, FolderLock& lock) {
-    lock.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock.fd < 0) return folder + ": " + errnoText();
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return "";
-    if (errno == EWOULDBLOCK) return "another run is changing the library in " + folder + "; try again";
-    // A file system without locks: work unlocked rather than not at all.
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return "";
-    return folder + ": cannot lock: " + errnoText();
+    // A lookup holds its shared lock for a few milliseconds, another run for as long as its change.
+    constexpr std::chrono::milliseconds Patience{2000};
+    std::string error;
+    switch (lock.take(folder, FolderLockKind::Exclusive, Patience, error)) {
+        case FolderLockState::Held:
+        case FolderLockState::NoLocks:  // a file system without locks: work unlocked rather than not at all
+            return "";
+        case FolderLockState::Busy:
+            return "the library in " + folder + " is in use (another run is changing it, or zmatch is reading it); "
+                   "try again";
+        case FolderLockState::Failed:
+            break;
+    }
+    return error;
 }
 
 std::string recoverLibrary(const std::string& folder, std::string& done) {

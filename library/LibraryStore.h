@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "entry/DeviceData.h"
+#include "platform/FolderLock.h"
 
 struct LibraryDevice {
     std::string name;
@@ -52,11 +53,9 @@ std::string parseDeviceSource(std::string_view text, Library& library);
 
 // ---- Files in a folder ----
 
-// Holds an exclusive lock on the folder while it lives, so that two runs never interleave.
-struct FolderLock {
-    int fd = -1;
-    ~FolderLock();
-};
+// Takes the folder's exclusive lock into `lock`, so that two runs never interleave and the
+// program's lookup, which reads the pair under a shared lock, never sees half a change. Waits a
+// little for a lookup or another run to end. Returns why it could not, or "".
 std::string lockFolder(const std::string& folder, FolderLock& lock);
 
 // Finishes or drops a change that a run left unfinished. `done` says what was done ("" when

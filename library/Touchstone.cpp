@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <optional>
 
@@ -95,6 +96,20 @@ std::optional<double> number(std::string_view word) {
     return value;
 }
 
+// A message of several pieces, appended one after the other. Messages are never built as a
+// literal + a std::string temporary: GCC 12 at -O2 wrongly warns (-Wrestrict) about the
+// memcpy inside that operator+ of its own <string> (a false positive of that compiler version).
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view piece : pieces) out.append(piece);
+    return out;
+}
+
+// A complex reference such as "(50+50j)" or "50+j50", which no port of a device can have.
+bool complexReference(std::string_view word) {
+    return !word.empty() && (word.front() == '(' || word.find_first_of("jJ") != std::string_view::npos);
+}
+
 std::string shown(double value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
@@ -163,16 +178,17 @@ struct Reader {
     double lastFrequency = 0.0;  // in the file's unit, for messages
     int line = 0;
 
-    bool fail(const std::string& what, int at = -1) {
-        result.error = "line " + std::to_string(at < 0 ? line : at) + ": " + what;
+    bool fail(std::string_view what, int at = -1) {
+        result.error = joined({"line ", std::to_string(at < 0 ? line : at), ": ", what});
         return false;
     }
+    bool fail(std::initializer_list<std::string_view> pieces, int at = -1) { return fail(joined(pieces), at); }
 
     bool portCount(long count) {
         if (count > MaxTouchstonePorts)
-            return fail(std::to_string(count) +
-                        "-port data is not supported: a device has one input and one output, so only "
-                        "1- and 2-port files can be imported");
+            return fail({std::to_string(count),
+                         "-port data is not supported: a device has one input and one output, so only "
+                         "1- and 2-port files can be imported"});
         if (count < 1) return fail("the port count must be 1 or 2");
         ports = int(count);
         result.network.ports = ports;
@@ -212,17 +228,20 @@ struct Reader {
                 formatSeen = known = true;
             }
             if (word == "g" || word == "h")
-                return fail("bad option line: " + std::string(list[i]) +
-                            "-parameters are not supported (S, Y or Z only)");
+                return fail({"bad option line: ", list[i], "-parameters are not supported (S, Y or Z only)"});
             if (word == "r") {
-                const std::optional<double> r = i + 1 < list.size() ? number(list[i + 1]) : std::nullopt;
+                const std::string_view value = i + 1 < list.size() ? list[i + 1] : "";
+                const std::optional<double> r = number(value);
                 if (resistanceSeen) return fail("bad option line: two reference resistances");
+                if (!r && complexReference(value))
+                    return fail("bad option line: a complex reference impedance is not supported "
+                                "(R needs a resistance above 0 ohms)");
                 if (!r || !(*r > 0.0)) return fail("bad option line: R needs a resistance above 0 ohms");
                 options.resistance = *r;
                 resistanceSeen = known = true;
                 ++i;
             }
-            if (!known) return fail("bad option line: unknown word '" + std::string(list[i]) + "'" + expected);
+            if (!known) return fail({"bad option line: unknown word '", list[i], "'", expected});
         }
         return true;
     }
@@ -236,7 +255,7 @@ struct Reader {
         auto wholeNumber = [&](long& out) {
             const std::optional<double> value = args.size() == 1 ? number(args[0]) : std::nullopt;
             if (!value || *value != std::floor(*value) || *value < 0 || *value > 1e9)
-                return fail("[" + std::string(text.substr(1, close - 1)) + "] needs a whole number");
+                return fail({"[", text.substr(1, close - 1), "] needs a whole number"});
             out = long(*value);
             return true;
         };
@@ -244,15 +263,15 @@ struct Reader {
         if (!sawFirst) {
             sawFirst = true;
             if (name != "version")
-                return fail("[" + std::string(text.substr(1, close - 1)) +
-                            "] in a version 1 file (a version 2 file begins with [Version])");
+                return fail({"[", text.substr(1, close - 1),
+                             "] in a version 1 file (a version 2 file begins with [Version])"});
             const std::string v = lowered(argument);
-            if (v != "2.0" && v != "2.1") return fail("Touchstone version " + std::string(argument) +
-                                                      " is not supported (1.x and 2.0)");
+            if (v != "2.0" && v != "2.1")
+                return fail({"Touchstone version ", argument, " is not supported (1.x and 2.0)"});
             version = 2;
             return true;
         }
-        if (version == 1) return fail("[" + std::string(text.substr(1, close - 1)) + "] in a version 1 file");
+        if (version == 1) return fail({"[", text.substr(1, close - 1), "] in a version 1 file"});
         if (inInformation) {
             if (name == "end information") inInformation = false;
             return true;
@@ -307,7 +326,7 @@ struct Reader {
             done = true;
             return true;
         }
-        return fail("unknown keyword [" + std::string(text.substr(1, close - 1)) + "]");
+        return fail({"unknown keyword [", text.substr(1, close - 1), "]"});
     }
 
     // Without [Reference] every port is referred to the option line's R.
@@ -320,6 +339,9 @@ struct Reader {
         for (std::string_view word : words(text)) {
             if (referencesWanted == 0) return fail("[Reference] has more values than ports");
             const std::optional<double> r = number(word);
+            if (!r && complexReference(word))
+                return fail("a complex reference impedance is not supported (a reference must be a resistance "
+                            "above 0 ohms)");
             if (!r || !(*r > 0.0)) return fail("a reference must be a resistance above 0 ohms");
             result.network.reference[referencesGot++] = *r;
             --referencesWanted;
@@ -335,7 +357,7 @@ struct Reader {
         if (starts) recordLine = line;
         for (size_t i = 0; i < list.size(); ++i) {
             const std::optional<double> value = number(list[i]);
-            if (!value) return fail("'" + std::string(list[i]) + "' is not a number");
+            if (!value) return fail({"'", list[i], "' is not a number"});
             if (record.empty()) {
                 // Compared in MHz, as they will be kept: two tiny values in Hz can become one.
                 const double megahertz = *value * options.megahertz;
@@ -349,18 +371,18 @@ struct Reader {
                 if (*value < 0.0) return fail("a frequency below 0");
                 if (!std::isfinite(megahertz)) return fail("a frequency out of range");
                 if (!rising)
-                    return fail("frequencies must ascend (" + shown(*value) + " after " + shown(lastFrequency) + ")");
+                    return fail({"frequencies must ascend (", shown(*value), " after ", shown(lastFrequency), ")"});
             }
             record.push_back(*value);
         }
         const size_t needed = valuesPerFrequency();
         if (record.size() > needed) {
             if (recordLine == line)
-                return fail(std::to_string(record.size()) + " numbers; a " + std::to_string(ports) +
-                            "-port needs " + std::to_string(needed) + " for one frequency");
-            return fail(std::to_string(record.size() - list.size()) + " of the " + std::to_string(needed) +
-                            " numbers of one frequency, and line " + std::to_string(line) +
-                            " does not complete them (a truncated line?)",
+                return fail({std::to_string(record.size()), " numbers; a ", std::to_string(ports), "-port needs ",
+                             std::to_string(needed), " for one frequency"});
+            return fail({std::to_string(record.size() - list.size()), " of the ", std::to_string(needed),
+                         " numbers of one frequency, and line ", std::to_string(line),
+                         " does not complete them (a truncated line?)"},
                         recordLine);
         }
         if (record.size() == needed) return takeRecord();
@@ -436,15 +458,15 @@ struct Reader {
             at = end + 1;
         }
         if (!record.empty())
-            return fail(std::to_string(record.size()) + " of the " + std::to_string(valuesPerFrequency()) +
-                            " numbers of one frequency, and the file ends there (a truncated line?)",
+            return fail({std::to_string(record.size()), " of the ", std::to_string(valuesPerFrequency()),
+                         " numbers of one frequency, and the file ends there (a truncated line?)"},
                         recordLine);
         if (version == 2 && !inData && referencesWanted > 0) return fail("[Reference] has fewer values than ports");
         if (version == 2 && !inData) return fail("no [Network Data]");
         if (result.network.points.empty()) return fail("no network data", line);
         if (declaredFrequencies >= 0 && size_t(declaredFrequencies) != result.network.points.size())
-            return fail("[Number of Frequencies] is " + std::to_string(declaredFrequencies) + " but the file has " +
-                        std::to_string(result.network.points.size()));
+            return fail({"[Number of Frequencies] is ", std::to_string(declaredFrequencies), " but the file has ",
+                         std::to_string(result.network.points.size())});
         defaultReferences();
         return true;
     }
@@ -466,6 +488,9 @@ int portsOfFileName(std::string_view name) {
 }
 
 TouchstoneRead readTouchstone(std::string_view text, int portsOfName) {
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is not part of the text.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
     Reader reader;
     reader.portsOfName = portsOfName;
     if (!reader.read(text)) {

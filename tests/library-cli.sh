@@ -25,6 +25,10 @@ mkdir -p "$work/files" "$work/empty" "$work/home"
 printf '# MHz S RI R 50\n100 0.5 0\n200 0 0\n' >"$work/files/one.s1p"
 printf '# MHz S RI R 50\n100 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n' >"$work/files/three.s3p"
 printf '# MHz S RI\n100 0.5 0\n100 0 0\n' >"$work/files/descending.s1p"
+printf '\xEF\xBB\xBF# MHz S RI R 50\n100 0.5 0\n' >"$work/files/bom.s1p"
+printf '# MHz S RI R (50+50j)\n100 0.5 0\n' >"$work/files/complex.s1p"
+# Frequencies whose shortest single-precision text lies below, beside and above the point itself.
+printf '# GHz S RI R 50\n0.100000003 0.5 0\n0.150123456789 0.2 0\n0.199999995 0 0\n' >"$work/files/odd.s1p"
 export XDG_DATA_HOME="$work/xdg"
 export HOME="$work/home"
 user="$work/xdg/zmatch"
@@ -35,6 +39,8 @@ run "$work/empty" --help; expect 0 "usage: zmatch-library [--dir DIR] VERB" "--h
 for verb in list show add remove build; do
   run "$work/empty" "$verb" --help; expect 0 "usage: zmatch-library [--dir DIR] $verb" "$verb --help"
 done
+run "$work/empty" add --help; expect 0 "points are taken by their position in the file" "add --help: how 11 points are chosen"
+grep -qF "evenly over its range" <<<"$out" && fail "add --help promises points spread evenly over the range"
 run "$work/empty" frobnicate; expect 2 "unknown verb 'frobnicate'" "unknown verb"
 run "$work/empty" list --bogus; expect 2 "unknown option --bogus" "unknown option"
 run "$work/empty" show; expect 2 "usage: zmatch-library show NAME" "a missing operand"
@@ -70,7 +76,17 @@ run "$work/empty" add ZPT3 "$work/files/one.s1p" --freqs 100,1,2,3,4,5,6,7,8,9,1
 run "$work/empty" add ZPT3 "$work/files/one.s1p" --freqs 100,abc; expect 2 "--freqs: 'abc' is not a frequency in MHz" "--freqs not a number"
 run "$work/empty" show ZPT3; expect 1 "ZPT3 is not in the library" "show of a missing device"
 run "$work/empty" remove ZPT3; expect 1 "ZPT3 is not in the library" "remove of a missing device"
+run "$work/empty" add ZPT3 "$work/files/complex.s1p"; expect 1 "complex.s1p: line 1: bad option line: a complex reference impedance is not supported" "a complex reference"
 run "$work/empty" add ZPT3 "$work/files/one.s1p" --freqs 100,150; expect 0 "interpolated linearly" "--freqs between points"
+run "$work/empty" add ZPT3 "$work/files/one.s1p" --freqs " 100 , 150,200" --replace; expect 0 "took 100, 150, 200 MHz" "--freqs with blanks around the commas"
+run "$work/empty" add ZPT4 "$work/files/bom.s1p"; expect 0 "added ZPT4: 1 point, 100 to 100 MHz" "a file that begins with a byte-order mark"
+# The frequencies that show prints, typed back, are the file's own points.
+run "$work/empty" add ZPT5 "$work/files/odd.s1p"; expect 0 "added ZPT5: 3 points, 100 to 200 MHz" "add of odd frequencies"
+run "$work/empty" show ZPT5; expect 0 "ZPT5: 3 points" "show of odd frequencies"
+printed=$(awk 'NR > 3 { printf "%s%s", sep, $1; sep = "," }' <<<"$out")
+[[ $printed == "100,150.12346,200" ]] || fail "show printed the frequencies $printed"
+run "$work/empty" add ZPT6 "$work/files/odd.s1p" --freqs "$printed"; expect 0 "all are points of the file" "--freqs as show printed them"
+run "$work/empty" remove ZPT4; expect 0 "removed ZPT4" "remove of the byte-order mark's device"
 run "$work/empty" show ZPT3; expect 0 "note: some points were interpolated" "show tells an interpolated device"
 run "$work/empty" remove ZPT3; expect 0 "removed ZPT3" "remove"
 

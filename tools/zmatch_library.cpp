@@ -1,6 +1,7 @@
 // zmatch-library: keeps the device library (devfile.asc and datafile.bin) that the impedance
 // entry screen reads: lists and shows its devices, imports Touchstone files, removes devices,
 // and builds a library from its readable source (the build makes the sample library with it).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -45,9 +46,12 @@ constexpr VerbRow Verbs[] = {
      "Imports a Touchstone file (version 1.x or 2.0; S, Y or Z data) as device NAME.\n"
      "A 1-port's S11 gives the input and the output impedance; a 2-port's S11 the input and\n"
      "S22 the output impedance, each with the other port terminated in its reference.\n"
-     "Without --freqs a file of at most 11 points is taken whole, a longer one gives 11 of its\n"
-     "points spread evenly over its range. --freqs takes up to 11 frequencies in MHz within the\n"
-     "file's range; between the file's points S is interpolated linearly (real and imaginary).\n"
+     "Without --freqs a file of at most 11 points is taken whole. From a longer one 11 of its\n"
+     "points are taken by their position in the file: the first, the last and nine between them at\n"
+     "equal steps through the list of points (equal steps in frequency only when the file's are).\n"
+     "--freqs takes up to 11 frequencies in MHz within the file's range, separated by commas; a\n"
+     "frequency as this tool prints it names the file's point; between the file's points S is\n"
+     "interpolated linearly (real and imaginary).\n"
      "NAME is what the entry screen builds: 7R, ZPT, KE or WD followed by the device number,\n"
      "1 to 6 digits without leading zeros. An existing NAME is refused unless --replace."},
     {Verb::Remove, "remove", 1, false, "remove NAME", "Removes the device from the library."},
@@ -150,9 +154,13 @@ std::string parseArguments(const std::vector<std::string>& args, Arguments& out)
 }
 
 std::string parseFrequencies(std::string_view text, std::vector<double>& out) {
+    constexpr std::string_view Blanks = " \t";
     while (true) {
         const size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
+        std::string_view item = text.substr(0, comma);
+        // "100, 200": blanks around a comma are the user's layout, not part of the number.
+        item.remove_prefix(std::min(item.size(), item.find_first_not_of(Blanks)));
+        item.remove_suffix(item.size() - std::min(item.size(), item.find_last_not_of(Blanks) + 1));
         double value = 0.0;
         const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
         if (item.empty() || error != std::errc() || end != item.data() + item.size() || !std::isfinite(value))

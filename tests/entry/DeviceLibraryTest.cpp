@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "entry/DeviceData.h"
 #include "entry/DeviceLibrary.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
 #include "platform/DiskError.h"
+#include "platform/FolderLock.h"
 #include "tests/entry/LibraryFiles.h"
 #include "tests/support/Session.h"
 
@@ -176,6 +178,38 @@ TEST_F(LookUpDevice, NotFoundShowsTheNameAndWaitsForAKeyOrAClick) {
     const SessionOutcome out = lookUp(std::string(5000, 'Z').c_str(), 'I', Script().click(300, 60), result);
     EXPECT_EQ(result, DeviceNotFound);
     EXPECT_TRUE(out.backend->scriptFinished());
+}
+
+// The library tool changes the pair under an exclusive lock on the folder. The lookup waits for
+// the change to end and reads the pair it leaves; a change that does not end within the wait is
+// said, and nothing is read.
+TEST_F(LookUpDevice, WaitsForAChangeOfTheLibraryToEnd) {
+    writeThreeDevices();
+    std::string error;
+    {
+        FolderLock change;
+        ASSERT_EQ(change.take(currentPlace(), FolderLockKind::Exclusive, {}, error), FolderLockState::Held);
+        int result;
+        lookUp("ZPT7777", 'I', Script().key('k'), result);
+        EXPECT_EQ(result, LibraryBusy);
+        EXPECT_TRUE(showsText(16, 55, 15, "The device library is being changed. Please enter manually or try again."));
+        EXPECT_EQ(circuit.frequencyCount, 0);
+    }
+
+    // ZPT7777 alone, with other points: the library as the change leaves it.
+    FolderLock change;
+    ASSERT_EQ(change.take(currentPlace(), FolderLockKind::Exclusive, {}, error), FolderLockState::Held);
+    std::thread changing([&change] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writeLibrary(indexRecord("ZPT7777", "4") + endRecord(), pointBytes(pointsOf(3, 4)));
+        change.release();
+    });
+    int result;
+    lookUp("ZPT7777", 'I', Script(), result);
+    changing.join();
+    ASSERT_EQ(result, DeviceLoaded);
+    ASSERT_EQ(circuit.frequencyCount, 4);
+    EXPECT_EQ(circuit.frequencies[3], pointsOf(3, 4)[3][0]);
 }
 
 TEST_F(LookUpDevice, RefusesADamagedDeviceAndLoadsNothing) {

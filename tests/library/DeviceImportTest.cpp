@@ -93,6 +93,25 @@ TEST(DeviceImport, InterpolatesSLinearlyBetweenTheFilesPoints) {
     EXPECT_EQ(own.points[1].frequency, 200);
 }
 
+// The tool shows a frequency as the shortest text of its single-precision value; that text typed
+// back into --freqs is the file's point, even where it lies just outside the range in double.
+TEST(DeviceImport, AFrequencyAsTheToolPrintsItIsTheFilesPoint) {
+    // "100" below the first point, "150.12346" between points, "200" above the last.
+    const TouchstoneNetwork n = network(1, {at(100.000003, 0.1), at(150.123456789, 0.2), at(199.999995, 0.3)});
+    std::vector<double> typed;
+    for (const ScatteringPoint& p : n.points) typed.push_back(std::stod(megahertzText(p.frequency)));
+    ASSERT_EQ(typed, (std::vector<double>{100, 150.12346, 200}));
+    const ImportedDevice d = importNetwork(n, typed);
+    ASSERT_EQ(d.error, "");
+    EXPECT_FALSE(d.interpolated) << d.note;
+    ASSERT_EQ(d.points.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.points[i].frequency, float(n.points[i].frequency)) << i;
+        const double s = n.points[i].s11.real();
+        EXPECT_NEAR(d.points[i].inputResistance, 50 * (1 + s) / (1 - s), 1e-4) << i;
+    }
+}
+
 TEST(DeviceImport, SpreadsElevenOfALongFilesPointsOverItsRange) {
     std::vector<ScatteringPoint> points;
     points.push_back(at(0.0, 0.3));  // DC: no place in the library

@@ -10,6 +10,7 @@
 #include "library/LibraryStore.h"
 #include "library/Touchstone.h"
 #include "model/Circuit.h"
+#include "platform/DiskError.h"
 #include "tests/entry/LibraryFiles.h"
 #include "tests/support/Session.h"
 
@@ -32,9 +33,17 @@ class LibraryStore : public LibraryDirectory {
    protected:
     void TearDown() override {
         setSaveFaultHook({});
+        setFileOpener({});
         LibraryDirectory::TearDown();
     }
     static std::string here() { return std::filesystem::current_path().string(); }
+
+    // A change as the tool's run makes it: under the folder's exclusive lock.
+    static std::string changeAsTheToolDoes(const Library& updated) {
+        FolderLock lock;
+        const std::string error = lockFolder(here(), lock);
+        return error.empty() ? saveLibrary(here(), updated) : error;
+    }
 
     static LibraryDevice device(const std::string& name, int d, int count) {
         LibraryDevice device{name, {}, false};
@@ -135,6 +144,32 @@ TEST_F(LibraryStore, RemoveAndListAgreeWithTheLookup) {
     EXPECT_FALSE(lookUp("ZPT2"));
     EXPECT_TRUE(samePoints(*lookUp("KE3"), library.devices[1].points)) << "moved up by the removed block";
     EXPECT_TRUE(samePoints(*lookUp("7R1"), library.devices[0].points));
+}
+
+// The tool's change run at the instant between the lookup's two reads (after the index, as the
+// points' file is opened) waits for the lookup: the lookup reads the pair as it was, and the
+// change is made once the lookup is done. Never the old index with the new points.
+TEST_F(LibraryStore, AChangeBetweenTheLookupsTwoReadsWaitsForIt) {
+    Library before;
+    before.devices = {device("7R1", 0, 3), device("ZPT2", 1, 5), device("KE3", 2, 2)};
+    Library after = before;
+    after.devices.erase(after.devices.begin());  // ZPT2's block moves to the start of the data
+    ASSERT_EQ(saveLibrary(here(), before), "");
+
+    std::string changed = "not run";
+    setFileOpener([&changed, &after](const char* path, const char* mode) {
+        if (changed == "not run") changed = changeAsTheToolDoes(after);
+        return std::fopen(path, mode);
+    });
+    const std::optional<std::vector<DevicePoint>> seen = lookUp("ZPT2");
+    setFileOpener({});
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(samePoints(*seen, before.devices[1].points));
+    EXPECT_NE(changed.find("is in use"), std::string::npos) << changed;
+
+    ASSERT_EQ(changeAsTheToolDoes(after), "") << "the lookup is done";
+    EXPECT_EQ(names(loaded()), names(after));
+    EXPECT_TRUE(samePoints(*lookUp("ZPT2"), after.devices[0].points));
 }
 
 struct Interrupted {};

@@ -64,6 +64,14 @@ TEST(TouchstoneReader, ReadsEachFormatUnitAndParameterType) {
         {"comments, blank lines, CR LF", "! made by hand\r\n\r\n# MHz S RI ! options\r\n! between\r\n"
          "100 0.1 0 ! a point\r\n\r\n",
          1, {100}, {50, 50}, 0.1, 0, 0, 0},
+        {"a UTF-8 byte-order mark before the first line",
+         "\xEF\xBB\xBF"
+         "# MHz S RI\n100 0.1 0.2\n",
+         1, {100}, {50, 50}, {0.1, 0.2}, 0, 0, 0},
+        {"a byte-order mark before [Version]",
+         "\xEF\xBB\xBF"
+         "[Version] 2.0\n[Number of Ports] 1\n[Network Data]\n0.1 0.1 0\n",
+         0, {100}, {50, 50}, 0.1, 0, 0, 0},
         {"only the first option line counts", "# MHz S RI\n# GHz S MA R 75\n100 0.1 0.2\n", 1, {100}, {50, 50},
          {0.1, 0.2}, 0, 0, 0},
     };
@@ -128,6 +136,11 @@ TEST(TouchstoneReader, RefusesWithTheLineAndTheReason) {
          "and a resistance)"},
         {"G-parameters", "# MHz G RI\n", 1, "line 1: bad option line: G-parameters are not supported (S, Y or Z only)"},
         {"R without a value", "# MHz S RI R\n", 1, "line 1: bad option line: R needs a resistance above 0 ohms"},
+        {"a complex R", "# MHz S RI R (50+50j)\n100 0 0\n", 1,
+         "line 1: bad option line: a complex reference impedance is not supported (R needs a resistance above 0 "
+         "ohms)"},
+        {"a complex [Reference]", "[Version] 2.0\n[Number of Ports] 1\n[Reference] 50+j25\n", 0,
+         "line 3: a complex reference impedance is not supported (a reference must be a resistance above 0 ohms)"},
         {"two units", "# MHz GHz\n", 1, "line 1: bad option line: two frequency units"},
         {"the option line after the data", "100 0 0\n# MHz\n", 1, "line 2: the option line must come before the data"},
         {"a truncated line", "# MHz S RI\n100 0.1 0 0.2 0 0.3 0\n200" + twoPortLine, 2,
