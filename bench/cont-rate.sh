@@ -5,10 +5,10 @@
 # left button is held on the capacitor's up arrow, and the steps are counted from the value the
 # program saves on the way out; its CPU time (and the X server's) is read from /proc.
 #   bench/cont-rate.sh [PATH/TO/zmatch [PATH/TO/largest_design [SECONDS]]]
-#   (default build-rel/run/zmatch, build-rel/bench/largest_design, 5 s; use a Release build)
+#   (default build-bench/run/zmatch, build-bench/bench/largest_design, 5 s; use a Release build)
 set -euo pipefail
-bin=$(realpath "${1:-build-rel/run/zmatch}")
-writer=$(realpath "${2:-build-rel/bench/largest_design}")
+bin=$(realpath "${1:-build-bench/run/zmatch}")
+writer=$(realpath "${2:-build-bench/bench/largest_design}")
 seconds=${3:-5}
 # The program autosaves: into a temporary folder, not the user's.
 state=$(mktemp -d /tmp/zmatch-state.XXXXXX)

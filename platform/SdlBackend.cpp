@@ -25,6 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto RefreshInterval = std::chrono::microseconds(16667);  // 60 Hz
+constexpr int CatchUpFrames = 4;  // frames late that the beat still makes up
 constexpr auto LatchLifetime = std::chrono::milliseconds(500);
 constexpr int DefaultScale = 2;
 
@@ -224,17 +225,18 @@ class SdlBackend : public Backend {
 
     // Shows a changed picture, at most once per refresh: a loop that draws on every pass (a
     // value stepping while the button is held) waits here for the next frame, so it steps
-    // about once per refresh however fast it could draw. Frames are timed from their start,
-    // so the time spent drawing and showing one does not lengthen the period.
+    // once per refresh however fast it could draw. Frames keep a steady beat timed from their
+    // start, so the time spent drawing and showing one does not lengthen the period, and a
+    // frame or two lost to a stall (the design saved while CONT repeats) are made up at once;
+    // after a longer pause the beat starts anew.
     void presentIfDue() {
         if (!window_) return;
         const bool changed = framebufferGeneration() != shownGeneration_;
         if (!changed && !exposed_) return;
         const Clock::time_point due = frameStart_ + RefreshInterval;
         std::this_thread::sleep_until(due);
-        // On time (or a little late): the next frame keeps the beat; after a pause it starts now.
         const Clock::time_point now = Clock::now();
-        frameStart_ = now - due < RefreshInterval ? due : now;
+        frameStart_ = now - due < CatchUpFrames * RefreshInterval ? due : now;
         present();
     }
 
