@@ -190,8 +190,8 @@ class SdlBackend : public Backend {
         shownGeneration_ = framebufferGeneration();
         SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
         if (!surface) return;
-        const bool whole = exposed_ || surface != surface_ || surface->w != surfaceWidth_ ||
-                           surface->h != surfaceHeight_;
+        const bool whole =
+            exposed_ || surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
         exposed_ = false;
         surface_ = surface;
         surfaceWidth_ = surface->w;
@@ -201,20 +201,23 @@ class SdlBackend : public Backend {
         const bool direct = surface->format->BytesPerPixel == 4;
         WindowPixels target{nullptr, 0, surface->w, surface->h, {}};
         for (int c = 0; c < 16; ++c)
-            target.colours[c] = direct ? SDL_MapRGB(surface->format, vgaPalette[c][0], vgaPalette[c][1], vgaPalette[c][2])
-                                       : 0xFF000000u | uint32_t(vgaPalette[c][0]) << 16 |
-                                             uint32_t(vgaPalette[c][1]) << 8 | vgaPalette[c][2];
+            target.colours[c] =
+                direct ? SDL_MapRGB(surface->format, vgaPalette[c][0], vgaPalette[c][1], vgaPalette[c][2])
+                       : 0xFF000000u | uint32_t(vgaPalette[c][0]) << 16 | uint32_t(vgaPalette[c][1]) << 8 |
+                             vgaPalette[c][2];
         if (!direct) staging_.resize(size_t(surface->w) * size_t(surface->h));
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        target.pixels = direct ? static_cast<uint8_t*>(surface->pixels) : reinterpret_cast<uint8_t*>(staging_.data());
+        target.pixels =
+            direct ? static_cast<uint8_t*>(surface->pixels) : reinterpret_cast<uint8_t*>(staging_.data());
         target.pitch = direct ? surface->pitch : surface->w * 4;
         const std::vector<PixelRect>& changed = shown_.update(framebuffer(), target, whole);
         rects_.clear();
         for (const PixelRect& r : changed) {
             rects_.push_back({r.x, r.y, r.w, r.h});
             if (!direct)
-                SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, target.pixels + ptrdiff_t(r.y) * target.pitch + r.x * 4,
-                                  target.pitch, surface->format->format,
+                SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                                  target.pixels + ptrdiff_t(r.y) * target.pitch + r.x * 4, target.pitch,
+                                  surface->format->format,
                                   static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(r.y) * surface->pitch +
                                       r.x * surface->format->BytesPerPixel,
                                   surface->pitch);

@@ -10,7 +10,8 @@ namespace {
 
 // Framebuffer columns [first, last] of one row, converted and widened to `scale` pixels each,
 // repeated on `scale` window rows, cut at the window's edges.
-void convertSpan(const uint8_t* row, int y, int first, int last, const PixelRect& area, const WindowPixels& window) {
+void convertSpan(const uint8_t* row, int y, int first, int last, const PixelRect& area,
+                 const WindowPixels& window) {
     const int scale = area.w / ScreenWidth;
     const int left = std::max(0, area.x + first * scale);
     const int right = std::min(window.width, area.x + (last + 1) * scale);  // exclusive
@@ -30,10 +31,13 @@ void convertSpan(const uint8_t* row, int y, int first, int last, const PixelRect
 }
 
 // The window rectangle of framebuffer rows [top, bottom] and columns [first, last].
-PixelRect windowRect(const PixelRect& area, int first, int last, int top, int bottom, const WindowPixels& window) {
+PixelRect windowRect(const PixelRect& area, int first, int last, int top, int bottom,
+                     const WindowPixels& window) {
     const int scale = area.w / ScreenWidth;
-    const int x0 = std::max(0, area.x + first * scale), x1 = std::min(window.width, area.x + (last + 1) * scale);
-    const int y0 = std::max(0, area.y + top * scale), y1 = std::min(window.height, area.y + (bottom + 1) * scale);
+    const int x0 = std::max(0, area.x + first * scale),
+              x1 = std::min(window.width, area.x + (last + 1) * scale);
+    const int y0 = std::max(0, area.y + top * scale),
+              y1 = std::min(window.height, area.y + (bottom + 1) * scale);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
@@ -47,16 +51,18 @@ PixelRect picturePlacement(int width, int height) {
 
 ShownPicture::ShownPicture() : shown_(size_t(ScreenWidth) * ScreenHeight) {}
 
-const std::vector<PixelRect>& ShownPicture::update(const uint8_t* frame, const WindowPixels& window, bool whole) {
+const std::vector<PixelRect>& ShownPicture::update(const uint8_t* frame, const WindowPixels& window,
+                                                   bool whole) {
     changed_.clear();
     if (window.width <= 0 || window.height <= 0) return changed_;
     const PixelRect area = picturePlacement(window.width, window.height);
     if (whole) {
         // The margins in colour 0, black.
         for (int y = 0; y < window.height; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(window.pixels + std::ptrdiff_t(y) * window.pitch), window.width,
-                        window.colours[0]);
-        for (int y = 0; y < ScreenHeight; ++y) convertSpan(frame + y * ScreenWidth, y, 0, ScreenWidth - 1, area, window);
+            std::fill_n(reinterpret_cast<uint32_t*>(window.pixels + std::ptrdiff_t(y) * window.pitch),
+                        window.width, window.colours[0]);
+        for (int y = 0; y < ScreenHeight; ++y)
+            convertSpan(frame + y * ScreenWidth, y, 0, ScreenWidth - 1, area, window);
         std::memcpy(shown_.data(), frame, shown_.size());
         changed_.push_back({0, 0, window.width, window.height});
         return changed_;

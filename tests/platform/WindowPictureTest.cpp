@@ -18,10 +18,10 @@ struct Placement {
 
 TEST(WindowPicture, TheLargestWholeScaleThatFitsIsCentred) {
     const Placement cases[] = {
-        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
-        {1300, 980, {10, 10, 1280, 960}},   {1279, 960, {319, 240, 640, 480}},
-        {2000, 960, {360, 0, 1280, 960}},   {1280, 1500, {0, 270, 1280, 960}},
-        {1925, 1445, {2, 2, 1920, 1440}},   {600, 400, {0, 0, 640, 480}},  // too small: top left
+        {640, 480, {0, 0, 640, 480}},     {1280, 960, {0, 0, 1280, 960}},
+        {1300, 980, {10, 10, 1280, 960}}, {1279, 960, {319, 240, 640, 480}},
+        {2000, 960, {360, 0, 1280, 960}}, {1280, 1500, {0, 270, 1280, 960}},
+        {1925, 1445, {2, 2, 1920, 1440}}, {600, 400, {0, 0, 640, 480}},  // too small: top left
     };
     for (const Placement& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -42,7 +42,8 @@ struct Window {
     std::vector<uint32_t> pixels;
     WindowPixels target;
 
-    Window(int w, int h) : width(w), height(h), stride(w + PaddingPixels), pixels(size_t(stride) * h, Padding) {
+    Window(int w, int h)
+        : width(w), height(h), stride(w + PaddingPixels), pixels(size_t(stride) * h, Padding) {
         target = {reinterpret_cast<uint8_t*>(pixels.data()), stride * 4, w, h, {}};
         for (int c = 0; c < 16; ++c) target.colours[c] = 0xFF000000u | uint32_t(c * 0x10203);
     }
@@ -62,10 +63,12 @@ void expectShows(const Window& w, const std::vector<uint8_t>& frame) {
             const int fx = (x - left) / scale;
             const bool inside = x >= left && y >= top && fx < ScreenWidth && fy < ScreenHeight;
             const uint32_t expected = w.target.colours[inside ? frame[size_t(fy) * ScreenWidth + fx] : 0];
-            if (w.at(x, y) != expected && ++wrong <= 3) ADD_FAILURE() << "window pixel (" << x << ", " << y << ")";
+            if (w.at(x, y) != expected && ++wrong <= 3)
+                ADD_FAILURE() << "window pixel (" << x << ", " << y << ")";
         }
         for (int x = w.width; x < w.stride; ++x)
-            if (w.at(x, y) != Window::Padding && ++wrong <= 3) ADD_FAILURE() << "padding written in row " << y;
+            if (w.at(x, y) != Window::Padding && ++wrong <= 3)
+                ADD_FAILURE() << "padding written in row " << y;
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -96,10 +99,14 @@ TEST(WindowPicture, UpdatesOfTheChangedRowsShowTheWholeFramebuffer) {
                     const int x1 = std::min(ScreenWidth - 1, x0 + int(random() % 200));
                     const int y1 = std::min(ScreenHeight - 1, y0 + int(random() % 100));
                     const uint8_t colour = uint8_t(random() % 16);
-                    for (int y = y0; y <= y1; ++y) std::memset(&frame[size_t(y) * ScreenWidth + x0], colour, size_t(x1 - x0 + 1));
+                    for (int y = y0; y <= y1; ++y)
+                        std::memset(&frame[size_t(y) * ScreenWidth + x0], colour, size_t(x1 - x0 + 1));
                 }
-                for (const auto [x, y] : {std::pair{0, 0}, {ScreenWidth - 1, 0}, {0, ScreenHeight - 1},
-                                          {ScreenWidth - 1, ScreenHeight - 1}, {int(random() % ScreenWidth), 0}})
+                for (const auto [x, y] : {std::pair{0, 0},
+                                          {ScreenWidth - 1, 0},
+                                          {0, ScreenHeight - 1},
+                                          {ScreenWidth - 1, ScreenHeight - 1},
+                                          {int(random() % ScreenWidth), 0}})
                     if (random() % 2) frame[size_t(y) * ScreenWidth + x] = uint8_t(random() % 16);
             }
             const std::vector<uint32_t> before = window.pixels;
@@ -110,10 +117,12 @@ TEST(WindowPicture, UpdatesOfTheChangedRowsShowTheWholeFramebuffer) {
             int missed = 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    if (window.at(x, y) != before[size_t(y) * window.stride + x] && !covered(rects, x, y)) ++missed;
+                    if (window.at(x, y) != before[size_t(y) * window.stride + x] && !covered(rects, x, y))
+                        ++missed;
             EXPECT_EQ(missed, 0);
             for (const PixelRect& r : rects) {
-                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= width && r.y + r.h <= height);
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= width &&
+                            r.y + r.h <= height);
             }
         }
     }
