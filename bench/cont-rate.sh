@@ -10,6 +10,8 @@ set -euo pipefail
 bin=$(realpath "${1:-build-bench/run/zmatch}")
 writer=$(realpath "${2:-build-bench/bench/largest_design}")
 seconds=${3:-5}
+# The capacitor's value stops at 999.9 pF: at 60 steps a second, some 16 s from its 2 pF.
+(( seconds >= 1 && seconds <= 15 )) || { echo "CONT rate: hold for 1 to 15 seconds"; exit 2; }
 # The program autosaves: into a temporary folder, not the user's.
 state=$(mktemp -d /tmp/zmatch-state.XXXXXX)
 export XDG_STATE_HOME=$state
@@ -38,7 +40,8 @@ sleep 0.3
 xdotool key --window "$win" X 2>/dev/null || true   # ends the program, which saves on the way out
 wait_for_end 50 || fail "still running after X"
 after=$(capacitance)
-awk -v before="$before" -v after="$after" -v w="$(echo "$w1 - $w0" | bc)" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v hz="$hz" 'BEGIN {
+awk -v before="$before" -v after="$after" -v w0="$w0" -v w1="$w1" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v hz="$hz" 'BEGIN {
+  w = w1 - w0
   steps = int(after - before + 0.5)
   if (steps < 1) { print "CONT rate: no step was taken"; exit 1 }
   printf "CONT on the largest circuit: %d steps in %.2f s, %.1f steps a second\n", steps, w, steps / w

@@ -31,6 +31,9 @@ put() {
   at=$(xdotool getmouselocation | awk '{sub("x:", "", $1); sub("y:", "", $2); print $1, $2}')
   [[ $at == "$2 $3" ]] || fail "$1: the cursor was put at $2 $3 and is at $at"
 }
+# within COMMAND...: runs the command until it succeeds, for up to 5 s (a busy machine may be
+# slow to show a frame or save).
+within() { for _ in $(seq 25); do "$@" && return 0; sleep 0.2; done; return 1; }
 # root X Y: the root position of the centre of framebuffer pixel (X, Y).
 root() { read -r x y < <(at "$1" "$2"); echo $(( left + x )) $(( top + y )); }
 
@@ -56,25 +59,28 @@ press 0.2 1 0 Return Escape
 sleep 1
 kill -0 $app 2>/dev/null || fail "the program ended in the editor: $(cat "$work/log")"
 autosave=$XDG_STATE_HOME/zmatch/autosave.zmatch   # saved on leaving the editor
-grep -q '^capacitance = 1e-11 ' "$autosave" ||
+within grep -q '^capacitance = 1e-11 ' "$autosave" 2>/dev/null ||
   fail "the capacitor is not the 10 pF typed: $(grep '^capacitance' "$autosave")"
 
 # The tuning screen: CONT, the capacitor's up arrow held for a second, then released.
 xdotool mousemove --window "$win" $(at 230 95) click 1; sleep 0.3
 xdotool mousemove --window "$win" $(at 128 8) mousedown 1; sleep 1; xdotool mouseup 1
-sleep 0.5
-stepped=$(area 0 0 639 479)
+# The picture once the last step is shown: the same twice in a row.
+stepped=""
+settled() { local now; sleep 0.3; now=$(area 0 0 639 479); [[ $now == "$stepped" ]] || { stepped=$now; false; }; }
+within settled || fail "the picture kept changing after the release"
 xwd -id "$win" -silent | convert xwd:- "$work/scale2.png"
+shows() { [[ $(area 0 0 639 479) == "$1" ]]; }
 # A window a little larger: the same scale, a margin of 10 pixels, the picture drawn whole.
-xdotool windowsize "$win" 1300 980; sleep 0.8
+xdotool windowsize --sync "$win" 1300 980
 read_scale
 [[ $width == 1300 && $height == 980 && $scale == 2 ]] || fail "the window did not take the size 1300x980 ($width x $height)"
-[[ $(area 0 0 639 479) == "$stepped" ]] || fail "the picture of the partial updates differs from the whole redraw"
+within shows "$stepped" || fail "the picture of the partial updates differs from the whole redraw"
 # Too small for two: one to one, centred, black around it, the same picture pixel for pixel.
-xdotool windowsize "$win" 1000 900; sleep 0.8
+xdotool windowsize --sync "$win" 1000 900
 read_scale
 (( scale == 1 )) || fail "at 1000x900 the scale is $scale"
-[[ $(area 0 0 639 479) == $(convert "$work/scale2.png" -sample 50% -format '%#' info:) ]] ||
+within shows "$(convert "$work/scale2.png" -sample 50% -format '%#' info:)" ||
   fail "at scale 1 the picture differs from the one at scale 2"
 margins=$(xwd -id "$win" -silent | convert xwd:- -fill black -draw "rectangle 180,210 819,689" -format '%[max]' info:)
 [[ $margins == 0 ]] || fail "the picture is not centred in black margins at 1000x900"
