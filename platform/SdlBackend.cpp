@@ -1,6 +1,8 @@
 // The desktop backend: one SDL2 window showing the framebuffer, its keyboard and mouse, and the
 // default CUPS printer. The program polls; every poll pumps the events, shows a changed
 // framebuffer at most once per display refresh, and naps briefly when nothing is pending.
+// The picture is drawn into the window's own surface, scaled by whole factors here, and only
+// the rows that changed are converted and sent: a frame costs little even where no GPU helps.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/CupsPrinter.h"
@@ -17,11 +20,13 @@
 #include "platform/KeyTable.h"
 #include "platform/Palette.h"
 #include "platform/Program.h"
+#include "platform/WindowPicture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto RefreshInterval = std::chrono::milliseconds(16);
+constexpr auto RefreshInterval = std::chrono::microseconds(16667);  // 60 Hz
+constexpr int CatchUpFrames = 4;  // frames late that the beat still makes up
 constexpr auto LatchLifetime = std::chrono::milliseconds(500);
 constexpr int DefaultScale = 2;
 
@@ -76,14 +81,16 @@ class SdlBackend : public Backend {
                                    ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return;
         SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         ScreenWidth, ScreenHeight);
-        if (!renderer_ || !texture_) {
+        // On X11, SDL would back the window's surface with an OpenGL texture redrawn whole on
+        // every update, which without a GPU costs milliseconds a frame; the server's shared
+        // memory image takes just the changed rectangles.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_)) {
             destroyWindow();
             return;
         }
+        surface_ = nullptr;  // the first frame is drawn whole
         SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
         SDL_StartTextInput();
         // The printer's answer is on its way long before the first "P".
@@ -172,12 +179,9 @@ class SdlBackend : public Backend {
     void destroyWindow() {
         if (!window_) return;
         SDL_StopTextInput();
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
+        SDL_DestroyWindow(window_);  // and its surface
         window_ = nullptr;
+        surface_ = nullptr;
         keys_.clear();
         buttons_ = latched_ = 0;
     }
@@ -187,48 +191,63 @@ class SdlBackend : public Backend {
         return videoReady_;
     }
 
-    // Where the picture lies in the window: the largest whole scale that fits, centred.
-    SDL_Rect picture(int width, int height) const {
-        const int scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
-        return {(width - ScreenWidth * scale) / 2, (height - ScreenHeight * scale) / 2, ScreenWidth * scale,
-                ScreenHeight * scale};
-    }
-
+    // Brings the window's surface in step with the framebuffer and sends what changed. A new
+    // or resized surface, or an exposed window, is drawn and sent whole.
     void present() {
-        if (!texture_) return;
-        void* pixels = nullptr;
-        int pitch = 0;
+        if (!window_) return;
         shownGeneration_ = framebufferGeneration();
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-            const uint8_t* source = framebuffer();
-            for (int y = 0; y < ScreenHeight; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + ptrdiff_t(y) * pitch);
-                for (int x = 0; x < ScreenWidth; ++x) {
-                    const uint8_t* rgb = vgaPalette[source[y * ScreenWidth + x] & 15];
-                    row[x] = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
-                }
-            }
-            SDL_UnlockTexture(texture_);
-        }
-        int width = 0, height = 0;
-        SDL_GetRendererOutputSize(renderer_, &width, &height);
-        const SDL_Rect target = picture(width, height);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        SDL_RenderPresent(renderer_);
-        shownAt_ = Clock::now();
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+        if (!surface) return;
+        const bool whole =
+            exposed_ || surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
         exposed_ = false;
+        surface_ = surface;
+        surfaceWidth_ = surface->w;
+        surfaceHeight_ = surface->h;
+        // 32-bit surfaces (every usual desktop) take the pixels directly; others through an
+        // ARGB copy that SDL converts rectangle by rectangle.
+        const bool direct = surface->format->BytesPerPixel == 4;
+        WindowPixels target{nullptr, 0, surface->w, surface->h, {}};
+        for (int c = 0; c < 16; ++c)
+            target.colours[c] =
+                direct ? SDL_MapRGB(surface->format, vgaPalette[c][0], vgaPalette[c][1], vgaPalette[c][2])
+                       : 0xFF000000u | uint32_t(vgaPalette[c][0]) << 16 | uint32_t(vgaPalette[c][1]) << 8 |
+                             vgaPalette[c][2];
+        if (!direct) staging_.resize(size_t(surface->w) * size_t(surface->h));
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        target.pixels =
+            direct ? static_cast<uint8_t*>(surface->pixels) : reinterpret_cast<uint8_t*>(staging_.data());
+        target.pitch = direct ? surface->pitch : surface->w * 4;
+        const std::vector<PixelRect>& changed = shown_.update(framebuffer(), target, whole);
+        rects_.clear();
+        for (const PixelRect& r : changed) {
+            rects_.push_back({r.x, r.y, r.w, r.h});
+            if (!direct)
+                SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                                  target.pixels + ptrdiff_t(r.y) * target.pitch + r.x * 4, target.pitch,
+                                  surface->format->format,
+                                  static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(r.y) * surface->pitch +
+                                      r.x * surface->format->BytesPerPixel,
+                                  surface->pitch);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
     // Shows a changed picture, at most once per refresh: a loop that draws on every pass (a
     // value stepping while the button is held) waits here for the next frame, so it steps
-    // about once per refresh however fast it could draw.
+    // once per refresh however fast it could draw. Frames keep a steady beat timed from their
+    // start, so the time spent drawing and showing one does not lengthen the period, and a
+    // frame or two lost to a stall (the design saved while CONT repeats) are made up at once;
+    // after a longer pause the beat starts anew.
     void presentIfDue() {
         if (!window_) return;
         const bool changed = framebufferGeneration() != shownGeneration_;
         if (!changed && !exposed_) return;
-        std::this_thread::sleep_until(shownAt_ + RefreshInterval);
+        const Clock::time_point due = frameStart_ + RefreshInterval;
+        std::this_thread::sleep_until(due);
+        const Clock::time_point now = Clock::now();
+        frameStart_ = now - due < CatchUpFrames * RefreshInterval ? due : now;
         present();
     }
 
@@ -322,16 +341,14 @@ class SdlBackend : public Backend {
         int wx = 0, wy = 0, width = 0, height = 0;
         SDL_GetMouseState(&wx, &wy);
         SDL_GetWindowSize(window_, &width, &height);
-        const SDL_Rect area = picture(width, height);
+        const PixelRect area = picturePlacement(width, height);
         const int scale = area.w / ScreenWidth;
         const int fx = (wx - area.x) / scale - (wx < area.x ? 1 : 0);
         const int fy = (wy - area.y) / scale - (wy < area.y ? 1 : 0);
+        // Outside the ranges the program reads the nearest point inside them; the desktop
+        // cursor itself is never moved, so it can always leave the window.
         x_ = std::clamp(fx, rangeX_[0], rangeX_[1]);
         y_ = std::clamp(fy, rangeY_[0], rangeY_[1]);
-        // Over the picture but outside the ranges: the cursor goes back to where the program
-        // says it is. Over the margins it may pass, so that it can leave the window.
-        const bool overPicture = fx >= 0 && fx < ScreenWidth && fy >= 0 && fy < ScreenHeight;
-        if (overPicture && (fx != x_ || fy != y_)) warpTo(x_, y_, area);
     }
 
     static int globalButtons() {
@@ -342,28 +359,23 @@ class SdlBackend : public Backend {
     void confine() {
         x_ = std::clamp(x_, rangeX_[0], rangeX_[1]);
         y_ = std::clamp(y_, rangeY_[0], rangeY_[1]);
-        if (!window_ || SDL_GetMouseFocus() != window_) return;
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        warpTo(x_, y_, picture(width, height));
-    }
-
-    void warpTo(int x, int y, const SDL_Rect& area) {
-        const int scale = area.w / ScreenWidth;
-        SDL_WarpMouseInWindow(window_, area.x + x * scale + scale / 2, area.y + y * scale + scale / 2);
     }
 
     bool videoReady_ = false;
     std::string title_ = ProgramName;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the window's surface last drawn into, and its size
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
+    ShownPicture shown_;
+    std::vector<uint32_t> staging_;  // for surfaces of other than 32 bits a pixel
+    std::vector<SDL_Rect> rects_;
     uint64_t shownGeneration_ = 0;
     static constexpr int IdleNapsBeforeBlocking = 20;
     static constexpr int IdleWaitMilliseconds = 50;  // input ends the wait at once
     uint64_t napGeneration_ = 0;
     int idleNaps_ = 0;
-    Clock::time_point shownAt_{};
+    Clock::time_point frameStart_{};
     bool exposed_ = false;
     bool cursorShown_ = false;
     std::deque<int> keys_;
