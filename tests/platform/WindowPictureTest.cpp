@@ -81,7 +81,7 @@ bool covered(const std::vector<PixelRect>& rects, int x, int y) {
 
 TEST(WindowPicture, UpdatesOfTheChangedRowsShowTheWholeFramebuffer) {
     std::mt19937 random(17);
-    for (const auto [width, height] : {std::pair{640, 480}, {1300, 980}, {1925, 1445}}) {
+    for (const auto& [width, height] : {std::pair{640, 480}, {1300, 980}, {1925, 1445}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         Window window(width, height);
         std::vector<uint8_t> frame(size_t(ScreenWidth) * ScreenHeight);
@@ -102,7 +102,7 @@ TEST(WindowPicture, UpdatesOfTheChangedRowsShowTheWholeFramebuffer) {
                     for (int y = y0; y <= y1; ++y)
                         std::memset(&frame[size_t(y) * ScreenWidth + x0], colour, size_t(x1 - x0 + 1));
                 }
-                for (const auto [x, y] : {std::pair{0, 0},
+                for (const auto& [x, y] : {std::pair{0, 0},
                                           {ScreenWidth - 1, 0},
                                           {0, ScreenHeight - 1},
                                           {ScreenWidth - 1, ScreenHeight - 1},
@@ -112,7 +112,9 @@ TEST(WindowPicture, UpdatesOfTheChangedRowsShowTheWholeFramebuffer) {
             const std::vector<uint32_t> before = window.pixels;
             const std::vector<PixelRect> rects = shown.update(frame.data(), window.target, false);
             expectShows(window, frame);
-            if (round == 0) EXPECT_TRUE(rects.empty());
+            if (round == 0) {
+                EXPECT_TRUE(rects.empty());
+            }
             // Every window pixel that changed lies in a rectangle answered for the window to send.
             int missed = 0;
             for (int y = 0; y < height; ++y)
