@@ -11,6 +11,10 @@ constexpr double FirstPassReference = 10.0;
 // design with elements starts on the tuning screen with that selection.
 int runProgram(const MainScreenState* opened = nullptr);
 
+// The tuning screen of a design opened with elements, as the program shows it before its first
+// pass (which then draws the traces): analysed, drawn whole, and its own selection shown.
+void drawOpenedDesign(MainScreenState& s, const MainScreenState& opened);
+
 // The parts of the whole tuning screen. The first pass and the redraw after editing draw them
 // all, each in its own order.
 enum class ScreenPart {
