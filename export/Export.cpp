@@ -79,6 +79,13 @@ namespace {
 // A line's delay in seconds: its length in wavelengths at its reference frequency.
 double lineDelay(const Element& e) { return e.electricalLength / (e.referenceFrequency * MegaHertz); }
 
+// A SPICE simulator finds its operating point before an AC analysis, even of a linear network,
+// and inductors and shorted lines are shorts there: two of them to ground (a shunt inductor
+// beside a shorted stub, or the load's inductor) close a loop of shorts that it cannot solve.
+// Each such branch to ground carries this resistance in series, which breaks every loop and
+// which no analysis sees (a nano-ohm beside reactances of ohms).
+constexpr double LoopBreakOhms = 1e-9;
+
 struct Netlist {
     std::string text;
     std::string problem;
@@ -92,9 +99,15 @@ struct Netlist {
 
     // The lumped kinds between nodes a and b: CAP and SLC as L and C in series, IND and PLC as
     // L and C side by side. A zero inductance is a short, as the model takes it.
-    void lumped(int j, const Element& e, const std::string& a, const std::string& b) {
+    void lumped(int j, const Element& e, const std::string& a, std::string b) {
         const std::string id = std::to_string(j);
-        switch (elementKind(e.kindFlags)) {
+        // To ground, an inductor's branch is a short at DC: its loop-breaking resistance first.
+        const ElementKind kind = elementKind(e.kindFlags);
+        if (b == "0" && (kind == Ind || kind == Plc)) {
+            add("R" + id + " r" + id + " 0 " + shortestText(LoopBreakOhms) + "  ; breaks DC loops");
+            b = "r" + id;
+        }
+        switch (kind) {
             case Cap:
             case Slc:
                 if (e.inductance != 0) {
@@ -124,7 +137,7 @@ struct Netlist {
     // share (C / n in series with L n, which keeps the effective capacitance C / (1 - w^2 L C)
     // per section) at the middle of each.
     void distributed(int j, const Element& first, const Element* second, const std::string& a,
-                     const std::string& b) {
+                     const std::string& b, const std::vector<double>& frequencies) {
         const std::string id = std::to_string(j);
         const double delay = lineDelay(first);
         const double inductance = first.lineImpedance * delay;  // the whole line's L and C
@@ -137,15 +150,17 @@ struct Netlist {
             line("T" + id, b, "0", a, "0", std::sqrt(inductance / loaded), std::sqrt(inductance * loaded));
             return;
         }
-        const int n = DistCapSections;
-        add("* the loaded line as " + std::to_string(n) + " sections, each with its share of the capacitors");
-        const double section = delay / n;
+        const int n = distCapSections(first, second, frequencies);
+        add("* the loaded line as " + std::to_string(n) + " sections: the line's L / n in series (in halves at the");
+        add("* ends), at each joint the line's C / n to ground and the capacitors' shares, C / n in series");
+        add("* with L n (which keeps each capacitor's effective capacitance C / (1 - w^2 L C) per section)");
         std::string from = b;
         for (int k = 0; k <= n; ++k) {
             const std::string to = k == n ? a : "d" + id + "_" + std::to_string(k);
-            const double length = k == 0 || k == n ? section / 2 : section;
-            line("T" + id + "_" + std::to_string(k), from, "0", to, "0", first.lineImpedance, length);
+            const double share = (k == 0 || k == n ? 0.5 : 1.0) / n;
+            add("L" + id + "_" + std::to_string(k) + " " + from + " " + to + " " + shortestText(inductance * share));
             if (k == n) break;
+            add("C" + id + "_" + std::to_string(k) + " " + to + " 0 " + shortestText(capacitance / n));
             const Element* caps[] = {&first, second};
             for (int c = 0; c < 2; ++c) {
                 const Element* e = caps[c];
@@ -168,6 +183,25 @@ struct Netlist {
             add("* " + (k == 0 ? std::to_string(slot) + ": " : std::string()) + lines[k]);
     }
 };
+
+}  // namespace
+
+int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies) {
+    const double delay = lineDelay(first);
+    const double inductance = first.lineImpedance * delay, capacitance = delay / first.lineImpedance;
+    double turns = 0;  // the loaded line's length in wavelengths (of its |propagation|)
+    for (double f : frequencies) {
+        const double w = 2 * std::numbers::pi * f * MegaHertz;
+        double loaded = capacitance;
+        for (const Element* e : {&first, second})
+            if (e) loaded += e->capacitance / (1 - w * w * e->inductance * e->capacitance);
+        turns = std::max(turns, f * MegaHertz * std::sqrt(inductance * std::fabs(loaded)));
+    }
+    const double wanted = std::ceil(turns * DistCapSectionsPerWavelength);
+    return !(wanted < MaxDistCapSections) ? MaxDistCapSections : std::max(MinDistCapSections, int(wanted));
+}
+
+namespace {
 
 // A line's impedance and length must be those a SPICE line can hold.
 std::string lineProblem(int j, const Element& e) {
@@ -192,6 +226,7 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
     net.add("");
     net.add(".subckt zmatch_network src load");
 
+    const std::vector<double> frequencies = designFrequenciesAscending(design);
     int lastInPath = 0;
     for (int j = 1; j <= design.elementCount; ++j)
         if (inPath(design.elements[j].kindFlags)) lastInPath = j;
@@ -211,8 +246,10 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
         if (placementOf(e.kindFlags) == Placement::Shunt) {
             if (kind == TxOpen)
                 net.line("T" + id, node, "0", "o" + id, "0", e.lineImpedance, lineDelay(e));
-            else if (kind == TxShrt)
-                net.line("T" + id, node, "0", "0", "0", e.lineImpedance, lineDelay(e));
+            else if (kind == TxShrt) {
+                net.line("T" + id, node, "0", "s" + id, "0", e.lineImpedance, lineDelay(e));
+                net.add("R" + id + " s" + id + " 0 " + shortestText(LoopBreakOhms) + "  ; the short, breaking DC loops");
+            }
             else
                 net.lumped(j, e, node, "0");
         } else {
@@ -220,7 +257,7 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
             if (kind == TxLine)
                 net.line("T" + id, next, "0", node, "0", e.lineImpedance, lineDelay(e));
             else if (kind == DistCap)
-                net.distributed(j, e, pair ? &design.elements[j + 1] : nullptr, next, node);
+                net.distributed(j, e, pair ? &design.elements[j + 1] : nullptr, next, node, frequencies);
             else
                 net.lumped(j, e, next, node);
             node = next;
@@ -230,27 +267,34 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
     if (node != "src") net.add("Vthrough src " + node + " DC 0  ; the rest is a through connection");
     net.add(".ends zmatch_network");
     net.add("");
-    net.add("* The test bench: at frequency K, 1 A into the source end of instance XK, whose load end");
-    net.add("* carries the design's load at that frequency; the voltage there is the input impedance.");
+    // The load at each frequency: a current-controlled source of gain R (a resistance that may
+    // also be 0 or negative) in series with an inductor and a capacitor whose reactances add up
+    // to X, altered before each analysis.
+    net.add("* The test bench: 1 A into the source end; the voltage there is the input impedance.");
+    net.add("* The load: Hload (a resistance R that may be 0 or negative), Lload and Cload in series,");
+    net.add("* their values altered at each design frequency to the design's load R + jX there.");
+    net.add("Xnetwork in load zmatch_network");
+    net.add("Iin 0 in DC 0 AC 1");
+    net.add("Vsense load hl DC 0");
+    net.add("Hload hl ll Vsense 1");
+    net.add("Lload ll lc 1");
+    net.add("Cload lc 0 1");
     std::string control;
     for (int i = 0; i < design.frequencyCount; ++i) {
         const DesignFrequency& f = design.frequencies[i];
         const std::string k = std::to_string(i + 1);
         const double w = 2 * std::numbers::pi * f.frequency * MegaHertz;
-        net.add("* frequency " + k + ": " + shortestText(f.frequency) + " MHz, load " + shortestText(f.loadResistance) +
-                (f.loadReactance < 0 ? " - j" : " + j") + shortestText(std::fabs(f.loadReactance)) + " ohm");
-        const bool resistance = f.loadResistance != 0, reactance = f.loadReactance != 0;
-        const std::string loadNode = resistance || reactance ? "l" + k : "0";
-        net.add("X" + k + " p" + k + " " + loadNode + " zmatch_network");
-        net.add("I" + k + " 0 p" + k + " DC 0 AC 1");
-        const std::string reactanceNode = resistance && reactance ? "m" + k : resistance ? "0" : loadNode;
-        if (resistance) net.add("R" + k + " " + loadNode + " " + reactanceNode + " " + shortestText(f.loadResistance));
-        if (f.loadReactance > 0) net.add("L" + k + " " + reactanceNode + " 0 " + shortestText(f.loadReactance / w));
-        if (f.loadReactance < 0) net.add("C" + k + " " + reactanceNode + " 0 " + shortestText(-1 / (w * f.loadReactance)));
+        // wL - 1 / (wC) = X with both reactances positive: 1 / (wC) = |X| + ZO.
+        const double shift = std::fabs(f.loadReactance) + design.referenceImpedance;
+        control += "* frequency " + k + ": " + shortestText(f.frequency) + " MHz, load " + shortestText(f.loadResistance) +
+                   (f.loadReactance < 0 ? " - j" : " + j") + shortestText(std::fabs(f.loadReactance)) + " ohm\n";
+        control += "alter Hload gain=" + shortestText(f.loadResistance) + "\n";
+        control += "alter Lload " + shortestText((f.loadReactance + shift) / w) + "\n";
+        control += "alter Cload " + shortestText(1 / (w * shift)) + "\n";
         const std::string hz = shortestText(f.frequency * MegaHertz);
         control += "ac lin 1 " + hz + " " + hz + "\n";
-        control += "let r" + k + " = real(v(p" + k + "))\n";
-        control += "let x" + k + " = imag(v(p" + k + "))\n";
+        control += "let r" + k + " = real(v(in))\n";
+        control += "let x" + k + " = imag(v(in))\n";
         control += "print r" + k + " x" + k + "\n";
     }
     net.add("");
@@ -259,7 +303,9 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
     net.add(".option rshunt=1e15");
     net.add(".control");
     net.add("set numdgt=16");
+    net.add("save in");
     net.text += control;
+    net.add("quit 0");
     net.add(".endc");
     net.add(".end");
     problem.clear();

@@ -31,9 +31,14 @@ std::string shortestText(double value);
 
 // ---- spice ----
 
-// Sections that stand for a DIST CAP whose capacitors have parasitic inductance; without it the
-// loaded line is exact as one line.
-constexpr int DistCapSections = 100;
+// A DIST CAP whose capacitors have parasitic inductance is written as sections of its line, each
+// carrying its share of the capacitors; without it the loaded line is exact as one line. The
+// sections are short against the loaded line's wavelength at every design frequency: at most
+// 1/100 of it, with 20 to 1000 sections.
+constexpr double DistCapSectionsPerWavelength = 100;
+constexpr int MinDistCapSections = 20;
+constexpr int MaxDistCapSections = 1000;
+int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies);
 
 // A netlist that `ngspice -b` runs as it is: the network as subcircuit zmatch_network with ports
 // (source end, load end), and a test bench that prints the input impedance with the design's

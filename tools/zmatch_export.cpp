@@ -56,7 +56,9 @@ const VerbRow Verbs[] = {
      "lines of the element's impedance and delay), and a test bench that prints the input impedance\n"
      "seen from the source end with the design's load at every design frequency K as \"rK = R\" and\n"
      "\"xK = X\" in ohms. A DIST CAP is its loaded line: exact as one line when its capacitors have no\n"
-     "parasitic inductance, otherwise 100 sections each carrying its share of the capacitors."},
+     "parasitic inductance, otherwise lumped sections of its line (each at most 1/100 of the loaded\n"
+     "line's wavelength at every design frequency; 20 to 1000) each carrying its share of the\n"
+     "capacitors."},
     {Verb::Touchstone, "touchstone", {Option::Ref, Option::From, Option::To, Option::Points},
      "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N] [-o FILE.s2p]",
      "Writes the network's own S-parameters as a two-port Touchstone 1.1 file: port 1 at the source\n"
