@@ -29,13 +29,17 @@ BENCHMARK(BM_Spice)->Unit(benchmark::kMillisecond);
 
 void BM_TouchstoneDesignFrequencies(benchmark::State& state) {
     const Design& d = largestDesign();
-    for (auto _ : state) benchmark::DoNotOptimize(touchstoneText(d, "largest", 50, designFrequenciesAscending(d)));
+    std::string problem;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(touchstoneText(d, "largest", 50, designFrequenciesAscending(d), problem));
 }
 BENCHMARK(BM_TouchstoneDesignFrequencies)->Unit(benchmark::kMillisecond);
 
 void BM_TouchstoneSweep10001(benchmark::State& state) {
     const Design& d = largestDesign();
-    for (auto _ : state) benchmark::DoNotOptimize(touchstoneText(d, "largest", 50, sweepFrequencies(10, 1000, 10001)));
+    std::string problem;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(touchstoneText(d, "largest", 50, sweepFrequencies(10, 1000, 10001), problem));
 }
 BENCHMARK(BM_TouchstoneSweep10001)->Unit(benchmark::kMillisecond);
 

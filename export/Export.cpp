@@ -340,20 +340,32 @@ std::vector<double> designFrequenciesAscending(const Design& design) {
 }
 
 namespace {
-// The ladder's ABCD matrix from the source end (port 1) to the load end (port 2).
-textbook::Abcd networkMatrix(const Design& d, double f) {
+// The ladder's ABCD matrix from the source end (port 1) to the load end (port 2), divided by
+// `scale` (kept as its logarithm): a section that no longer propagates grows its matrix
+// exponentially, and long runs of them would leave the doubles' range.
+struct ScaledAbcd {
     textbook::Abcd m{1, 0, 0, 1};
+    double logScale = 0;
+};
+ScaledAbcd networkMatrix(const Design& d, double f) {
+    ScaledAbcd n;
     for (int j = 1; j <= d.elementCount; ++j) {
         const bool pair = startsPair(d, j);
-        m = textbook::elementMatrix(d.elements[j], pair ? &d.elements[j + 1] : nullptr, f) * m;
+        n.m = textbook::elementMatrix(d.elements[j], pair ? &d.elements[j + 1] : nullptr, f) * n.m;
+        const double largest = std::max({std::abs(n.m.a), std::abs(n.m.b), std::abs(n.m.c), std::abs(n.m.d)});
+        if (largest > 0 && std::isfinite(largest)) {
+            n.m = {n.m.a / largest, n.m.b / largest, n.m.c / largest, n.m.d / largest};
+            n.logScale += std::log(largest);
+        }
         if (pair) ++j;
     }
-    return m;
+    return n;
 }
 }  // namespace
 
 std::string touchstoneText(const Design& design, const std::string& title, double reference,
-                           const std::vector<double>& frequencies) {
+                           const std::vector<double>& frequencies, std::string& problem) {
+    problem.clear();
     std::string out;
     out.reserve(frequencies.size() * 200 + 512);
     out += "! " + title + ": the matching network of zmatch as a two-port\n";
@@ -363,19 +375,28 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
     out += "! MHz  S11 (re im)  S21 (re im)  S12 (re im)  S22 (re im)\n";
     using textbook::Complex;
     for (double f : frequencies) {
-        const textbook::Abcd m = networkMatrix(design, f);
+        const ScaledAbcd n = networkMatrix(design, f);
+        const textbook::Abcd& m = n.m;
         const Complex b = m.b / reference, c = m.c * reference;
         const Complex delta = m.a + b + c + m.d;
-        const Complex s[4] = {(m.a + b - c - m.d) / delta, 2.0 / delta, 2.0 * (m.a * m.d - m.b * m.c) / delta,
-                              (-m.a + b - c + m.d) / delta};
+        // Every element is reciprocal and lossless, so AD - BC = 1 and S12 = S21; the scale
+        // cancels in S11 and S22.
+        const Complex through = 2.0 * std::exp(-n.logScale) / delta;
+        const Complex s[4] = {(m.a + b - c - m.d) / delta, through, through, (-m.a + b - c + m.d) / delta};
         out += shortestText(f);
         for (const Complex& v : s) {
-            // A network that cannot be computed at this frequency (a resonance met exactly)
-            // still gives numbers a reader takes: a full reflection.
+            // An element met exactly at its resonance, or an inductor of 0 H to ground, is an
+            // ideal short or open there, which the two-port's numbers cannot hold.
+            if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) {
+                problem = "at " + shortestText(f) +
+                          " MHz an element is an ideal short or open (a resonance met exactly): the network has no "
+                          "S-parameters there";
+                return "";
+            }
             out += ' ';
-            out += shortestText(std::isfinite(v.real()) ? v.real() : 0.0);
+            out += shortestText(v.real());
             out += ' ';
-            out += shortestText(std::isfinite(v.imag()) ? v.imag() : 0.0);
+            out += shortestText(v.imag());
         }
         out += '\n';
     }

@@ -58,9 +58,10 @@ std::vector<double> sweepFrequencies(double from, double to, int points);
 std::vector<double> designFrequenciesAscending(const Design& design);
 
 // The network's two-port Touchstone 1.1 file: port 1 at the source end, port 2 at the load end,
-// S-parameters in RI form against `reference` ohms at each frequency (MHz, ascending).
+// S-parameters in RI form against `reference` ohms at each frequency (MHz, ascending). Answers ""
+// with `problem` set when the network has no S-parameters at one of them.
 std::string touchstoneText(const Design& design, const std::string& title, double reference,
-                           const std::vector<double>& frequencies);
+                           const std::vector<double>& frequencies, std::string& problem);
 
 // ---- table ----
 

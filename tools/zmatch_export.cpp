@@ -200,8 +200,10 @@ int exportTouchstone(const Design& design, const std::string& title, const Argum
     } else {
         frequencies = designFrequenciesAscending(design);
     }
-    return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "",
-                         touchstoneText(design, title, reference, frequencies));
+    std::string problem;
+    const std::string text = touchstoneText(design, title, reference, frequencies, problem);
+    if (!problem.empty()) return refuse(title + ": " + problem);
+    return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", text);
 }
 
 int exportTable(const Design& design, const std::string& title, const Arguments& args) {

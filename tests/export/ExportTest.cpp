@@ -44,7 +44,9 @@ TEST(ExportTouchstone, ReadBackAndLoadedGivesTheAnalysisInputImpedance) {
     for (int k = 0; k < 120; ++k) {
         const Design d = randomdesign::randomDesign(random, k % 10 == 0 ? 0 : 1 + random.pick(40), k % 2 == 1);
         const double reference = k % 3 == 0 ? 50.0 : d.referenceImpedance;
-        const std::string text = touchstoneText(d, "random", reference, designFrequenciesAscending(d));
+        std::string problem;
+        const std::string text = touchstoneText(d, "random", reference, designFrequenciesAscending(d), problem);
+        ASSERT_EQ(problem, "");
         const TouchstoneRead read = readTouchstone(text, 2);
         ASSERT_EQ(read.error, "") << text;
         ASSERT_EQ(read.network.reference[0], reference);
@@ -82,7 +84,8 @@ TEST(ExportTouchstone, OneElementAsWorkedOutByHand) {
         Design d = tenOhm();
         d.elementCount = 1;
         d.elements[1] = c.element;
-        const TouchstoneRead read = readTouchstone(touchstoneText(d, "one", z0, {100}), 2);
+        std::string problem;
+        const TouchstoneRead read = readTouchstone(touchstoneText(d, "one", z0, {100}, problem), 2);
         ASSERT_EQ(read.error, "");
         const ScatteringPoint& p = read.network.points.at(0);
         EXPECT_LT(relativeError(p.s11, c.s11), 1e-12);
@@ -95,16 +98,26 @@ TEST(ExportTouchstone, OneElementAsWorkedOutByHand) {
 TEST(ExportTouchstone, AnEmptyCircuitIsAThroughConnection) {
     Design d = tenOhm();
     d.elementCount = 0;
-    const TouchstoneRead read = readTouchstone(touchstoneText(d, "empty", 50, sweepFrequencies(10, 20, 3)), 2);
+    std::string problem;
+    const TouchstoneRead read = readTouchstone(touchstoneText(d, "empty", 50, sweepFrequencies(10, 20, 3), problem), 2);
     ASSERT_EQ(read.error, "");
     ASSERT_EQ(read.network.points.size(), 3u);
     for (const ScatteringPoint& p : read.network.points) {
         EXPECT_EQ(p.s11, C(0));
         EXPECT_EQ(p.s21, C(1));
     }
-    std::string problem;
     EXPECT_NE(spiceNetlist(d, "empty", problem).find("Vthrough src load"), std::string::npos);
     EXPECT_EQ(problem, "");
+}
+
+// A shunt inductor of 0 H shorts the ports: no S-parameters, and no NaN written.
+TEST(ExportTouchstone, AnIdealShortIsRefusedNotWrittenAsNaN) {
+    Design d = tenOhm();
+    d.elementCount = 1;
+    d.elements[1] = Element{.kindFlags = ShuntBelow | Ind, .capacitance = NearZero, .inductance = 0};
+    std::string problem;
+    EXPECT_EQ(touchstoneText(d, "short", 50, {100}, problem), "");
+    EXPECT_NE(problem.find("at 100 MHz"), std::string::npos) << problem;
 }
 
 TEST(ExportTouchstone, ImpossibleSweepsAreRefused) {
