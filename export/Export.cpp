@@ -88,7 +88,6 @@ constexpr double LoopBreakOhms = 1e-9;
 
 struct Netlist {
     std::string text;
-    std::string problem;
 
     void add(const std::string& line) { text += line + "\n"; }
 
@@ -133,16 +132,15 @@ struct Netlist {
 
     // A DIST CAP (or a pair) between a and b: the section's line loaded with its capacitors.
     // Without parasitic inductance the loaded line is exact as one line of the loaded impedance
-    // Zd and the loaded delay; otherwise the line is cut into sections with the capacitors'
-    // share (C / n in series with L n, which keeps the effective capacitance C / (1 - w^2 L C)
-    // per section) at the middle of each.
+    // Zd and the loaded delay; otherwise the line is cut into lumped sections with each
+    // capacitor's share at every joint.
     void distributed(int j, const Element& first, const Element* second, const std::string& a,
                      const std::string& b, const std::vector<double>& frequencies) {
         const std::string id = std::to_string(j);
         const double delay = lineDelay(first);
         const double inductance = first.lineImpedance * delay;  // the whole line's L and C
         const double capacitance = delay / first.lineImpedance;
-        double added = first.capacitance + (second ? second->capacitance : 0.0);
+        const double added = first.capacitance + (second ? second->capacitance : 0.0);
         const bool parasitic = first.inductance != 0 || (second && second->inductance != 0);
         if (!parasitic) {
             const double loaded = capacitance + added;

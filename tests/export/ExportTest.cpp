@@ -213,6 +213,17 @@ TEST(ExportPicture, TheScreensDrawWithoutAWindow) {
     EXPECT_EQ(framebufferPng(4), "");
 }
 
+// A line SPICE cannot hold is refused with its element named, not written.
+TEST(ExportSpice, ALineWithoutImpedanceIsRefused) {
+    Design d = tenOhm();
+    d.elementCount = 3;
+    d.elements[3] = Element{.kindFlags = LineFamily | Series | TxLine, .lineImpedance = 0, .electricalLength = 0.1,
+                            .referenceFrequency = 100};
+    std::string problem;
+    EXPECT_EQ(spiceNetlist(d, "bad", problem), "");
+    EXPECT_NE(problem.find("element 3: a line needs an impedance"), std::string::npos) << problem;
+}
+
 TEST(ExportNames, TitlesKeepToPrintableText) {
     EXPECT_EQ(designTitle("/a/b/ten-ohm.zmatch"), "ten-ohm.zmatch");
     EXPECT_EQ(designTitle("x\n.end\nV1.zmatch"), "x?.end?V1.zmatch");
