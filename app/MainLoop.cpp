@@ -134,8 +134,10 @@ void editingRequest(MainScreenState& s) {
     changed(s);
 }
 
+}  // namespace
+
 // A design opened with elements: analysed and drawn as after editing, then its own selection.
-void openOnTuningScreen(MainScreenState& s, const MainScreenState& opened) {
+void drawOpenedDesign(MainScreenState& s, const MainScreenState& opened) {
     fullRedraw(s);
     s.selectedElement = opened.selectedElement;
     s.selectedNode = opened.selectedNode;
@@ -146,6 +148,8 @@ void openOnTuningScreen(MainScreenState& s, const MainScreenState& opened) {
     showNode(s.selectedNode);
     mainLoopScreens.drawScreenPart(s, ScreenPart::NodeTable);
 }
+
+namespace {
 
 // One pass of the loop. Answers false once "X" was read.
 bool mainPass(MainScreenState& s) {
@@ -208,7 +212,7 @@ int runProgram(const MainScreenState* opened, const LoopHooks& callerHooks) {
 
     int status = 0;
     try {
-        if (opened && circuit.elementCount > 0) openOnTuningScreen(s, *opened);
+        if (opened && circuit.elementCount > 0) drawOpenedDesign(s, *opened);
         while (mainPass(s)) {
         }
     } catch (const ProgramEnd& end) {

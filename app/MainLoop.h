@@ -22,6 +22,10 @@ int runProgram(const MainScreenState* opened = nullptr, const LoopHooks& hooks =
 // One step of a held CONT repeat, told to the running loop's caller.
 void loopStepping(const MainScreenState& state);
 
+// The tuning screen of a design opened with elements, as the program shows it before its first
+// pass (which then draws the traces): analysed, drawn whole, and its own selection shown.
+void drawOpenedDesign(MainScreenState& s, const MainScreenState& opened);
+
 // The parts of the whole tuning screen. The first pass and the redraw after editing draw them
 // all, each in its own order.
 enum class ScreenPart {

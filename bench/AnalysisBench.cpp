@@ -7,7 +7,7 @@
 #include "bench/LargestCircuit.h"
 #include "model/Analysis.h"
 #include "model/Circuit.h"
-#include "tests/support/AbcdCascade.h"
+#include "model/AbcdCascade.h"
 
 namespace {
 

@@ -324,6 +324,11 @@ Editor enterEditor() {
 
 }  // namespace
 
+void drawEditorEntry() {
+    enterEditor();
+    showSelectPrompt();
+}
+
 int schematicDrawIndex(uint16_t kindFlags) {
     for (const AppendRow& row : AppendRows)
         if (row.kindFlags == kindFlags) return row.drawingIndex;

@@ -10,6 +10,10 @@
 // editor. After "X" it does not return (the program ends).
 void editCircuit();
 
+// The editor's first drawing, as editCircuit shows it before it waits for a choice: the
+// palette, the keypad, the circuit's schematic (and its board), and the select prompt.
+void drawEditorEntry();
+
 // The schematic drawing (0..24) of an element with these kindFlags; -1 for a value the editor
 // never creates.
 int schematicDrawIndex(uint16_t kindFlags);

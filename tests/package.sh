@@ -32,7 +32,8 @@ mkdir -p "$root" "$work" "$home"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 bin=$root/usr/bin/zmatch
 for f in usr/share/zmatch/HELVB.FON usr/share/zmatch/devfile.asc usr/share/zmatch/datafile.bin \
-         usr/share/applications/zmatch.desktop usr/share/man/man1/zmatch.1.gz \
+         usr/share/applications/zmatch.desktop usr/share/man/man1/zmatch.1.gz usr/bin/zmatch-export \
+         usr/share/man/man1/zmatch-export.1.gz \
          usr/share/icons/hicolor/48x48/apps/zmatch.png usr/share/doc/zmatch/copyright; do
   [[ -f $root/$f ]] || fail "the package lacks /$f"
 done
@@ -44,6 +45,10 @@ out=$(user "$bin" --version) && [[ $out == "zmatch "* ]] || fail "--version said
 (user "$bin" --help) | grep -q "usage: zmatch" || fail "--help"
 (user "$bin" --no-such-option 2>/dev/null); status=$?
 [[ $status -eq 2 ]] || fail "an unknown option ended with status $status"
+# The export tool draws with the installed font, from a folder that holds none.
+cp fuzz/seeds-design/ten-ohm.zmatch "$work/"
+(user "$root/usr/bin/zmatch-export" picture ten-ohm.zmatch -o ten-ohm.png) || fail "zmatch-export picture"
+[[ $(file -b "$work/ten-ohm.png") == "PNG image data, 640 x 480"* ]] || fail "zmatch-export drew: $(file -b "$work/ten-ohm.png")"
 
 source tests/lib/x-session.sh
 start_xvfb

@@ -12,7 +12,7 @@
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
 #include "platform/Graphics.h"
-#include "tests/support/AbcdCascade.h"
+#include "model/AbcdCascade.h"
 #include "tests/support/Session.h"
 #include "tests/readouts/TuningScreen.h"
 #include "ui/Theme.h"

@@ -10,7 +10,7 @@
 #include "model/Circuit.h"
 #include "model/ElementModels.h"
 #include "model/SmithPoint.h"
-#include "tests/support/AbcdCascade.h"
+#include "model/AbcdCascade.h"
 
 namespace {
 

@@ -1,21 +1,9 @@
 #include "tests/support/Snapshot.h"
 
-#include <png.h>
-
 #include <cstdio>
 
 #include "platform/Graphics.h"
-#include "platform/Palette.h"
-
-bool writeIndexedPng(const std::string& path, const uint8_t* indices, int width, int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 16;
-    return png_image_write_to_file(&image, path.c_str(), 0, indices, width, vgaPalette) != 0;
-}
+#include "platform/IndexedPng.h"
 
 bool writeFramebufferPng(const std::string& path) {
     return writeIndexedPng(path, framebuffer(), ScreenWidth, ScreenHeight);

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/IndexedPng.h"
+
 // Writes the framebuffer as an indexed PNG in the VGA palette; false when the file cannot be
 // written.
 bool writeFramebufferPng(const std::string& path);
 
-// Writes width x height palette indices, row by row, as an indexed PNG in the VGA palette.
-bool writeIndexedPng(const std::string& path, const uint8_t* indices, int width, int height);
 
 // When the running test has failed, writes the framebuffer as "<TestSuite>.<TestName>.png" in
 // the current directory. For fixtures that cannot derive from PixelTest.

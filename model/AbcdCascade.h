@@ -1,5 +1,6 @@
 // The textbook form of every element as a two-port ABCD matrix in ohms, and the cascade of a
-// whole ladder: the independent reference that the analysis is checked and timed against.
+// whole ladder: the independent reference that the analysis is checked and timed against, and
+// the network's own two-port (S-parameters) that zmatch-export writes.
 #pragma once
 
 #include <complex>

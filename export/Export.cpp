@@ -1,0 +1,681 @@
+#include "export/Export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <numbers>
+
+#include "app/DesignSession.h"
+#include "app/Listing.h"
+#include "design/DesignFile.h"
+#include "model/AbcdCascade.h"
+#include "model/Analysis.h"
+#include "model/ElementModels.h"
+#include "readouts/ReturnLossGraph.h"
+
+namespace {
+
+constexpr double MegaHertz = 1e6;
+
+// A pair's first half, with its second half right after it: both walk as one section.
+bool startsPair(const Design& d, int j) {
+    return d.elements[j].kindFlags == DistCapFirst && j < d.elementCount &&
+           d.elements[j + 1].kindFlags == DistCapSecond;
+}
+
+// The listing's entry for an element, one text line per listing line (the DIST CAP has two).
+std::vector<std::string> listingLines(int slot) {
+    MainScreenState words;
+    std::snprintf(words.seriesWord, sizeof words.seriesWord, "%s", "SERIES ");
+    std::snprintf(words.shuntWord, sizeof words.shuntWord, "%s", "SHUNT ");
+    const std::string text = elementListing(slot, words);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\n\r", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The design in the circuit.
+
+void analyseDesign(const Design& design) {
+    applyDesign(design);
+    analyseCircuit();
+}
+
+Impedance nodeImpedance(int node, int frequency) {
+    const NodeSample& s = circuit.nodes[node][frequency];
+    return {s.resistance * circuit.referenceImpedance, s.reactance * circuit.referenceImpedance};
+}
+
+std::string designTitle(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    std::string title(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    for (char& c : title)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    return title.empty() ? std::string("design") : title;
+}
+
+std::string shortestText(double value) {
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// ---------------------------------------------------------------------------------------------
+// spice
+
+namespace {
+
+// A line's delay in seconds: its length in wavelengths at its reference frequency.
+double lineDelay(const Element& e) { return e.electricalLength / (e.referenceFrequency * MegaHertz); }
+
+// A SPICE simulator finds its operating point before an AC analysis, even of a linear network,
+// and inductors and shorted lines are shorts there: two of them to ground (a shunt inductor
+// beside a shorted stub, or the load's inductor) close a loop of shorts that it cannot solve.
+// Each such branch to ground carries this resistance in series, which breaks every loop and
+// which no analysis sees (a nano-ohm beside reactances of ohms).
+constexpr double LoopBreakOhms = 1e-9;
+
+struct Netlist {
+    std::string text;
+
+    void add(const std::string& line) { text += line + "\n"; }
+
+    void line(const std::string& name, const std::string& a, const std::string& b, const std::string& c,
+              const std::string& d, double impedance, double delay) {
+        add(name + " " + a + " " + b + " " + c + " " + d + " Z0=" + shortestText(impedance) + " TD=" + shortestText(delay));
+    }
+
+    // The lumped kinds between nodes a and b: CAP and SLC as L and C in series, IND and PLC as
+    // L and C side by side. A zero inductance is a short, as the model takes it.
+    void lumped(int j, const Element& e, const std::string& a, std::string b) {
+        const std::string id = std::to_string(j);
+        // To ground, an inductor's branch is a short at DC: its loop-breaking resistance first.
+        const ElementKind kind = elementKind(e.kindFlags);
+        if (b == "0" && (kind == Ind || kind == Plc)) {
+            add("R" + id + " r" + id + " 0 " + shortestText(LoopBreakOhms) + "  ; breaks DC loops");
+            b = "r" + id;
+        }
+        switch (kind) {
+            case Cap:
+            case Slc:
+                if (e.inductance != 0) {
+                    add("L" + id + " " + a + " m" + id + " " + shortestText(e.inductance));
+                    add("C" + id + " m" + id + " " + b + " " + shortestText(e.capacitance));
+                } else {
+                    add("C" + id + " " + a + " " + b + " " + shortestText(e.capacitance));
+                }
+                break;
+            case Ind:
+            case Plc:
+                if (e.inductance == 0)
+                    add("V" + id + " " + a + " " + b + " DC 0  ; no inductance: a short");
+                else
+                    add("L" + id + " " + a + " " + b + " " + shortestText(e.inductance));
+                // An inductor's record holds 1e-30 F here, which the model's sum leaves unseen.
+                if (e.capacitance > NearZero) add("C" + id + " " + a + " " + b + " " + shortestText(e.capacitance));
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A DIST CAP (or a pair) between a and b: the section's line loaded with its capacitors.
+    // Without parasitic inductance the loaded line is exact as one line of the loaded impedance
+    // Zd and the loaded delay; otherwise the line is cut into lumped sections with each
+    // capacitor's share at every joint.
+    void distributed(int j, const Element& first, const Element* second, const std::string& a,
+                     const std::string& b, const std::vector<double>& frequencies) {
+        const std::string id = std::to_string(j);
+        const double delay = lineDelay(first);
+        const double inductance = first.lineImpedance * delay;  // the whole line's L and C
+        const double capacitance = delay / first.lineImpedance;
+        const double added = first.capacitance + (second ? second->capacitance : 0.0);
+        const bool parasitic = first.inductance != 0 || (second && second->inductance != 0);
+        if (!parasitic) {
+            const double loaded = capacitance + added;
+            add("* the loaded line: Zd = sqrt(L / (C + Cd)), delay sqrt(L (C + Cd)) of the whole line");
+            line("T" + id, b, "0", a, "0", std::sqrt(inductance / loaded), std::sqrt(inductance * loaded));
+            return;
+        }
+        const int n = distCapSections(first, second, frequencies);
+        add("* the loaded line as " + std::to_string(n) + " sections: the line's L / n in series (in halves at the");
+        add("* ends), at each joint the line's C / n to ground and the capacitors' shares, C / n in series");
+        add("* with L n (which keeps each capacitor's effective capacitance C / (1 - w^2 L C) per section)");
+        std::string from = b;
+        for (int k = 0; k <= n; ++k) {
+            const std::string to = k == n ? a : "d" + id + "_" + std::to_string(k);
+            const double share = (k == 0 || k == n ? 0.5 : 1.0) / n;
+            add("L" + id + "_" + std::to_string(k) + " " + from + " " + to + " " + shortestText(inductance * share));
+            if (k == n) break;
+            add("C" + id + "_" + std::to_string(k) + " " + to + " 0 " + shortestText(capacitance / n));
+            const Element* caps[] = {&first, second};
+            for (int c = 0; c < 2; ++c) {
+                const Element* e = caps[c];
+                if (!e) continue;
+                const std::string part = id + "_" + std::to_string(k) + "_" + std::to_string(c + 1);
+                if (e->inductance != 0) {
+                    add("L" + part + " " + to + " p" + part + " " + shortestText(e->inductance * n));
+                    add("C" + part + " p" + part + " 0 " + shortestText(e->capacitance / n));
+                } else {
+                    add("C" + part + " " + to + " 0 " + shortestText(e->capacitance / n));
+                }
+            }
+            from = to;
+        }
+    }
+
+    void comment(int slot) {
+        const std::vector<std::string> lines = listingLines(slot);
+        for (size_t k = 0; k < lines.size(); ++k)
+            add("* " + (k == 0 ? std::to_string(slot) + ": " : std::string()) + lines[k]);
+    }
+};
+
+}  // namespace
+
+int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies) {
+    const double delay = lineDelay(first);
+    const double inductance = first.lineImpedance * delay, capacitance = delay / first.lineImpedance;
+    double turns = 0;  // the loaded line's length in wavelengths (of its |propagation|)
+    for (double f : frequencies) {
+        const double w = 2 * std::numbers::pi * f * MegaHertz;
+        double loaded = capacitance;
+        for (const Element* e : {&first, second})
+            if (e) loaded += e->capacitance / (1 - w * w * e->inductance * e->capacitance);
+        turns = std::max(turns, f * MegaHertz * std::sqrt(inductance * std::fabs(loaded)));
+    }
+    const double wanted = std::ceil(turns * DistCapSectionsPerWavelength);
+    return !(wanted < MaxDistCapSections) ? MaxDistCapSections : std::max(MinDistCapSections, int(wanted));
+}
+
+namespace {
+
+// A line's impedance and length must be those a SPICE line can hold.
+std::string lineProblem(int j, const Element& e) {
+    if (!(e.lineImpedance > 0) || !(e.electricalLength > 0) || !(e.referenceFrequency > 0))
+        return "element " + std::to_string(j) +
+               ": a line needs an impedance, a length and a reference frequency above 0 to be written for SPICE";
+    return "";
+}
+
+// Whether an element (or a pair from j) carries the path from the load towards the source.
+bool inPath(uint16_t kindFlags) { return placementOf(kindFlags) == Placement::Series || placementOf(kindFlags) == Placement::None; }
+
+}  // namespace
+
+std::string spiceNetlist(const Design& design, const std::string& title, std::string& problem) {
+    analyseDesign(design);
+    Netlist net;
+    net.add("* " + title + ": the matching network of zmatch, with a test bench (ngspice -b FILE)");
+    net.add("* Elements are numbered from the load (1) towards the source, as zmatch numbers them.");
+    net.add("* The input impedance seen from the source end with the design's load is printed at every");
+    net.add("* design frequency K as \"rK = R\" and \"xK = X\" in ohms.");
+    net.add("");
+    net.add(".subckt zmatch_network src load");
+
+    const std::vector<double> frequencies = designFrequenciesAscending(design);
+    int lastInPath = 0;
+    for (int j = 1; j <= design.elementCount; ++j)
+        if (inPath(design.elements[j].kindFlags)) lastInPath = j;
+    std::string node = "load";
+    for (int j = 1; j <= design.elementCount; ++j) {
+        const Element& e = design.elements[j];
+        const bool pair = startsPair(design, j);
+        net.comment(j);
+        if (pair) net.comment(j + 1);
+        const int last = pair ? j + 1 : j;
+        const ElementKind kind = elementKind(e.kindFlags);
+        if (kind == TxOpen || kind == TxShrt || kind == TxLine || kind == DistCap) {
+            problem = lineProblem(j, e);
+            if (!problem.empty()) return "";
+        }
+        const std::string id = std::to_string(j);
+        if (placementOf(e.kindFlags) == Placement::Shunt) {
+            if (kind == TxOpen)
+                net.line("T" + id, node, "0", "o" + id, "0", e.lineImpedance, lineDelay(e));
+            else if (kind == TxShrt) {
+                net.line("T" + id, node, "0", "s" + id, "0", e.lineImpedance, lineDelay(e));
+                net.add("R" + id + " s" + id + " 0 " + shortestText(LoopBreakOhms) + "  ; the short, breaking DC loops");
+            }
+            else
+                net.lumped(j, e, node, "0");
+        } else {
+            const std::string next = last >= lastInPath ? "src" : "n" + std::to_string(last);
+            if (kind == TxLine)
+                net.line("T" + id, next, "0", node, "0", e.lineImpedance, lineDelay(e));
+            else if (kind == DistCap)
+                net.distributed(j, e, pair ? &design.elements[j + 1] : nullptr, next, node, frequencies);
+            else
+                net.lumped(j, e, next, node);
+            node = next;
+        }
+        j = last;
+    }
+    if (node != "src") net.add("Vthrough src " + node + " DC 0  ; the rest is a through connection");
+    net.add(".ends zmatch_network");
+    net.add("");
+    // The load at each frequency: a current-controlled source of gain R (a resistance that may
+    // also be 0 or negative) in series with an inductor and a capacitor whose reactances add up
+    // to X, altered before each analysis.
+    net.add("* The test bench: 1 A into the source end; the voltage there is the input impedance.");
+    net.add("* The load: Hload (a resistance R that may be 0 or negative), Lload and Cload in series,");
+    net.add("* their values altered at each design frequency to the design's load R + jX there.");
+    net.add("Xnetwork in load zmatch_network");
+    net.add("Iin 0 in DC 0 AC 1");
+    net.add("Vsense load hl DC 0");
+    net.add("Hload hl ll Vsense 1");
+    net.add("Lload ll lc 1");
+    net.add("Cload lc 0 1");
+    std::string control;
+    for (int i = 0; i < design.frequencyCount; ++i) {
+        const DesignFrequency& f = design.frequencies[i];
+        const std::string k = std::to_string(i + 1);
+        const double w = 2 * std::numbers::pi * f.frequency * MegaHertz;
+        // wL - 1 / (wC) = X with both reactances positive: 1 / (wC) = |X| + ZO.
+        const double shift = std::fabs(f.loadReactance) + design.referenceImpedance;
+        control += "* frequency " + k + ": " + shortestText(f.frequency) + " MHz, load " + shortestText(f.loadResistance) +
+                   (f.loadReactance < 0 ? " - j" : " + j") + shortestText(std::fabs(f.loadReactance)) + " ohm\n";
+        control += "alter Hload gain=" + shortestText(f.loadResistance) + "\n";
+        control += "alter Lload " + shortestText((f.loadReactance + shift) / w) + "\n";
+        control += "alter Cload " + shortestText(1 / (w * shift)) + "\n";
+        const std::string hz = shortestText(f.frequency * MegaHertz);
+        control += "ac lin 1 " + hz + " " + hz + "\n";
+        control += "let r" + k + " = real(v(in))\n";
+        control += "let x" + k + " = imag(v(in))\n";
+        control += "print r" + k + " x" + k + "\n";
+    }
+    net.add("");
+    net.add("* Every node gets 1e-15 S to ground for the operating point (series capacitors and open");
+    net.add("* stubs leave nodes without a DC path); beside impedances of ohms to megohms it is unseen.");
+    net.add(".option rshunt=1e15");
+    net.add(".control");
+    net.add("set numdgt=16");
+    net.add("save in");
+    net.text += control;
+    net.add("quit 0");
+    net.add(".endc");
+    net.add(".end");
+    problem.clear();
+    return net.text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// touchstone
+
+std::string sweepProblem(double from, double to, long long points) {
+    if (!(from > 0) || !std::isfinite(from)) return "--from: a frequency above 0 MHz is needed";
+    if (!(to > 0) || !std::isfinite(to)) return "--to: a frequency above 0 MHz is needed";
+    if (!(from < to)) return "--from must lie below --to";
+    if (points < 1 || points > MaxSweepPoints)
+        return "--points: 1 to " + std::to_string(MaxSweepPoints) + " points";
+    return "";
+}
+
+std::vector<double> sweepFrequencies(double from, double to, int points) {
+    std::vector<double> f(static_cast<size_t>(points));
+    for (int k = 0; k < points; ++k) f[size_t(k)] = points == 1 ? from : from + (to - from) * k / (points - 1);
+    f.back() = points == 1 ? from : to;
+    return f;
+}
+
+std::vector<double> designFrequenciesAscending(const Design& design) {
+    std::vector<double> f;
+    for (int i = 0; i < design.frequencyCount; ++i) f.push_back(design.frequencies[i].frequency);
+    std::sort(f.begin(), f.end());
+    f.erase(std::unique(f.begin(), f.end()), f.end());
+    return f;
+}
+
+namespace {
+// The ladder's ABCD matrix from the source end (port 1) to the load end (port 2), divided by
+// `scale` (kept as its logarithm): a section that no longer propagates grows its matrix
+// exponentially, and long runs of them would leave the doubles' range.
+struct ScaledAbcd {
+    textbook::Abcd m{1, 0, 0, 1};
+    double logScale = 0;
+};
+ScaledAbcd networkMatrix(const Design& d, double f) {
+    ScaledAbcd n;
+    for (int j = 1; j <= d.elementCount; ++j) {
+        const bool pair = startsPair(d, j);
+        n.m = textbook::elementMatrix(d.elements[j], pair ? &d.elements[j + 1] : nullptr, f) * n.m;
+        const double largest = std::max({std::abs(n.m.a), std::abs(n.m.b), std::abs(n.m.c), std::abs(n.m.d)});
+        if (largest > 0 && std::isfinite(largest)) {
+            n.m = {n.m.a / largest, n.m.b / largest, n.m.c / largest, n.m.d / largest};
+            n.logScale += std::log(largest);
+        }
+        if (pair) ++j;
+    }
+    return n;
+}
+}  // namespace
+
+std::string touchstoneText(const Design& design, const std::string& title, double reference,
+                           const std::vector<double>& frequencies, std::string& problem) {
+    problem.clear();
+    std::string out;
+    out.reserve(frequencies.size() * 200 + 512);
+    out += "! " + title + ": the matching network of zmatch as a two-port\n";
+    out += "! port 1: the source end; port 2: the load end; S-parameters against " + shortestText(reference) +
+           " ohm\n";
+    out += "# MHZ S RI R " + shortestText(reference) + "\n";
+    out += "! MHz  S11 (re im)  S21 (re im)  S12 (re im)  S22 (re im)\n";
+    using textbook::Complex;
+    for (double f : frequencies) {
+        const ScaledAbcd n = networkMatrix(design, f);
+        const textbook::Abcd& m = n.m;
+        const Complex b = m.b / reference, c = m.c * reference;
+        const Complex delta = m.a + b + c + m.d;
+        // Every element is reciprocal and lossless, so AD - BC = 1 and S12 = S21; the scale
+        // cancels in S11 and S22.
+        const Complex through = 2.0 * std::exp(-n.logScale) / delta;
+        const Complex s[4] = {(m.a + b - c - m.d) / delta, through, through, (-m.a + b - c + m.d) / delta};
+        out += shortestText(f);
+        for (const Complex& v : s) {
+            // An element met exactly at its resonance, or an inductor of 0 H to ground, is an
+            // ideal short or open there, which the two-port's numbers cannot hold.
+            if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) {
+                problem = "at " + shortestText(f) +
+                          " MHz an element is an ideal short or open (a resonance met exactly): the network has no "
+                          "S-parameters there";
+                return "";
+            }
+            out += ' ';
+            out += shortestText(v.real());
+            out += ' ';
+            out += shortestText(v.imag());
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// table
+
+namespace {
+
+struct NodeRow {
+    int node, frequency;
+    double mhz, r, x, magnitude, angle, vswr, returnLoss;
+};
+
+// Every node at every frequency, in the design's frequency order.
+std::vector<NodeRow> nodeRows(const Design& design) {
+    analyseDesign(design);
+    std::vector<NodeRow> rows;
+    for (int node = 0; node <= design.elementCount; ++node) {
+        for (int i = 0; i < design.frequencyCount; ++i) {
+            const Impedance z = nodeImpedance(node, i);
+            const Reflection g =
+                impedanceToReflection(z.resistance / design.referenceImpedance, z.reactance / design.referenceImpedance);
+            double angle = std::fmod(g.angle, 360.0);
+            if (angle > 180) angle -= 360;
+            if (angle <= -180) angle += 360;
+            const double vswr = g.magnitude < 1 ? (1 + g.magnitude) / (1 - g.magnitude) : INFINITY;
+            const double loss = returnLossDb(circuit.nodes[node][i], circuit.sourceConjugate[i]);
+            rows.push_back({node, i + 1, design.frequencies[i].frequency, z.resistance, z.reactance, g.magnitude, angle,
+                            vswr, loss});
+        }
+    }
+    return rows;
+}
+
+struct ValueRow {
+    const char* quantity;
+    double Element::*field;
+    const char* unit;
+};
+constexpr ValueRow ValueRows[] = {
+    {"capacitance", &Element::capacitance, "F"},
+    {"inductance", &Element::inductance, "H"},
+    {"lineImpedance", &Element::lineImpedance, "ohm"},
+    {"electricalLength", &Element::electricalLength, "wavelengths"},
+    {"referenceFrequency", &Element::referenceFrequency, "MHz"},
+    {"stripWidth", &Element::stripWidth, "mil"},
+    {"physicalLength", &Element::physicalLength, "mil"},
+};
+
+// The values an element of this kind holds.
+bool holds(ElementKind kind, const ValueRow& v) {
+    const bool line = kind == TxOpen || kind == TxShrt || kind == TxLine || kind == DistCap;
+    if (v.field == &Element::capacitance) return kind == Cap || kind == Slc || kind == Plc || kind == DistCap;
+    if (v.field == &Element::inductance) return kind == Ind || kind == Slc || kind == Plc || kind == DistCap;
+    return line;
+}
+
+std::string listingText(int slot) {
+    std::string text;
+    for (const std::string& line : listingLines(slot)) {
+        if (!text.empty()) text += "; ";
+        size_t start = line.find_first_not_of(' ');
+        text += start == std::string::npos ? "" : line.substr(start);
+    }
+    return text;
+}
+
+// A number for CSV and JSON: infinities as "inf" in CSV, null in JSON.
+std::string csvNumber(double v) { return std::isinf(v) ? (v > 0 ? "inf" : "-inf") : shortestText(v); }
+std::string jsonNumber(double v) { return std::isfinite(v) ? shortestText(v) : "null"; }
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string tableCsv(const Design& design) {
+    const std::vector<NodeRow> rows = nodeRows(design);
+    std::string out =
+        "node,frequency,frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
+    for (const NodeRow& r : rows) {
+        out += std::to_string(r.node) + "," + std::to_string(r.frequency) + "," + csvNumber(r.mhz) + "," +
+               csvNumber(r.r) + "," + csvNumber(r.x) + "," + csvNumber(r.magnitude) + "," + csvNumber(r.angle) + "," +
+               csvNumber(r.vswr) + "," + csvNumber(r.returnLoss) + "\n";
+    }
+    out += "\nelement,listing,quantity,value,unit\n";
+    for (int j = 1; j <= design.elementCount; ++j) {
+        const Element& e = design.elements[j];
+        const std::string listing = "\"" + listingText(j) + "\"";
+        for (const ValueRow& v : ValueRows)
+            if (holds(elementKind(e.kindFlags), v))
+                out += std::to_string(j) + "," + listing + "," + v.quantity + "," + csvNumber(e.*v.field) + "," + v.unit + "\n";
+    }
+    return out;
+}
+
+std::string tableJson(const Design& design, const std::string& title) {
+    const std::vector<NodeRow> rows = nodeRows(design);
+    std::string out = "{\n  \"design\": " + jsonString(title) + ",\n  \"referenceImpedance\": " +
+                      jsonNumber(design.referenceImpedance) + ",\n  \"nodes\": [\n";
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const NodeRow& r = rows[k];
+        out += "    {\"node\": " + std::to_string(r.node) + ", \"frequency\": " + std::to_string(r.frequency) +
+               ", \"frequencyMHz\": " + jsonNumber(r.mhz) + ", \"R\": " + jsonNumber(r.r) + ", \"X\": " + jsonNumber(r.x) +
+               ", \"reflectionMagnitude\": " + jsonNumber(r.magnitude) + ", \"reflectionAngle\": " + jsonNumber(r.angle) +
+               ", \"VSWR\": " + jsonNumber(r.vswr) + ", \"returnLoss\": " + jsonNumber(r.returnLoss) + "}" +
+               (k + 1 < rows.size() ? "," : "") + "\n";
+    }
+    out += "  ],\n  \"elements\": [\n";
+    for (int j = 1; j <= design.elementCount; ++j) {
+        const Element& e = design.elements[j];
+        char flags[8];
+        std::snprintf(flags, sizeof flags, "0x%04X", unsigned(e.kindFlags));
+        out += "    {\"element\": " + std::to_string(j) + ", \"kindFlags\": \"" + flags +
+               "\", \"listing\": " + jsonString(listingText(j)) + ", \"values\": {";
+        bool first = true;
+        for (const ValueRow& v : ValueRows) {
+            if (!holds(elementKind(e.kindFlags), v)) continue;
+            out += std::string(first ? "" : ", ") + "\"" + v.quantity + "\": {\"value\": " + jsonNumber(e.*v.field) +
+                   ", \"unit\": \"" + v.unit + "\"}";
+            first = false;
+        }
+        out += std::string("}}") + (j < design.elementCount ? "," : "") + "\n";
+    }
+    out += "  ]\n}\n";
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// standard
+
+namespace {
+const std::vector<int> E96 = {100, 102, 105, 107, 110, 113, 115, 118, 121, 124, 127, 130, 133, 137, 140, 143,
+                              147, 150, 154, 158, 162, 165, 169, 174, 178, 182, 187, 191, 196, 200, 205, 210,
+                              215, 221, 226, 232, 237, 243, 249, 255, 261, 267, 274, 280, 287, 294, 301, 309,
+                              316, 324, 332, 340, 348, 357, 365, 374, 383, 392, 402, 412, 422, 432, 442, 453,
+                              464, 475, 487, 499, 511, 523, 536, 549, 562, 576, 590, 604, 619, 634, 649, 665,
+                              681, 698, 715, 732, 750, 768, 787, 806, 825, 845, 866, 887, 909, 931, 953, 976};
+std::vector<int> everyOther(const std::vector<int>& values) {
+    std::vector<int> out;
+    for (size_t k = 0; k < values.size(); k += 2) out.push_back(values[k]);
+    return out;
+}
+const ESeriesRow SeriesRows[] = {
+    {ESeries::E12, "E12", {100, 120, 150, 180, 220, 270, 330, 390, 470, 560, 680, 820}},
+    {ESeries::E24, "E24", {100, 110, 120, 130, 150, 160, 180, 200, 220, 240, 270, 300,
+                           330, 360, 390, 430, 470, 510, 560, 620, 680, 750, 820, 910}},
+    {ESeries::E48, "E48", everyOther(E96)},
+    {ESeries::E96, "E96", E96},
+};
+static_assert(std::size(SeriesRows) == size_t(ESeries::E96) + 1, "one row per series");
+
+// digits x 10^exponent, as the double nearest to it: one rounding only.
+double scaled(int digits, int exponent) {
+    return exponent < 0 ? digits / std::pow(10.0, -exponent) : digits * std::pow(10.0, exponent);
+}
+
+struct PartRow {
+    ElementKind kind;
+    bool capacitor;
+};
+// The parts of each kind that are bought: a DIST CAP's inductance is the capacitor's parasitic.
+constexpr PartRow PartRows[] = {
+    {Cap, true}, {Slc, false}, {Slc, true}, {Ind, false}, {Plc, false}, {Plc, true}, {DistCap, true},
+};
+
+std::vector<double> returnLosses(const Design& d) {
+    analyseDesign(d);
+    std::vector<double> loss;
+    for (int i = 0; i < d.frequencyCount; ++i)
+        loss.push_back(returnLossDb(circuit.nodes[d.elementCount][i], circuit.sourceConjugate[i]));
+    return loss;
+}
+
+std::string fixed(double v, const char* format) {
+    if (std::isnan(v)) return "-";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+}  // namespace
+
+const ESeriesRow* findSeries(std::string_view name) {
+    for (const ESeriesRow& row : SeriesRows)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+std::string seriesNames() {
+    std::string names;
+    for (const ESeriesRow& row : SeriesRows) names += (names.empty() ? "" : ", ") + std::string(row.name);
+    return names;
+}
+
+double nearestStandard(double value, ESeries series) {
+    const std::vector<int>& values = SeriesRows[int(series)].values;
+    const int decade = int(std::floor(std::log10(value))) - 2;  // value / 10^decade in [100, 1000)
+    double best = 0, bestDistance = INFINITY;
+    // The decade's values and the next decade's first, checked around the value's own decade.
+    for (int shift = -1; shift <= 1; ++shift) {
+        for (int digits : values) {
+            const double candidate = scaled(digits, decade + shift);
+            const double distance = std::fabs(std::log(candidate / value));
+            if (distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+StandardResult roundToSeries(const Design& design, ESeries series) {
+    StandardResult result;
+    result.rounded = design;
+    for (int j = 1; j <= design.elementCount; ++j) {
+        Element& e = result.rounded.elements[j];
+        for (const PartRow& part : PartRows) {
+            if (elementKind(e.kindFlags) != part.kind) continue;
+            double& value = part.capacitor ? e.capacitance : e.inductance;
+            if (!(value > 0)) continue;
+            const double standard = nearestStandard(value, series);
+            result.parts.push_back({j, part.capacitor, value, standard});
+            value = standard;
+        }
+    }
+    result.designLoss = returnLosses(design);
+    result.standardLoss = returnLosses(result.rounded);
+    return result;
+}
+
+std::string standardReport(const StandardResult& result, const ESeriesRow& series, const std::string& title) {
+    const std::string name(series.name);
+    std::string out = title + ": each capacitor and inductor at the nearest " + name + " value\n\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "%7s  %-8s  %14s  %14s  %9s\n", "element", "part", "design", name.c_str(), "error");
+    out += line;
+    for (const StandardPart& p : result.parts) {
+        const double unit = p.capacitor ? Picofarad : Nanohenry;
+        const char* unitName = p.capacitor ? "pF" : "nH";
+        const Element& e = result.rounded.elements[p.element];
+        const char* kindWord = "?";
+        for (const ElementKindInfo& k : ElementKinds)
+            if (k.kind == elementKind(e.kindFlags)) kindWord = k.screenWord;
+        std::snprintf(line, sizeof line, "%7d  %-8s  %11.6g %s  %11.6g %s  %+8.2f%%\n", p.element,
+                      (std::string(kindWord) + (p.capacitor ? " C" : " L")).c_str(), p.value / unit, unitName,
+                      p.standard / unit, unitName, (p.standard / p.value - 1) * 100);
+        out += line;
+    }
+    if (result.parts.empty()) out += "        (no capacitors or inductors)\n";
+    out += "\nreturn loss against the source, dB\n";
+    std::snprintf(line, sizeof line, "%12s  %10s  %10s\n", "MHz", "design", name.c_str());
+    out += line;
+    for (size_t i = 0; i < result.designLoss.size(); ++i) {
+        std::snprintf(line, sizeof line, "%12s  %10s  %10s\n",
+                      shortestText(result.rounded.frequencies[i].frequency).c_str(),
+                      fixed(result.designLoss[i], "%.3f").c_str(), fixed(result.standardLoss[i], "%.3f").c_str());
+        out += line;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// output
+
+bool writeOutput(const std::string& path, std::string_view text, std::string& problem) {
+    if (path.empty()) {
+        std::cout.write(text.data(), std::streamsize(text.size()));
+        std::cout.flush();
+        if (!std::cout) problem = "cannot write to standard output";
+        return bool(std::cout);
+    }
+    return saveDesignText(path, text, problem);
+}

@@ -1,0 +1,121 @@
+// zmatch-export's work: a design file out to the tools engineers use next. A SPICE netlist with
+// a test bench, the network's own S-parameters as Touchstone, the node table as CSV or JSON,
+// the screens as PNG pictures, and the capacitors and inductors rounded to a standard series.
+// Every number comes from the program's own analysis (model/) and drawing; the tool's main
+// only parses its command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/Design.h"
+#include "model/Circuit.h"
+
+// ---- The design in the circuit ----
+
+// Puts the design into the circuit as `zmatch DESIGN` opens it and analyses it.
+void analyseDesign(const Design& design);
+
+// The impedance in ohms at node `node` (0: the load; elementCount: the input seen from the
+// source end) and frequency index `frequency`, after analyseDesign.
+Impedance nodeImpedance(int node, int frequency);
+
+// What a design is called in the outputs: the file's name, with anything but printable ASCII
+// replaced, so that no name can break a comment line of a netlist or a Touchstone file.
+std::string designTitle(std::string_view path);
+
+// The numbers of the outputs: the shortest text that reads back to the same double.
+std::string shortestText(double value);
+
+// ---- spice ----
+
+// A DIST CAP whose capacitors have parasitic inductance is written as sections of its line, each
+// carrying its share of the capacitors; without it the loaded line is exact as one line. The
+// sections are short against the loaded line's wavelength at every design frequency: at most
+// 1/100 of it, with 20 to 1000 sections.
+constexpr double DistCapSectionsPerWavelength = 100;
+constexpr int MinDistCapSections = 20;
+constexpr int MaxDistCapSections = 1000;
+int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies);
+
+// A netlist that `ngspice -b` runs as it is: the network as subcircuit zmatch_network with ports
+// (source end, load end), and a test bench that prints the input impedance with the design's
+// load at every design frequency as lines "rK = R" and "xK = X" (ohms, K = 1.. in the design's
+// order). Answers "" with `problem` set when an element cannot be written as SPICE elements.
+std::string spiceNetlist(const Design& design, const std::string& title, std::string& problem);
+
+// ---- touchstone ----
+
+constexpr int MaxSweepPoints = 1000001;
+constexpr double MaxReferenceOhms = 1e9;
+
+// A linear sweep from `from` to `to` MHz of `points` frequencies; "" when it is possible.
+std::string sweepProblem(double from, double to, long long points);
+std::vector<double> sweepFrequencies(double from, double to, int points);
+// The design's frequencies ascending, each once, as a Touchstone file holds them.
+std::vector<double> designFrequenciesAscending(const Design& design);
+
+// The network's two-port Touchstone 1.1 file: port 1 at the source end, port 2 at the load end,
+// S-parameters in RI form against `reference` ohms at each frequency (MHz, ascending). Answers ""
+// with `problem` set when the network has no S-parameters at one of them.
+std::string touchstoneText(const Design& design, const std::string& title, double reference,
+                           const std::vector<double>& frequencies, std::string& problem);
+
+// ---- table ----
+
+// Every node at every frequency: R and X in ohms, the reflection coefficient against the
+// design's ZO (magnitude, angle in degrees), VSWR and the return loss in dB against the source
+// as the tuning screen computes it; then every element's values with their units.
+std::string tableCsv(const Design& design);
+std::string tableJson(const Design& design, const std::string& title);
+
+// ---- standard ----
+
+enum class ESeries { E12, E24, E48, E96 };
+struct ESeriesRow {
+    ESeries series;
+    std::string_view name;
+    std::vector<int> values;  // one decade, three significant digits: 100 .. 976
+};
+const ESeriesRow* findSeries(std::string_view name);
+std::string seriesNames();  // "E12, E24, E48, E96"
+
+// The nearest value of the series to `value` (> 0), nearest by ratio.
+double nearestStandard(double value, ESeries series);
+
+struct StandardPart {
+    int element = 0;
+    bool capacitor = true;  // else an inductor
+    double value = 0.0;     // F or H
+    double standard = 0.0;
+};
+struct StandardResult {
+    Design rounded;                    // the design with the standard values
+    std::vector<StandardPart> parts;   // each capacitor and inductor, from the load on
+    std::vector<double> designLoss;    // return loss in dB at each design frequency
+    std::vector<double> standardLoss;  // the same with the standard values
+};
+StandardResult roundToSeries(const Design& design, ESeries series);
+std::string standardReport(const StandardResult& result, const ESeriesRow& series, const std::string& title);
+
+// ---- picture ----
+
+enum class PictureScreen { Tuning, Editor };
+constexpr int MaxPictureScale = 3;
+
+// Draws the screen as `zmatch DESIGN` shows it when opened (the tuning screen), or the circuit
+// editor's first drawing of its schematic, into the framebuffer, without a window. Answers ""
+// or why it cannot be drawn.
+std::string drawPicture(const Design& design, PictureScreen screen);
+
+// The framebuffer as a PNG file's bytes, each pixel `scale` times in both directions; "" when
+// it cannot be made.
+std::string framebufferPng(int scale);
+
+// ---- output ----
+
+// Writes the text to `path` through a file beside it that is renamed over it, so that a failed
+// write leaves no partial output; or to standard output when `path` is empty.
+bool writeOutput(const std::string& path, std::string_view text, std::string& problem);
