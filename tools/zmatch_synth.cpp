@@ -218,7 +218,7 @@ int search(const Arguments& args, const std::string& path, const Design& design,
            const SynthesisOptions& options, int written) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
-        return refuse(path + ": no candidate reaches any return loss at every frequency; nothing is written");
+        return refuse(path + ": no candidate does better than the load alone at every frequency; nothing is written");
 
     std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                 design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
