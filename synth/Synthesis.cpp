@@ -585,14 +585,17 @@ void rank(std::vector<Candidate>& candidates) {
     candidates = std::move(kept);
 }
 
-// A value the search left at one of its limits: the element does nothing there (an open
-// capacitor, a shorted inductor), so the ladder is a smaller form in disguise.
-bool pinnedAtLimit(const LadderSearch& search) {
-    for (const Parameter& p : search.parameters) {
-        const double v = search.ladder[p.element].*p.field;
-        if (v <= p.least * 1.001 || v >= p.greatest * 0.999) return true;
+// Whether every element of the ladder earns its place: a ladder that does nearly as well (within
+// a tenth of a decibel) without one of them, such as a capacitor left open, an inductor shorted
+// or a value at a limit, is a smaller form in disguise.
+bool everyElementCounts(const MatchProblem& p, const std::vector<Element>& ladder) {
+    const double worst = ladderReturnLoss(p, ladder.data(), int(ladder.size()));
+    for (size_t k = 0; k < ladder.size(); ++k) {
+        std::vector<Element> without = ladder;
+        without.erase(without.begin() + long(k));
+        if (ladderReturnLoss(p, without.data(), int(without.size())) >= worst - 0.1) return false;
     }
-    return false;
+    return true;
 }
 
 // Effort of the searches: spread points per parameter and how many of the best the simplex
@@ -673,7 +676,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             for (int j = 0; j < int(n); ++j) addLumpedParameters(search, j, boxes);
             const std::vector<std::vector<double>> starts = lumpedStarts(p, search, form);
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
-            if (pinnedAtLimit(search)) continue;
+            if (!everyElementCounts(p, search.ladder)) continue;
             if (options.series) snapToSeries(search, options.series);
             candidates.push_back(scored(p, form.name, search.ladder));
         }
@@ -701,7 +704,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             }
             if (form.quarterWave) starts.push_back(search.get());
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
-            if (pinnedAtLimit(search)) continue;
+            if (!everyElementCounts(p, search.ladder)) continue;
             candidates.push_back(scored(p, form.name, search.ladder));
         }
     }
