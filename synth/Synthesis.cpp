@@ -319,32 +319,36 @@ struct LSolution {
     Placed first, second;  // from the load
 };
 
-// The L-networks that take load z to exactly t (both normalised) at w: shunt then series, and
-// series then shunt, each with its two solutions where the load lies where that form reaches.
+// One L section in the immittance of its first element: that element moves the load r + jx
+// along x until the other form's real part, 1 / (r + j x'), has the target's real part gt; the
+// second element then brings the other form's imaginary part to bt. Both roots where
+// r gt <= 1; none otherwise. Written for a series element first, in impedances; a shunt
+// element first is the same in admittances.
+struct LSteps {
+    double first, second;
+};
+std::vector<LSteps> lSteps(double r, double x, double gt, double bt) {
+    std::vector<LSteps> out;
+    const double root = r / gt - r * r;
+    if (!(root >= 0)) return out;
+    for (double sign : {1.0, -1.0}) {
+        const double moved = sign * std::sqrt(root);
+        out.push_back({moved - x, bt + moved / (r * r + moved * moved)});
+        if (root == 0) break;
+    }
+    return out;
+}
+
+// The L-networks that take load z = r + jx to exactly t = rt + jxt (both normalised) at w:
+// shunt then series, and series then shunt, each with its two solutions where the load lies
+// where that form reaches.
 std::vector<LSolution> closedFormL(double r, double x, double rt, double xt, double w, double reference) {
     std::vector<LSolution> out;
-    // Shunt at the load: Re 1 / (g + j b') = rt needs g rt <= 1.
-    const double d = r * r + x * x;
-    const double g = r / d, b = -x / d;
-    const double shuntRoot = g / rt - g * g;
-    if (shuntRoot >= 0)
-        for (double sign : {1.0, -1.0}) {
-            const double bp = sign * std::sqrt(shuntRoot);
-            const double seriesX = xt + bp / (g * g + bp * bp);
-            out.push_back({shuntElement(bp - b, w, reference), seriesElement(seriesX, w, reference)});
-            if (shuntRoot == 0) break;
-        }
-    // Series at the load: Re 1 / (r + j x') = gt needs r gt <= 1.
-    const double dt = rt * rt + xt * xt;
-    const double gt = rt / dt, bt = -xt / dt;
-    const double seriesRoot = r / gt - r * r;
-    if (seriesRoot >= 0)
-        for (double sign : {1.0, -1.0}) {
-            const double xp = sign * std::sqrt(seriesRoot);
-            const double shuntB = bt + xp / (r * r + xp * xp);
-            out.push_back({seriesElement(xp - x, w, reference), shuntElement(shuntB, w, reference)});
-            if (seriesRoot == 0) break;
-        }
+    const double d = r * r + x * x, dt = rt * rt + xt * xt;
+    for (const LSteps& s : lSteps(r / d, -x / d, rt, xt))
+        out.push_back({shuntElement(s.first, w, reference), seriesElement(s.second, w, reference)});
+    for (const LSteps& s : lSteps(r, x, rt / dt, -xt / dt))
+        out.push_back({seriesElement(s.first, w, reference), shuntElement(s.second, w, reference)});
     return out;
 }
 
@@ -397,15 +401,6 @@ const LineForm LineForms[] = {
     {"qw+stub", {ShortedStub, SeriesLine}, true},
 };
 
-bool sameEntries(const std::vector<Element>& ladder, const std::vector<Placed>& placed) {
-    if (ladder.size() != placed.size()) return false;
-    for (size_t k = 0; k < placed.size(); ++k)
-        if (placementOf(ladder[k].kindFlags) != placementOf(lumpedLadder({placed[k]})[0].kindFlags) ||
-            elementKind(ladder[k].kindFlags) != elementKind(lumpedLadder({placed[k]})[0].kindFlags))
-            return false;
-    return true;
-}
-
 Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> ladder) {
     Candidate c;
     c.form = form;
@@ -415,7 +410,7 @@ Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> l
 }
 
 // The two-section starts: each section an L through an intermediate real impedance.
-std::vector<std::vector<Placed>> twoSectionStarts(const MatchProblem& p, int i, const std::vector<Slot>& slots) {
+std::vector<std::vector<Placed>> twoSectionStarts(const MatchProblem& p, int i) {
     std::vector<std::vector<Placed>> out;
     const double w = TwoPi * p.frequencies[i] * MegaHertz;
     const NodeSample& z = p.load[i];
@@ -426,22 +421,16 @@ std::vector<std::vector<Placed>> twoSectionStarts(const MatchProblem& p, int i, 
         for (double c : {t.resistance, rtp}) {
             const double rm = std::sqrt(a * c);
             for (const LSolution& one : closedFormL(z.resistance, z.reactance, rm, 0, w, p.reference))
-                for (const LSolution& two : closedFormL(rm, 0, t.resistance, t.reactance, w, p.reference)) {
-                    std::vector<Placed> placed{one.first, one.second, two.first, two.second};
-                    bool fits = true;
-                    for (size_t k = 0; k < 4; ++k) {
-                        const bool shunt = placed[k].entry == ShuntCapacitor || placed[k].entry == ShuntInductor;
-                        fits = fits && shunt == (slots[k] == Slot::Shunt);
-                    }
-                    if (fits) out.push_back(placed);
-                }
+                for (const LSolution& two : closedFormL(rm, 0, t.resistance, t.reactance, w, p.reference))
+                    out.push_back({one.first, one.second, two.first, two.second});
         }
     return out;
 }
 
 // The search's starting points (logarithms) for a lumped ladder: the closed forms that give
 // its kinds at any of the frequencies.
-std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearch& search, const LumpedForm& form) {
+std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearch& search, const LumpedForm& form,
+                                              const std::vector<int>& entries) {
     std::vector<std::vector<double>> starts;
     const std::vector<Element> keep = search.ladder;
     for (int i = 0; i < p.count; ++i) {
@@ -453,10 +442,12 @@ std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearc
                              w, p.reference))
                 solutions.push_back({s.first, s.second});
         } else if (form.slots.size() == 4) {
-            solutions = twoSectionStarts(p, i, form.slots);
+            solutions = twoSectionStarts(p, i);
         }
         for (const std::vector<Placed>& placed : solutions) {
-            if (!sameEntries(search.ladder, placed)) continue;
+            bool same = true;
+            for (size_t k = 0; k < placed.size(); ++k) same = same && placed[k].entry == entries[k];
+            if (!same) continue;
             for (size_t k = 0; k < placed.size(); ++k) setValue(search.ladder[k], placed[k].value);
             starts.push_back(search.get());
         }
@@ -674,7 +665,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             for (size_t k = 0; k < n; ++k) entries.push_back(lumpedEntry(form.slots[k], (kinds >> k) & 1));
             LadderSearch search{p, editorLadder(entries, 0), {}};
             for (int j = 0; j < int(n); ++j) addLumpedParameters(search, j, boxes);
-            const std::vector<std::vector<double>> starts = lumpedStarts(p, search, form);
+            const std::vector<std::vector<double>> starts = lumpedStarts(p, search, form, entries);
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
             if (!everyElementCounts(p, search.ladder)) continue;
             if (options.series) snapToSeries(search, options.series);

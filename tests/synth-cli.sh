@@ -46,6 +46,7 @@ run amp.zmatch --bogus; expect 2 "unknown option --bogus" "unknown option"
 run amp.zmatch --series E7; expect 2 "is not E12, E24, E48 or E96" "a series that does not exist"
 run amp.zmatch --write 0 -o out; expect 2 "--write" "no design to write"
 run amp.zmatch -o; expect 2 "-o needs a value" "-o without a folder"
+run amp.zmatch --write 2; expect 2 "give -o DIR" "--write without -o"
 run --refine amp.zmatch --lines; expect 2 "belong to the search" "--lines with --refine"
 
 # ---- Designs it cannot use: status 1, nothing written ----

@@ -15,6 +15,7 @@
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "synth/Synthesis.h"
+#include "tools/OptionValue.h"
 
 namespace {
 
@@ -89,25 +90,6 @@ struct Arguments {
     std::optional<std::string> written;
     std::vector<std::string> operands;
 };
-
-// "--name VALUE" or "--name=VALUE".
-bool optionValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
-                 std::optional<std::string>& value, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size()) {
-            error = std::string(name) + " needs a value";
-            return true;
-        }
-        value = args[++i];
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
 
 std::string parseArguments(const std::vector<std::string>& args, Arguments& out) {
     bool operandsOnly = false;
@@ -281,6 +263,7 @@ int run(const std::vector<std::string>& argv) {
         return refuse("give one design, or --resume (" + std::string(ToolName) + " --help)", BadUsage);
     if (args.mode == Mode::Refine && (args.lines || args.written))
         return refuse("--lines and --write belong to the search, not to --refine", BadUsage);
+    if (args.written && !args.folder) return refuse("--write counts the designs -o writes: give -o DIR", BadUsage);
     SynthesisOptions options;
     options.lines = args.lines;
     int written = DefaultWritten;
