@@ -248,6 +248,8 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
 
 // ---- Boxes ----
 
+constexpr double LeastLineImpedance = 5, GreatestLineImpedance = 250;  // ohm
+
 struct Boxes {
     double capacitanceLow, capacitanceHigh;  // F
     double inductanceLow, inductanceHigh;    // H
@@ -255,7 +257,8 @@ struct Boxes {
 };
 
 // Reactances from a tenth of the smallest termination to ten times the largest, at the middle
-// frequency; line impedances around ZO.
+// frequency; line impedances from half the smallest termination to twice the largest, within
+// what a strip on a board can be.
 Boxes searchBoxes(const MatchProblem& p) {
     double smallest = 1e300, largest = 0;
     for (int i = 0; i < p.count; ++i)
@@ -272,8 +275,8 @@ Boxes searchBoxes(const MatchProblem& p) {
     b.capacitanceHigh = std::min(1 / (w * low), CapacitanceRange.greatest);
     b.inductanceLow = std::max(low / w, 1e-15);
     b.inductanceHigh = std::min(high / w, InductanceRange.greatest);
-    b.impedanceLow = std::max(p.reference / 5, LineImpedanceRange.least);
-    b.impedanceHigh = std::min(p.reference * 4, LineImpedanceRange.greatest);
+    b.impedanceLow = std::clamp(smallest / 2, LeastLineImpedance, GreatestLineImpedance);
+    b.impedanceHigh = std::clamp(largest * 2, b.impedanceLow * 2, GreatestLineImpedance);
     return b;
 }
 
@@ -292,10 +295,16 @@ void addLumpedParameters(LadderSearch& s, int j, const Boxes& b) {
                                 b.inductanceHigh});
 }
 
-void addLineParameters(LadderSearch& s, int j, const Boxes& b, double longest) {
-    s.parameters.push_back({j, &Element::lineImpedance, LineImpedanceRange.least, LineImpedanceRange.greatest,
-                            b.impedanceLow, b.impedanceHigh});
-    s.parameters.push_back({j, &Element::electricalLength, LeastLength, longest, SearchLengthLow, SearchLengthHigh});
+// A line's impedance and length: within the editor's ranges when a design's own line is
+// refined; held to the searched box for the line forms, so that no stub becomes a lumped
+// element in disguise (a few ohms or thousands, a length of nothing).
+void addLineParameters(LadderSearch& s, int j, const Boxes& b, bool withinBox) {
+    s.parameters.push_back({j, &Element::lineImpedance, withinBox ? b.impedanceLow : LineImpedanceRange.least,
+                            withinBox ? b.impedanceHigh : LineImpedanceRange.greatest, b.impedanceLow,
+                            b.impedanceHigh});
+    s.parameters.push_back({j, &Element::electricalLength, withinBox ? SearchLengthLow : LeastLength,
+                            withinBox ? LongestSearchedLength : ElectricalLengthRange.greatest, SearchLengthLow,
+                            SearchLengthHigh});
 }
 
 // ---- The closed forms ----
@@ -686,10 +695,10 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
         for (const LineForm& form : LineForms) {
             LadderSearch search{p, editorLadder(form.entries, middle), {}};
             for (int j = 0; j < int(form.entries.size()); ++j)
-                addLineParameters(search, j, boxes, LongestSearchedLength);
+                addLineParameters(search, j, boxes, true);
             std::vector<std::vector<double>> starts;
             for (Element& e : search.ladder) {
-                e.lineImpedance = p.reference;
+                e.lineImpedance = std::sqrt(boxes.impedanceLow * boxes.impedanceHigh);
                 e.electricalLength = 0.125;
                 if (form.quarterWave && elementKind(e.kindFlags) == TxLine) e.electricalLength = 0.25;
             }
@@ -717,11 +726,11 @@ Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOp
         const Element& e = search.ladder[j];
         const size_t first = search.parameters.size();
         if (isLineKind(e.kindFlags)) {
-            addLineParameters(search, j, boxes, ElectricalLengthRange.greatest);
+            addLineParameters(search, j, boxes, false);
         } else if (e.kindFlags == DistCapFirst || e.kindFlags == DistCapSecond) {
             search.parameters.push_back({j, &Element::capacitance, CapacitanceRange.least, CapacitanceRange.greatest,
                                          boxes.capacitanceLow, boxes.capacitanceHigh});
-            if (e.kindFlags == DistCapFirst) addLineParameters(search, j, boxes, ElectricalLengthRange.greatest);
+            if (e.kindFlags == DistCapFirst) addLineParameters(search, j, boxes, false);
         } else {
             addLumpedParameters(search, j, boxes);
         }
