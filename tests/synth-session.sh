@@ -55,13 +55,13 @@ for i in 0 1 2; do
     g = sqrt(((r - 50) ^ 2 + x ^ 2) / ((r + 50) ^ 2 + x ^ 2)); t = 10 ^ (-rl / 20)
     d = g - t; if (d < 0) d = -d
     printf "%s %.5f %.5f", (d <= 3e-4 ? "agree" : "differ"), g, t }')
-  [[ $verdict == agree* ]] || fail "at ${frequencies[i]} MHz the node table shows $r + j$x ohm: |G| and the table's: $verdict"
+  [[ $verdict == agree* ]] || fail "at ${frequencies[i]} MHz the node table shows R $r, X $x ohm: |G| and the table's: $verdict"
   # The graph: 180 pixels from the first frequency to the last, 4 pixels per dB from the top.
   px=$(( 20 + 180 * (frequencies[i] - 60) / 80 ))
   py=$(awk -v rl="${shown[i]}" 'BEGIN { y = int(320 + 4 * rl); print (y > 460 ? 460 : y) }')
   colour=$(pixel "$px" "$py")
   [[ $colour == "srgb(0,170,0)" ]] || fail "the graph at ${frequencies[i]} MHz ($px, $py) is $colour, not the curve's green"
-  echo "synth session: ${frequencies[i]} MHz: node table $r + j$x ohm, graph at row $py: ${shown[i]} dB as the table says"
+  echo "synth session: ${frequencies[i]} MHz: node table R $r, X $x ohm, graph at row $py: ${shown[i]} dB as the table says"
 done
 
 "$tools/close_window" "$win" || fail "close_window failed"
