@@ -180,12 +180,13 @@ double simplexSearch(LadderSearch& search, std::vector<double>& u, double step, 
     return scores[best];
 }
 
-// The simplex started again from its own result with smaller steps until it gains no more.
-double polish(LadderSearch& search, std::vector<double>& u, double step, long budget) {
+// The simplex, started again from its own result with smaller steps until it gains no more;
+// a first result below `worthy` is not worth that.
+double polish(LadderSearch& search, std::vector<double>& u, double step, long budget, double worthy) {
     double score = simplexSearch(search, u, step, budget);
-    for (int round = 0; round < 6 && score < MaxReturnLoss; ++round) {
+    for (int round = 0; round < 6 && score < MaxReturnLoss && score >= worthy; ++round) {
         step = std::max(step * 0.5, 0.02);
-        const double again = simplexSearch(search, u, step, budget);
+        const double again = simplexSearch(search, u, step, budget / 2);
         const bool gained = again > score + 1e-4;
         score = std::max(score, again);
         if (!gained) break;
@@ -235,7 +236,7 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
     std::vector<double> bestU = search.get();
     const long budget = 150 * long(n + 1);
     for (auto& [u, step] : runs) {
-        const double score = polish(search, u, step, budget);
+        const double score = polish(search, u, step, budget, best - 1.0);
         if (score > best) {
             best = score;
             bestU = u;
@@ -601,7 +602,7 @@ bool everyElementCounts(const MatchProblem& p, const std::vector<Element>& ladde
 // Effort of the searches: spread points per parameter and how many of the best the simplex
 // starts from.
 constexpr int SpreadPerParameter = 40;
-constexpr int SpreadStarts = 3;
+constexpr int SpreadStarts = 6;
 
 }  // namespace
 

@@ -146,14 +146,15 @@ TEST(Synthesis, OneFrequencyGivesEveryLNetworkThatExistsAndNoOther) {
 // ---- Several frequencies: against an exhaustive grid ----
 
 // The best worst case of one lumped topology found on a grid over its values (C 0.1 pF to
-// 10 nF, L 0.1 nH to 1 uH, logarithmic), refined around the best cells by finer grids.
+// 10 nF, L 0.1 nH to 1 uH, logarithmic, as far as the tuning steps allow), refined around the
+// best cells by finer grids.
 double gridBest(const Design& d, std::vector<Element> ladder, int points) {
     const size_t n = ladder.size();
     std::vector<double> low(n), high(n);
     for (size_t k = 0; k < n; ++k) {
         const bool cap = elementKind(ladder[k].kindFlags) == Cap;
         low[k] = std::log(cap ? 0.1e-12 : 0.1e-9);
-        high[k] = std::log(cap ? 10e-9 : 1e-6);
+        high[k] = std::log(cap ? CapacitanceRange.greatest : InductanceRange.greatest);
     }
     auto score = [&](const std::vector<double>& u) {
         for (size_t k = 0; k < n; ++k)
@@ -170,7 +171,8 @@ double gridBest(const Design& d, std::vector<Element> ladder, int points) {
         std::vector<int> index(n, 0);
         for (;;) {
             std::vector<double> u(n);
-            for (size_t k = 0; k < n; ++k) u[k] = centre[k] - half[k] + 2 * half[k] * index[k] / (count - 1);
+            for (size_t k = 0; k < n; ++k)
+                u[k] = std::min(centre[k] - half[k] + 2 * half[k] * index[k] / (count - 1), high[k]);
             cells.push_back({score(u), u});
             size_t k = 0;
             while (k < n && ++index[k] == count) index[k++] = 0;
@@ -187,14 +189,17 @@ double gridBest(const Design& d, std::vector<Element> ladder, int points) {
     }
     std::vector<Cell> best = sweep(centre, half, points);
     double step = 2 * half[0] / (points - 1);
-    for (int round = 0; round < 5; ++round) {
+    // Each round a grid of `fine` points a side over the cells next to the best ones: the
+    // spacing shrinks to step / (fine - 1) * 2 each round, to a thousandth of a decade at last.
+    const int fine = n < 4 ? 9 : 5;
+    while (step > 1e-3) {
         std::vector<Cell> next;
         for (const Cell& cell : best)
-            for (const Cell& c : sweep(cell.u, std::vector<double>(n, step), 9)) next.push_back(c);
+            for (const Cell& c : sweep(cell.u, std::vector<double>(n, step), fine)) next.push_back(c);
         std::sort(next.begin(), next.end(), [](const Cell& a, const Cell& b) { return a.score > b.score; });
         next.resize(3);
         best = next;
-        step /= 4;
+        step = step * 2 / (fine - 1);
     }
     return best[0].score;
 }
@@ -222,17 +227,25 @@ TEST(Synthesis, SeveralFrequenciesComeWithinATenthOfADecibelOfAnExhaustiveGrid) 
         {"3 frequencies, 20 %", seriesRl},
         {"11 frequencies, 40 %", parallelRc(150, 8e-12, spread(80, 120, 11))},
     };
-    const char* topologies[] = {"sC pL", "sL pC", "sC pC", "sL pL", "pC sL", "pL sC", "pC sC", "pL sL",
-                                "pC sL pC", "pL sC pL", "pC sC pL", "pL sL pC", "sL pC sL", "sC pL sC",
-                                "sL pC sC", "sC pL sL"};
+    // Every lumped topology of 2 to 4 elements, series and shunt alternating.
+    std::vector<std::string> topologies;
+    for (size_t n = 2; n <= 4; ++n)
+        for (bool shuntFirst : {false, true})
+            for (unsigned kinds = 0; kinds < (1u << n); ++kinds) {
+                std::string t;
+                for (size_t k = 0; k < n; ++k)
+                    t += std::string(k ? " " : "") + ((k % 2 == 0) == shuntFirst ? "p" : "s") + ((kinds >> k & 1) ? "L" : "C");
+                topologies.push_back(t);
+            }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Design d = designOf(c.terminations);
         const std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
         ASSERT_FALSE(candidates.empty());
         double overall = 0;
-        for (const char* t : topologies) {
-            const double grid = gridBest(d, ladderOf(t), std::string(t).size() > 5 ? 24 : 80);
+        for (const std::string& t : topologies) {
+            const size_t n = (t.size() + 1) / 3;
+            const double grid = gridBest(d, ladderOf(t), n == 2 ? 80 : n == 3 ? 24 : 10);
             overall = std::max(overall, grid);
             double found = 0;
             for (const Candidate& candidate : candidates)
