@@ -20,8 +20,12 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 
 // ---- Scoring ----
 
-// The tuning screen's measure, held to 0 .. MaxReturnLoss.
+// The tuning screen's measure, held to 0 .. MaxReturnLoss. A lossless ladder on a load with
+// resistance keeps a resistance above 0 at its input; where the models answer otherwise (at
+// the edge of what they cover) the ladder counts as matching nothing, so that no search can
+// climb to a match there.
 double heldReturnLoss(const NodeSample& input, const NodeSample& target) {
+    if (!(input.resistance > 0) || !std::isfinite(input.reactance)) return 0.0;
     const double db = returnLossDb(input, target);
     if (std::isnan(db)) return 0.0;
     return std::min(db, MaxReturnLoss);
@@ -296,13 +300,16 @@ void addLumpedParameters(LadderSearch& s, int j, const Boxes& b) {
                                 b.inductanceHigh});
 }
 
-// A line's impedance and length: within the editor's ranges when a design's own line is
-// refined; held to the searched box for the line forms, so that no stub becomes a lumped
-// element in disguise (a few ohms or thousands, a length of nothing).
+// A line's impedance and length: held to the searched box for the line forms, so that no stub
+// becomes a lumped element in disguise (a few ohms or thousands, a length of nothing); for a
+// design's own line, refined, the editor's lengths and the impedances a strip can have.
 void addLineParameters(LadderSearch& s, int j, const Boxes& b, bool withinBox) {
-    s.parameters.push_back({j, &Element::lineImpedance, withinBox ? b.impedanceLow : LineImpedanceRange.least,
-                            withinBox ? b.impedanceHigh : LineImpedanceRange.greatest, b.impedanceLow,
-                            b.impedanceHigh});
+    // A design's own line keeps its impedance within reach, and otherwise what a strip can be.
+    const double own = s.ladder[j].lineImpedance;
+    s.parameters.push_back({j, &Element::lineImpedance,
+                            withinBox ? b.impedanceLow : std::max(std::min(own, LeastLineImpedance), LineImpedanceRange.least),
+                            withinBox ? b.impedanceHigh : std::min(std::max(own, GreatestLineImpedance), LineImpedanceRange.greatest),
+                            b.impedanceLow, b.impedanceHigh});
     s.parameters.push_back({j, &Element::electricalLength, withinBox ? SearchLengthLow : LeastLength,
                             withinBox ? LongestSearchedLength : ElectricalLengthRange.greatest, SearchLengthLow,
                             SearchLengthHigh});
@@ -748,7 +755,8 @@ Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOp
     if (options.series) snapToSeries(search, options.series);
     Candidate after = scored(p, "refined", search.ladder);
     settleThroughCircuit(d, after);
-    if (after.worst < before.worst) {
+    // Standard values were asked for: they stand even where the design's own did better.
+    if (after.worst < before.worst && !options.series) {
         before.form = after.form;
         return before;
     }

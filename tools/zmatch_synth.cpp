@@ -60,8 +60,9 @@ constexpr std::string_view CommonHelp =
     "--resume takes zmatch's autosaved design. --series snaps the capacitors and inductors to\n"
     "that standard series and picks the neighbouring standard values with the best worst case.\n"
     "Every file is written beside its final name and renamed into place.\n"
-    "Status: 0 done, 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
-    "that no lossless network can match, or nothing that reaches any return loss), 2 usage.\n";
+    "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
+    "that no lossless network can match, or no candidate better than the load alone: nothing\n"
+    "is written then) or a file it cannot write; 2 usage.\n";
 
 void printToolHelp() {
     std::cout << "usage:\n";

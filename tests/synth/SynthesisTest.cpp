@@ -285,6 +285,13 @@ TEST(Synthesis, NoCandidateClaimsAFlatMatchBeyondTheBodeFanoLimit) {
 
 // ---- Standard values, refining, bad input ----
 
+bool isStandard(double v, int series) {
+    const double mantissa = v / std::pow(10.0, std::floor(std::log10(v) + 1e-9));
+    for (double s : seriesDecade(series))
+        if (std::fabs(mantissa - s) < 1e-6) return true;
+    return false;
+}
+
 TEST(Synthesis, StandardSeriesValuesAreTakenFromTheSeries) {
     const Design d = designOf(parallelRc(150, 8e-12, spread(90, 110, 3)));
     for (int series : {12, 96}) {
@@ -293,15 +300,11 @@ TEST(Synthesis, StandardSeriesValuesAreTakenFromTheSeries) {
         options.series = series;
         const std::vector<Candidate> candidates = synthesise(d, problemOf(d), options);
         ASSERT_FALSE(candidates.empty());
-        const std::vector<double> decade = seriesDecade(series);
-        ASSERT_EQ(decade.size(), size_t(series));
+        ASSERT_EQ(seriesDecade(series).size(), size_t(series));
         for (const Candidate& candidate : candidates)
             for (const Element& e : candidate.elements) {
                 const double v = elementKind(e.kindFlags) == Cap ? e.capacitance / Picofarad : e.inductance / Nanohenry;
-                const double mantissa = v / std::pow(10.0, std::floor(std::log10(v) + 1e-9));
-                bool standard = false;
-                for (double s : decade) standard = standard || std::fabs(mantissa - s) < 1e-6;
-                EXPECT_TRUE(standard) << v << " in " << describeElements(candidate.elements);
+                EXPECT_TRUE(isStandard(v, series)) << v << " in " << describeElements(candidate.elements);
             }
     }
     EXPECT_EQ(seriesDecade(96)[95], 9.76);
@@ -337,6 +340,15 @@ TEST(Synthesis, RefiningKeepsTheLadderAndImprovesItsValues) {
     // The lines on the board keep strips that give their impedances.
     EXPECT_GT(refined.elements[0].stripWidth, 0);
     EXPECT_NEAR(analysedReturnLoss(d, refined).front(), refined.returnLoss[0], 1e-9);
+    EXPECT_NEAR(textbookWorst(d, refined.elements), refined.worst, 0.01);
+
+    // With a standard series the values are standard, even where that costs return loss.
+    SynthesisOptions e24;
+    e24.series = 24;
+    const Candidate standard = refineLadder(d, p, e24);
+    EXPECT_TRUE(isStandard(standard.elements[1].capacitance / Picofarad, 24));
+    EXPECT_TRUE(isStandard(standard.elements[1].inductance / Nanohenry, 24));
+    EXPECT_TRUE(isStandard(standard.elements[3].capacitance / Picofarad, 24));
 }
 
 TEST(Synthesis, TerminationsNoLosslessNetworkMatchesAreRefused) {
