@@ -104,16 +104,16 @@ struct QuantityInfo {
 };
 
 constexpr QuantityInfo Quantities[] = {
-    {FirstField, Picofarad, NearZero, 9.99999e-9,  // the least capacitance: the models divide by it
+    {FirstField, Picofarad, CapacitanceRange.least, CapacitanceRange.greatest,
      [](MainScreenState& s) -> double& { return selectedRecord(s).capacitance; },
      [](const MainScreenState& s) { showCapacitance(selectedRecord(s).capacitance); }, nullptr},
-    {FirstField, 1, 0.01, 9999.99,
+    {FirstField, 1, LineImpedanceRange.least, LineImpedanceRange.greatest,
      [](MainScreenState& s) -> double& { return selectedRecord(s).lineImpedance; },
      [](const MainScreenState& s) { showLineImpedance(selectedRecord(s).lineImpedance); }, nullptr},
-    {SecondField, Nanohenry, 0, 9.999999e-7,
+    {SecondField, Nanohenry, InductanceRange.least, InductanceRange.greatest,
      [](MainScreenState& s) -> double& { return selectedRecord(s).inductance; },
      [](const MainScreenState& s) { showInductance(selectedRecord(s).inductance); }, nullptr},
-    {SecondField, 1, 0, 999.9999,
+    {SecondField, 1, ElectricalLengthRange.least, ElectricalLengthRange.greatest,
      [](MainScreenState& s) -> double& { return selectedRecord(s).electricalLength; },
      [](const MainScreenState& s) { showLineLength(selectedRecord(s).electricalLength); }, nullptr},
     {QField, 1, 0, 99,

@@ -361,3 +361,11 @@ void editCircuit() {
         throw;
     }
 }
+
+AppendedForm appendedForm(int entry, const Element* previous) {
+    const AppendRow* row = appendRowFor(entry, previous ? previous->kindFlags : 0);
+    if (!row) return {0, -1, 0, 0};
+    const int x = previous ? previous->schematicX : PenStartX;
+    const int y = previous ? previous->schematicY : PenY;
+    return {row->kindFlags, row->drawingIndex, int16_t(x + row->penMove), int16_t(y)};
+}

@@ -39,6 +39,30 @@ bool startsDistCapPair(int j) {
 }
 }  // namespace
 
+LineResult elementStep(const Element& e, const Element* second, double r0, double x0, double f, double reference) {
+    switch (elementKind(e.kindFlags)) {
+        case TxLine:
+            return transmissionLine(e, r0, x0, f, reference);
+        case DistCap:
+            return distributedCapacitor(e, second, r0, x0, f, reference);
+        default:  // the lumped kinds and the stubs; any other code gives xe = 0
+            break;
+    }
+    const ElementImmittance im = elementImmittance(e, f, reference);
+    NormalisedImpedance z{r0, x0};
+    switch (placementOf(e.kindFlags)) {
+        case Placement::Series:
+            z = placeSeries(r0, x0, im.reactance);
+            break;
+        case Placement::Shunt:
+            z = placeShunt(r0, x0, im.susceptance);
+            break;
+        case Placement::None:
+            break;
+    }
+    return {z.resistance, z.reactance, 0.0, 0.0};
+}
+
 void analyseCircuit() {
     renormaliseTerminations();
     const double reference = circuit.referenceImpedance;
@@ -46,41 +70,25 @@ void analyseCircuit() {
     for (int j = 1; j <= circuit.elementCount; ++j) {
         const Element& e = circuit.elements[j];
         const bool pair = startsDistCapPair(j);
-        const Placement placement = placementOf(e.kindFlags);
+        const bool line = stepsAlongLine(e.kindFlags);
+        const bool placed = placementOf(e.kindFlags) != Placement::None;
         for (int i = 0; i < frequencies; ++i) {
             const double f = circuit.frequencies[i];
             const NodeSample& in = circuit.nodes[j - 1][i];
             const double r0 = in.resistance, x0 = in.reactance;
             NodeSample& out = circuit.nodes[j][i];
-            ElementImmittance im{0, 0};
-            switch (elementKind(e.kindFlags)) {
-                case TxLine:
-                    storeLine(out, transmissionLine(e, r0, x0, f, reference));
-                    break;
-                case DistCap:
-                    if (pair) {
-                        out.resistance = r0;
-                        out.reactance = x0;
-                        NodeSample& after = circuit.nodes[j + 1][i];
-                        storeLine(after,
-                                  distributedCapacitor(e, &circuit.elements[j + 1], r0, x0, f, reference));
-                        storePoint(after);
-                    } else {
-                        storeLine(out, distributedCapacitor(e, nullptr, r0, x0, f, reference));
-                    }
-                    break;
-                default:  // the lumped kinds and the stubs; any other code gives xe = 0
-                    im = elementImmittance(e, f, reference);
-                    break;
-            }
-            if (placement == Placement::Series) {
-                const NormalisedImpedance z = placeSeries(r0, x0, im.reactance);
-                out.resistance = z.resistance;
-                out.reactance = z.reactance;
-            } else if (placement == Placement::Shunt) {
-                const NormalisedImpedance z = placeShunt(r0, x0, im.susceptance);
-                out.resistance = z.resistance;
-                out.reactance = z.reactance;
+            const LineResult step = elementStep(e, pair ? &circuit.elements[j + 1] : nullptr, r0, x0, f, reference);
+            if (pair) {
+                out.resistance = r0;
+                out.reactance = x0;
+                NodeSample& after = circuit.nodes[j + 1][i];
+                storeLine(after, step);
+                storePoint(after);
+            } else if (line) {
+                storeLine(out, step);
+            } else if (placed) {
+                out.resistance = step.resistance;
+                out.reactance = step.reactance;
             }
             storePoint(out);
         }

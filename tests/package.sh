@@ -34,6 +34,7 @@ bin=$root/usr/bin/zmatch
 for f in usr/share/zmatch/HELVB.FON usr/share/zmatch/devfile.asc usr/share/zmatch/datafile.bin \
          usr/share/applications/zmatch.desktop usr/share/man/man1/zmatch.1.gz usr/bin/zmatch-export \
          usr/share/man/man1/zmatch-export.1.gz \
+         usr/bin/zmatch-synth usr/share/man/man1/zmatch-synth.1.gz \
          usr/share/icons/hicolor/48x48/apps/zmatch.png usr/share/doc/zmatch/copyright; do
   [[ -f $root/$f ]] || fail "the package lacks /$f"
 done

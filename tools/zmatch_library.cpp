@@ -18,6 +18,7 @@
 #include "library/LibraryStore.h"
 #include "library/Touchstone.h"
 #include "platform/Paths.h"
+#include "tools/OptionValue.h"
 
 namespace {
 
@@ -110,25 +111,6 @@ struct Arguments {
     bool help = false;
     std::vector<std::string> operands;  // the verb first
 };
-
-// "--name VALUE" or "--name=VALUE".
-bool optionValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
-                 std::optional<std::string>& value, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size()) {
-            error = std::string(name) + " needs a value";
-            return true;
-        }
-        value = args[++i];
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
 
 std::string parseArguments(const std::vector<std::string>& args, Arguments& out) {
     bool operandsOnly = false;

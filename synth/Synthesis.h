@@ -1,0 +1,75 @@
+// Matching networks computed for a design's terminations: the candidate ladders, their values
+// solved or optimised for the best worst-case return loss over the design's frequencies, snapped
+// to a standard series when asked, and a design's own ladder refined. Every candidate is scored
+// with the program's element models and the tuning screen's return-loss measure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/Design.h"
+#include "model/Circuit.h"
+
+// A better match than this is shown (and ranked) as this.
+constexpr double MaxReturnLoss = 100.0;  // dB
+// A candidate that does not reach this at every frequency matches nothing.
+constexpr double LeastReturnLoss = 0.1;  // dB
+
+// The terminations, normalised to the design's ZO as the analysis holds them: the load, and the
+// source conjugated (what the network's input must equal for a perfect match).
+struct MatchProblem {
+    int count = 0;
+    double frequencies[MaxFrequencies] = {};  // MHz
+    NodeSample load[MaxFrequencies] = {};
+    NodeSample target[MaxFrequencies] = {};
+    double reference = 50.0;  // ohm
+};
+
+// The problem of a design, or "" and a sentence saying why no lossless network can match it.
+std::string matchProblemOf(const Design& design, MatchProblem& problem);
+
+// The return loss of a ladder (elements[0] next to the load) at each frequency, in dB: the
+// tuning screen's measure at the network's input, held to 0 .. MaxReturnLoss (a value the
+// models cannot give counts as 0). Answers the worst of them.
+double ladderReturnLoss(const MatchProblem& problem, const Element* elements, int count,
+                        double* perFrequency = nullptr);
+
+// The standard series that values may be snapped to (0: none).
+constexpr int StandardSeries[] = {12, 24, 48, 96};
+// The values of series E`series` within one decade, from 1 (1.0 .. 9.xx).
+std::vector<double> seriesDecade(int series);
+
+struct SynthesisOptions {
+    bool lines = false;  // also the line forms: single stub, quarter-wave line with a stub
+    int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
+};
+
+struct Candidate {
+    std::string form;               // "L", "pi", "T", "2L", "stub", "qw+stub", "refined"...
+    std::vector<Element> elements;  // from the load, made as the editor makes them
+    double worst = 0.0;             // dB
+    double returnLoss[MaxFrequencies] = {};
+};
+
+// Every candidate form with its best values, best first, settled through the circuit (below)
+// with `base`'s terminations, ZO and board. For one frequency the L-networks are the
+// closed-form solutions (a form the load cannot reach is absent); every other form, and every
+// form at several frequencies, is optimised. Candidates that do not reach LeastReturnLoss are
+// left out. The line forms take the design's middle frequency as their reference.
+std::vector<Candidate> synthesise(const Design& base, const MatchProblem& problem, const SynthesisOptions& options);
+
+// The design's own ladder with its values (C, L, a line's Zo and length) optimised for the best
+// worst case, kinds and positions kept, settled through the circuit; never worse than it was.
+Candidate refineLadder(const Design& design, const MatchProblem& problem, const SynthesisOptions& options);
+
+// The ladder as a design: the terminations, ZO and board of `base`, these elements, the tuning
+// screen opening on the first element with the node table showing the network's input.
+Design candidateDesign(const Design& base, const std::vector<Element>& elements);
+
+// The candidate's ladder put into the circuit as zmatch opens it (applyDesign), the lines given
+// their strips on the board, analysed by the program's analysis: the elements as they will be
+// written and the return losses the tuning screen will show, which replace the candidate's own.
+void settleThroughCircuit(const Design& base, Candidate& candidate);
+
+// One line of the table: the values in pF, nH, ohms and wavelengths, from the load.
+std::string describeElements(const std::vector<Element>& elements);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# zmatch-synth as a user runs it: its help, exit statuses and messages, what it writes and
+# where, and that a design it cannot use leaves nothing behind. The networks themselves are
+# checked by the C++ tests (tests/synth).
+#   tests/synth-cli.sh PATH/TO/zmatch-synth PATH/TO/terminations-only.zmatch
+set -uo pipefail
+tool=$(realpath "$1")
+base=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "synth cli: FAILED: $*"; failures=$((failures + 1)); }
+
+run() {  # runs the tool in $work with these arguments; sets $status, $out and $err
+  out=$(cd "$work" && "$tool" "$@" 2>"$work/stderr"); status=$?
+  err=$(cat "$work/stderr")
+}
+expect() {  # STATUS TEXT WHAT: the status, and TEXT somewhere in stdout or stderr
+  [[ $status -eq $1 ]] || fail "$3: status $status, expected $1 (stdout: $out; stderr: $err)"
+  grep -qF -- "$2" <<<"$out$err" || fail "$3: expected \"$2\" in: $out $err"
+}
+finite() {  # WHAT: no NaN or infinity in the output
+  ! grep -qiE '(^|[^a-z])(nan|inf)([^a-z]|$)' <<<"$out" || fail "$1: not finite: $out"
+}
+# frequency MHZ LOAD_R LOAD_X: one [[frequency]] table against a 50-ohm source.
+frequency() {
+  printf '\n[[frequency]]\nfrequency = %s\nloadResistance = %s\nloadReactance = %s\nsourceResistance = 50.0\nsourceReactance = 0.0\n' "$@"
+}
+# The base design's header without its frequencies, then the given ones.
+header=$(sed '/^\[\[frequency\]\]/,$d' "$base")
+{ echo "$header"; frequency 100.0 10.0 0.0; frequency 110.0 12.0 5.0; frequency 120.0 15.0 8.0; } >"$work/amp.zmatch"
+{ echo "$header"; frequency 100.0 0.0 5.0; } >"$work/zero.zmatch"
+echo "$header" >"$work/none.zmatch"
+# The same frequency twice with loads mirrored about the source: every lossless network keeps
+# one of them at least as far from the match as the load alone.
+{ echo "$header"; frequency 100.0 10.0 0.0; frequency 100.0 250.0 0.0; } >"$work/unmatched.zmatch"
+
+# ---- Help and usage ----
+run --help; expect 0 "usage:" "--help"
+grep -qF -- "--refine DESIGN.zmatch" <<<"$out" || fail "--help names --refine"
+run --refine --help; expect 0 "usage: zmatch-synth --refine" "--refine --help"
+run amp.zmatch --help; expect 0 "usage: zmatch-synth DESIGN.zmatch" "search --help"
+run; expect 2 "give one design" "no design"
+run amp.zmatch other.zmatch; expect 2 "give one design" "two designs"
+run amp.zmatch --bogus; expect 2 "unknown option --bogus" "unknown option"
+run amp.zmatch --series E7; expect 2 "is not E12, E24, E48 or E96" "a series that does not exist"
+run amp.zmatch --write 0 -o out; expect 2 "--write" "no design to write"
+run amp.zmatch -o; expect 2 "-o needs a value" "-o without a folder"
+run amp.zmatch --write 2; expect 2 "give -o DIR" "--write without -o"
+run --refine amp.zmatch --lines; expect 2 "belong to the search" "--lines with --refine"
+
+# ---- Designs it cannot use: status 1, nothing written ----
+run missing.zmatch -o out; expect 1 "missing.zmatch: no such design" "a missing design"
+run none.zmatch -o out; expect 1 "none.zmatch:1:" "a design without frequencies"
+run zero.zmatch -o out; expect 1 "no lossless network can match it" "a zero resistance"
+run unmatched.zmatch -o out; expect 1 "no candidate" "terminations no network improves"
+run --refine amp.zmatch; expect 1 "no elements to refine" "refining a design without elements"
+[[ ! -e $work/out ]] || fail "a refused design wrote $(ls "$work/out")"
+[[ ! -e $work/amp.refined.zmatch ]] || fail "a refused refine wrote a design"
+HOME="" XDG_STATE_HOME="" run --resume; expect 1 "no autosaved design" "--resume without a home"
+
+# ---- A search and a refine ----
+run amp.zmatch -o out --write 3 --lines; expect 0 "wrote out/3.zmatch" "the search"
+finite "the search"
+grep -qE '^ +1  ' <<<"$out" || fail "the table has no first row: $out"
+[[ $(ls "$work/out") == "$(printf '1.zmatch\n2.zmatch\n3.zmatch')" ]] || fail "-o out holds: $(ls "$work/out")"
+head -n 1 "$work/out/1.zmatch" | grep -qx '# zmatch design 1' || fail "1.zmatch is not a design"
+mkdir -p "$work/state/zmatch" && cp "$work/out/1.zmatch" "$work/state/zmatch/autosave.zmatch"
+XDG_STATE_HOME="$work/state" run --refine --resume --series E24 -o refined
+expect 0 "wrote refined/autosave.refined.zmatch" "refining the autosave"
+finite "the refine"
+[[ $(grep -c '^ *design \|refined ' <<<"$out") -eq 2 ]] || fail "the refine shows before and after: $out"
+run --refine out/2.zmatch; expect 0 "wrote out/2.refined.zmatch" "refining beside the design"
+[[ -z $(find "$work" -name '*.tmp*') ]] || fail "temporary files left: $(find "$work" -name '*.tmp*')"
+
+if [[ $failures -gt 0 ]]; then echo "synth cli: $failures failure(s)"; exit 1; fi
+echo "synth cli: ok"

@@ -1,0 +1,463 @@
+// The matching networks zmatch-synth computes: the closed-form L-networks at one frequency, the
+// optimised forms against an exhaustive grid over their values, the Bode-Fano limit, standard
+// values, refining a design's own ladder, and the written designs as zmatch opens them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "app/DesignSession.h"
+#include "app/MainLoop.h"
+#include "design/DesignFile.h"
+#include "design/DesignFormat.h"
+#include "model/Analysis.h"
+#include "platform/Graphics.h"
+#include "readouts/ReturnLossGraph.h"
+#include "synth/Synthesis.h"
+#include "tests/design/DesignFolder.h"
+#include "tests/support/AbcdCascade.h"
+#include "tests/support/Session.h"
+#include "tests/support/Snapshot.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+struct Termination {
+    double frequency;  // MHz
+    textbook::Complex load;
+};
+
+Design designOf(const std::vector<Termination>& terminations, double source = 50) {
+    Design d;
+    d.referenceImpedance = 50;
+    d.frequencyCount = int(terminations.size());
+    for (size_t i = 0; i < terminations.size(); ++i)
+        d.frequencies[i] = {terminations[i].frequency, terminations[i].load.real(), terminations[i].load.imag(), source, 0};
+    return d;
+}
+
+// A parallel R-C load at each frequency.
+std::vector<Termination> parallelRc(double r, double c, std::vector<double> mhz) {
+    std::vector<Termination> out;
+    for (double f : mhz) {
+        const textbook::Complex y = 1 / r + textbook::J * (2 * Pi * f * 1e6 * c);
+        out.push_back({f, 1.0 / y});
+    }
+    return out;
+}
+
+std::vector<double> spread(double low, double high, int count) {
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) out.push_back(count == 1 ? low : low + (high - low) * i / (count - 1));
+    return out;
+}
+
+// "sC pL": each element's placement (series, parallel) and kind, from the load.
+std::string topology(const std::vector<Element>& elements) {
+    std::string text;
+    for (const Element& e : elements) {
+        if (!text.empty()) text += " ";
+        text += placementOf(e.kindFlags) == Placement::Shunt ? "p" : "s";
+        text += elementKind(e.kindFlags) == Cap ? "C" : elementKind(e.kindFlags) == Ind ? "L" : "?";
+    }
+    return text;
+}
+
+MatchProblem problemOf(const Design& d) {
+    MatchProblem p;
+    EXPECT_EQ(matchProblemOf(d, p), "");
+    return p;
+}
+
+// The worst return loss of a ladder by the textbook cascade of ABCD matrices: the power-wave
+// reflection between the source and the network's input; held to MaxReturnLoss as the table is.
+double textbookWorst(const Design& d, const std::vector<Element>& ladder) {
+    double worst = 1e9;
+    for (int i = 0; i < d.frequencyCount; ++i) {
+        const DesignFrequency& f = d.frequencies[i];
+        textbook::Abcd m{1, 0, 0, 1};
+        for (const Element& e : ladder) m = textbook::elementMatrix(e, nullptr, f.frequency) * m;
+        const textbook::Complex zin = textbook::through(m, {f.loadResistance, f.loadReactance});
+        const textbook::Complex zs(f.sourceResistance, f.sourceReactance);
+        const double g = std::abs((zin - std::conj(zs)) / (zin + zs));
+        worst = std::min(worst, -20 * std::log10(g));
+    }
+    return std::min(worst, MaxReturnLoss);
+}
+
+// The written design read back, put into the circuit and analysed as zmatch does: the return
+// loss at every frequency at the network's input.
+std::vector<double> analysedReturnLoss(const Design& base, const Candidate& c) {
+    const DesignReading read = readDesign(writeDesign(candidateDesign(base, c.elements)));
+    EXPECT_TRUE(read.ok) << read.problem;
+    applyDesign(read.design);
+    analyseCircuit();
+    std::vector<double> out;
+    for (int i = 0; i < circuit.frequencyCount; ++i)
+        out.push_back(returnLossDb(circuit.nodes[circuit.elementCount][i], circuit.sourceConjugate[i]));
+    return out;
+}
+
+// ---- One frequency: the L-networks in closed form ----
+
+TEST(Synthesis, OneFrequencyGivesEveryLNetworkThatExistsAndNoOther) {
+    // 100 MHz against 50 ohms. Which L forms reach each load: a load inside the unit-resistance
+    // circle only with a shunt element first, inside the unit-conductance circle only with a
+    // series one first, in neither both ways, and the reactive loads with kinds that follow
+    // from where they lie.
+    struct Case {
+        double r, x;
+        std::set<std::string> forms;
+    };
+    const Case cases[] = {
+        {10, 0, {"sC pL", "sL pC"}},                           // below the source
+        {200, 0, {"pC sL", "pL sC"}},                          // above
+        {80, 30, {"pC sL", "pL sC"}},                          // inside r = 1
+        {150, 150, {"pC sL", "pL sC"}},
+        {100, -80, {"pC sL", "pL sC"}},
+        {5, -10, {"sC pL", "sL pC"}},                          // inside g = 1
+        {25, 40, {"pC sC", "pC sL", "sC pC", "sC pL"}},        // outside both, inductive
+        {20, 120, {"pC sC", "pC sL", "sC pC", "sC pL"}},
+        {30, -60, {"pL sC", "pL sL", "sL pC", "sL pL"}},       // outside both, capacitive
+        {45, -20, {"pL sC", "pL sL", "sL pC", "sL pL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "load " << c.r << " + j" << c.x);
+        const Design d = designOf({{100, {c.r, c.x}}});
+        std::set<std::string> found;
+        for (const Candidate& candidate : synthesise(d, problemOf(d), {})) {
+            if (candidate.form != "L") continue;
+            found.insert(topology(candidate.elements));
+            EXPECT_GE(analysedReturnLoss(d, candidate)[0], 60.0) << describeElements(candidate.elements);
+            EXPECT_GE(textbookWorst(d, candidate.elements), 60.0) << describeElements(candidate.elements);
+        }
+        EXPECT_EQ(found, c.forms);
+    }
+}
+
+// ---- Several frequencies: against an exhaustive grid ----
+
+// The best worst case of one lumped topology found on a grid over its values (C 0.1 pF to
+// 10 nF, L 0.1 nH to 1 uH, logarithmic, as far as the tuning steps allow), refined around the
+// best cells by finer grids.
+double gridBest(const Design& d, std::vector<Element> ladder, int points) {
+    const size_t n = ladder.size();
+    std::vector<double> low(n), high(n);
+    for (size_t k = 0; k < n; ++k) {
+        const bool cap = elementKind(ladder[k].kindFlags) == Cap;
+        low[k] = std::log(cap ? 0.1e-12 : 0.1e-9);
+        high[k] = std::log(cap ? CapacitanceRange.greatest : InductanceRange.greatest);
+    }
+    auto score = [&](const std::vector<double>& u) {
+        for (size_t k = 0; k < n; ++k)
+            (elementKind(ladder[k].kindFlags) == Cap ? ladder[k].capacitance : ladder[k].inductance) = std::exp(u[k]);
+        return textbookWorst(d, ladder);
+    };
+    struct Cell {
+        double score;
+        std::vector<double> u;
+    };
+    // Every point of a grid of `count` per axis over centre +- half.
+    auto sweep = [&](const std::vector<double>& centre, const std::vector<double>& half, int count) {
+        std::vector<Cell> cells;
+        std::vector<int> index(n, 0);
+        for (;;) {
+            std::vector<double> u(n);
+            for (size_t k = 0; k < n; ++k)
+                u[k] = std::min(centre[k] - half[k] + 2 * half[k] * index[k] / (count - 1), high[k]);
+            cells.push_back({score(u), u});
+            size_t k = 0;
+            while (k < n && ++index[k] == count) index[k++] = 0;
+            if (k == n) break;
+        }
+        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.score > b.score; });
+        cells.resize(std::min<size_t>(cells.size(), 3));
+        return cells;
+    };
+    std::vector<double> centre(n), half(n);
+    for (size_t k = 0; k < n; ++k) {
+        centre[k] = (low[k] + high[k]) / 2;
+        half[k] = (high[k] - low[k]) / 2;
+    }
+    std::vector<Cell> best = sweep(centre, half, points);
+    double step = 2 * half[0] / (points - 1);
+    // Each round a grid of `fine` points a side over the cells next to the best ones: the
+    // spacing shrinks to step / (fine - 1) * 2 each round, to a thousandth of a decade at last.
+    const int fine = n < 4 ? 9 : 5;
+    while (step > 1e-3) {
+        std::vector<Cell> next;
+        for (const Cell& cell : best)
+            for (const Cell& c : sweep(cell.u, std::vector<double>(n, step), fine)) next.push_back(c);
+        std::sort(next.begin(), next.end(), [](const Cell& a, const Cell& b) { return a.score > b.score; });
+        next.resize(3);
+        best = next;
+        step = step * 2 / (fine - 1);
+    }
+    return best[0].score;
+}
+
+std::vector<Element> ladderOf(const std::string& topologyText) {
+    std::vector<Element> ladder;
+    for (size_t k = 0; k + 1 < topologyText.size(); k += 3) {
+        Element e{};
+        e.kindFlags = uint16_t((topologyText[k] == 'p' ? ShuntBelow : Series) | (topologyText[k + 1] == 'C' ? Cap : Ind));
+        if (elementKind(e.kindFlags) == Ind) e.capacitance = NearZero;
+        ladder.push_back(e);
+    }
+    return ladder;
+}
+
+TEST(Synthesis, SeveralFrequenciesComeWithinATenthOfADecibelOfAnExhaustiveGrid) {
+    struct Case {
+        const char* name;
+        std::vector<Termination> terminations;
+    };
+    std::vector<Termination> seriesRl;
+    for (double f : spread(90, 110, 3)) seriesRl.push_back({f, {12, 2 * Pi * f * 1e6 * 20e-9}});
+    const Case cases[] = {
+        {"2 frequencies, 5 %", parallelRc(200, 5e-12, {97.5, 102.5})},
+        {"3 frequencies, 20 %", seriesRl},
+        {"11 frequencies, 40 %", parallelRc(150, 8e-12, spread(80, 120, 11))},
+    };
+    // Every lumped topology of 2 to 4 elements, series and shunt alternating.
+    std::vector<std::string> topologies;
+    for (size_t n = 2; n <= 4; ++n)
+        for (bool shuntFirst : {false, true})
+            for (unsigned kinds = 0; kinds < (1u << n); ++kinds) {
+                std::string t;
+                for (size_t k = 0; k < n; ++k)
+                    t += std::string(k ? " " : "") + ((k % 2 == 0) == shuntFirst ? "p" : "s") + ((kinds >> k & 1) ? "L" : "C");
+                topologies.push_back(t);
+            }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Design d = designOf(c.terminations);
+        const std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
+        ASSERT_FALSE(candidates.empty());
+        double overall = 0;
+        for (const std::string& t : topologies) {
+            const size_t n = (t.size() + 1) / 3;
+            const double grid = gridBest(d, ladderOf(t), n == 2 ? 80 : n == 3 ? 24 : 10);
+            overall = std::max(overall, grid);
+            double found = 0;
+            for (const Candidate& candidate : candidates)
+                if (topology(candidate.elements) == t) found = std::max(found, candidate.worst);
+            // A form the tool leaves out does no better than the load alone, or than a smaller form.
+            if (found > 0) {
+                EXPECT_GE(found, grid - 0.1) << t;
+            }
+        }
+        EXPECT_GE(candidates[0].worst, overall - 0.1);
+        // What the table claims is what the textbook cascade gives.
+        for (const Candidate& candidate : candidates)
+            EXPECT_NEAR(textbookWorst(d, candidate.elements), candidate.worst, 0.01) << describeElements(candidate.elements);
+    }
+}
+
+// ---- Physics ----
+
+TEST(Synthesis, NoCandidateClaimsAFlatMatchBeyondTheBodeFanoLimit) {
+    // 100 ohms in parallel with 50 pF over 80 to 120 MHz: bandwidth times ln(1 / |G|) is at
+    // most pi / RC, so no network holds a return loss above about 21.7 dB over the band.
+    const double r = 100, c = 50e-12;
+    const Design d = designOf(parallelRc(r, c, spread(80, 120, 11)));
+    SynthesisOptions options;
+    options.lines = true;
+    const std::vector<Candidate> candidates = synthesise(d, problemOf(d), options);
+    ASSERT_FALSE(candidates.empty());
+    const double bandwidth = 2 * Pi * 40e6;
+    const double limit = Pi / (r * c);
+    for (const Candidate& candidate : candidates) {
+        const double g = std::pow(10.0, -candidate.worst / 20);
+        EXPECT_LE(bandwidth * std::log(1 / g), limit) << describeElements(candidate.elements);
+    }
+    // The best comes well into the limit's reach, so the check is not idle.
+    EXPECT_GE(bandwidth * std::log(1 / std::pow(10.0, -candidates[0].worst / 20)), 0.3 * limit);
+}
+
+// ---- Standard values, refining, bad input ----
+
+bool isStandard(double v, int series) {
+    const double mantissa = v / std::pow(10.0, std::floor(std::log10(v) + 1e-9));
+    for (double s : seriesDecade(series))
+        if (std::fabs(mantissa - s) < 1e-6) return true;
+    return false;
+}
+
+TEST(Synthesis, StandardSeriesValuesAreTakenFromTheSeries) {
+    const Design d = designOf(parallelRc(150, 8e-12, spread(90, 110, 3)));
+    for (int series : {12, 96}) {
+        SCOPED_TRACE(series);
+        SynthesisOptions options;
+        options.series = series;
+        const std::vector<Candidate> candidates = synthesise(d, problemOf(d), options);
+        ASSERT_FALSE(candidates.empty());
+        ASSERT_EQ(seriesDecade(series).size(), size_t(series));
+        for (const Candidate& candidate : candidates)
+            for (const Element& e : candidate.elements) {
+                const double v = elementKind(e.kindFlags) == Cap ? e.capacitance / Picofarad : e.inductance / Nanohenry;
+                EXPECT_TRUE(isStandard(v, series)) << v << " in " << describeElements(candidate.elements);
+            }
+    }
+    EXPECT_EQ(seriesDecade(96)[95], 9.76);
+    EXPECT_EQ(seriesDecade(48)[10], 1.62);
+}
+
+TEST(Synthesis, RefiningKeepsTheLadderAndImprovesItsValues) {
+    // A ladder with every kind of value: a series line, a shunt L-C, a shorted stub and a
+    // shunt capacitor, on a board, detuned from the match.
+    Design d = designOf(parallelRc(150, 8e-12, spread(90, 110, 5)));
+    d.board = {4.5, 31, 1.4};
+    Element line{};
+    line.kindFlags = 0x1140, line.lineImpedance = 60, line.electricalLength = 0.05, line.referenceFrequency = 100;
+    Element slc{};
+    slc.kindFlags = 0x0202, slc.capacitance = 20e-12, slc.inductance = 30e-9;
+    Element stub{};
+    stub.kindFlags = 0x1420, stub.lineImpedance = 40, stub.electricalLength = 0.2, stub.referenceFrequency = 100;
+    Element cap{};
+    cap.kindFlags = 0x0101, cap.capacitance = 30e-12;
+    const Element ladder[] = {line, slc, stub, cap};
+    d.elementCount = 4;
+    std::copy(std::begin(ladder), std::end(ladder), d.elements + 1);
+
+    const MatchProblem p = problemOf(d);
+    const double before = ladderReturnLoss(p, d.elements + 1, 4);
+    const Candidate refined = refineLadder(d, p, {});
+    ASSERT_EQ(refined.elements.size(), 4u);
+    EXPECT_GT(refined.worst, before + 3) << describeElements(refined.elements);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(refined.elements[k].kindFlags, ladder[k].kindFlags);
+        EXPECT_EQ(refined.elements[k].schematicX, ladder[k].schematicX);
+    }
+    // The lines on the board keep strips that give their impedances.
+    EXPECT_GT(refined.elements[0].stripWidth, 0);
+    EXPECT_NEAR(analysedReturnLoss(d, refined).front(), refined.returnLoss[0], 1e-9);
+    EXPECT_NEAR(textbookWorst(d, refined.elements), refined.worst, 0.01);
+
+    // With a standard series the values are standard, even where that costs return loss.
+    SynthesisOptions e24;
+    e24.series = 24;
+    const Candidate standard = refineLadder(d, p, e24);
+    EXPECT_TRUE(isStandard(standard.elements[1].capacitance / Picofarad, 24));
+    EXPECT_TRUE(isStandard(standard.elements[1].inductance / Nanohenry, 24));
+    EXPECT_TRUE(isStandard(standard.elements[3].capacitance / Picofarad, 24));
+}
+
+TEST(Synthesis, TerminationsNoLosslessNetworkMatchesAreRefused) {
+    MatchProblem p;
+    EXPECT_NE(matchProblemOf(Design{}, p), "");
+    for (auto [load, source] : {std::pair{0.0, 50.0}, {-5.0, 50.0}, {10.0, 0.0}}) {
+        Design d = designOf({{100, {25, 10}}, {110, {load, 10}}}, 50);
+        d.frequencies[1].sourceResistance = source;
+        EXPECT_NE(matchProblemOf(d, p), "") << load << " " << source;
+    }
+}
+
+TEST(Synthesis, ExtremeTerminationsGiveOnlyFiniteValues) {
+    const Termination extremes[][2] = {
+        {{0.001, {1e-3, 0}}, {0.002, {1e-3, 1e-3}}},
+        {{1e5, {1e6, -1e6}}, {2e5, {1e6, 1e6}}},
+        {{100, {1e-6, 5e5}}, {100.5, {3e5, -1e-6}}},
+    };
+    for (const auto& pair : extremes) {
+        const Design d = designOf({pair[0], pair[1]});
+        SynthesisOptions options;
+        options.lines = true;
+        for (const Candidate& c : synthesise(d, problemOf(d), options)) {
+            for (int i = 0; i < d.frequencyCount; ++i) EXPECT_TRUE(std::isfinite(c.returnLoss[i]));
+            const std::string text = writeDesign(candidateDesign(d, c.elements)) + describeElements(c.elements);
+            EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+            EXPECT_TRUE(readDesign(writeDesign(candidateDesign(d, c.elements))).ok);
+        }
+    }
+}
+
+// ---- The written design in zmatch ----
+
+// The circuit while the tuning screen ran, taken at a "p" (which does nothing else).
+std::vector<Element> elementsShown;
+std::vector<double> returnLossShown;
+void watchedCommand(MainScreenState& state, int x, int y, int key) {
+    dispatchCommand(state, x, y, key);
+    if (key != 'p') return;
+    elementsShown.assign(circuit.elements + 1, circuit.elements + 1 + circuit.elementCount);
+    returnLossShown.clear();
+    for (int i = 0; i < circuit.frequencyCount; ++i)
+        returnLossShown.push_back(returnLossDb(circuit.nodes[state.selectedNode][i], circuit.sourceConjugate[i]));
+}
+
+class WrittenDesign : public DesignFolder {
+   protected:
+    WrittenDesign() : DesignFolder("zmatch-synth") {}
+    void SetUp() override {
+        DesignFolder::SetUp();
+        if (HasFatalFailure()) return;
+        stateHome.emplace("XDG_STATE_HOME", folder + "/state");
+        useRealScreens();
+    }
+    void TearDown() override {
+        snapshotIfFailed();
+        stateHome.reset();
+        DesignFolder::TearDown();
+    }
+    int run(std::vector<const char*> arguments, const Script& script) {
+        arguments.insert(arguments.begin(), "zmatch");
+        int status = -1;
+        testing::internal::CaptureStderr();
+        mainLoopScreens.dispatchCommand = watchedCommand;
+        runScripted(script, [&] { status = runDesignSession(parseCommandLine(int(arguments.size()), arguments.data())); });
+        useRealScreens();
+        testing::internal::GetCapturedStderr();
+        return status;
+    }
+    std::optional<ScopedVariable> stateHome;
+};
+
+TEST_F(WrittenDesign, ElementsAreTheEditorsOwnAndTheTuningScreenShowsTheTablesReturnLoss) {
+    const Design d = designOf(parallelRc(150, 8e-12, {90, 100, 110}));
+    std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
+    const auto pi = std::find_if(candidates.begin(), candidates.end(),
+                                 [](const Candidate& c) { return topology(c.elements) == "pC sL pC"; });
+    ASSERT_NE(pi, candidates.end());
+
+    // The editor makes the same ladder from the palette: shunt C, series L, shunt C.
+    ASSERT_EQ(run({}, Script()
+                          .keys("1").enter().keys("100").enter().keys("10").enter().keys("0").enter().enter().escape()
+                          .keys("2").keys("1").enter().keys("3").keys("1").enter().keys("2").keys("1").enter()
+                          .escape().keys("p").keys("X")),
+              0);
+    ASSERT_EQ(elementsShown.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(pi->elements[k].kindFlags, elementsShown[k].kindFlags) << k;
+        EXPECT_EQ(pi->elements[k].schematicX, elementsShown[k].schematicX) << k;
+        EXPECT_EQ(pi->elements[k].schematicY, elementsShown[k].schematicY) << k;
+        EXPECT_EQ(pi->elements[k].inductance == 0, elementKind(pi->elements[k].kindFlags) == Cap) << k;
+    }
+
+    // zmatch opens the written design on the tuning screen: the graph's curve passes through
+    // the table's return loss at each frequency, and the node shown is the network's input,
+    // whose impedances give the table's return losses.
+    const std::string path = folder + "/1.zmatch";
+    std::string problem;
+    ASSERT_TRUE(saveDesignText(path, writeDesign(candidateDesign(d, pi->elements)), problem)) << problem;
+    ASSERT_EQ(run({path.c_str()}, Script().keys("p").keys("X")), 0);
+    EXPECT_EQ(lastMainScreenState.selectedNode, 3);
+    ASSERT_EQ(returnLossShown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(returnLossShown[i], pi->returnLoss[i], 1e-9);
+        const int x = GraphLeft + int(180.0 / 20 * (d.frequencies[i].frequency - 90));
+        const int y = std::min(GraphBottom, GraphTop + int(GraphPixelsPerDb * pi->returnLoss[i]));
+        EXPECT_EQ(framebuffer()[y * ScreenWidth + x], GraphColours[0]) << "frequency " << i << " at " << x << ", " << y;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// zmatch-synth: matching networks for a design's terminations, ranked by their worst return loss
+// over the design's frequencies and written as designs that zmatch opens on the tuning screen;
+// or a design's own ladder with its values refined.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/DesignSession.h"
+#include "design/DesignFile.h"
+#include "design/DesignFormat.h"
+#include "synth/Synthesis.h"
+#include "tools/OptionValue.h"
+
+namespace {
+
+constexpr const char* ToolName = "zmatch-synth";
+constexpr int DefaultWritten = 5;
+constexpr int MostWritten = 99;
+
+enum ExitStatus : int { Done = 0, Refused = 1, BadUsage = 2 };
+
+// ---- The modes ----
+
+enum class Mode { Search, Refine };
+
+struct ModeRow {
+    Mode mode;
+    std::string_view option;  // "" for the search, which needs none
+    std::string_view usage;
+    std::string_view help;
+};
+constexpr ModeRow Modes[] = {
+    {Mode::Search, "", "DESIGN.zmatch|--resume [-o DIR] [--write N] [--lines] [--series E12|E24|E48|E96]",
+     "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
+     "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
+     "to 4 elements (the L-networks in both orders, pi, T and two L sections in a row) and, with\n"
+     "--lines, a series line with an open or shorted stub and a quarter-wave line with a stub.\n"
+     "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
+     "where the load lies out of that form's reach); every other form, and every form at several\n"
+     "frequencies, is optimised for the best worst-case return loss.\n"
+     "Prints the candidates best first: the worst return loss, the return loss at each\n"
+     "frequency (both in dB, as the tuning screen's graph measures it, at most 100), the form and\n"
+     "the elements from the load towards the source. -o DIR writes the best N (--write, default 5)\n"
+     "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen."},
+    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96]",
+     "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
+     "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
+     "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
+     "design (or in DIR with -o DIR); the design itself is left as it is."},
+};
+static_assert(std::size(Modes) == size_t(Mode::Refine) + 1, "one row per mode");
+
+constexpr std::string_view CommonHelp =
+    "--resume takes zmatch's autosaved design. --series snaps the capacitors and inductors to\n"
+    "that standard series and picks the neighbouring standard values with the best worst case.\n"
+    "Every file is written beside its final name and renamed into place.\n"
+    "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
+    "that no lossless network can match, or no candidate better than the load alone: nothing\n"
+    "is written then) or a file it cannot write; 2 usage.\n";
+
+void printToolHelp() {
+    std::cout << "usage:\n";
+    for (const ModeRow& row : Modes) std::cout << "  " << ToolName << " " << row.usage << "\n";
+    std::cout << "\n" << CommonHelp << "\n" << ToolName << " --refine --help tells more about --refine.\n";
+}
+
+void printModeHelp(const ModeRow& row) {
+    std::cout << "usage: " << ToolName << " " << row.usage << "\n\n" << row.help << "\n\n" << CommonHelp;
+}
+
+int refuse(const std::string& what, int status = Refused) {
+    std::cerr << ToolName << ": " << what << "\n";
+    return status;
+}
+
+// ---- Arguments ----
+
+struct Arguments {
+    Mode mode = Mode::Search;
+    bool help = false;
+    bool resume = false;
+    bool lines = false;
+    std::optional<std::string> folder;
+    std::optional<std::string> series;
+    std::optional<std::string> written;
+    std::vector<std::string> operands;
+};
+
+std::string parseArguments(const std::vector<std::string>& args, Arguments& out) {
+    bool operandsOnly = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string error;
+        if (operandsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+            out.operands.push_back(arg);
+        } else if (arg == "--") {
+            operandsOnly = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--resume") {
+            out.resume = true;
+        } else if (arg == "--lines") {
+            out.lines = true;
+        } else if (arg == "--refine") {
+            out.mode = Mode::Refine;
+        } else if (optionValue(args, i, "-o", out.folder, error) || optionValue(args, i, "--output", out.folder, error) ||
+                   optionValue(args, i, "--series", out.series, error) ||
+                   optionValue(args, i, "--write", out.written, error)) {
+            if (!error.empty()) return error;
+        } else {
+            return "unknown option " + arg;
+        }
+    }
+    return "";
+}
+
+std::string parseSeries(const std::string& text, int& series) {
+    for (int s : StandardSeries)
+        if (text == "E" + std::to_string(s) || text == "e" + std::to_string(s)) {
+            series = s;
+            return "";
+        }
+    return "--series: '" + text + "' is not E12, E24, E48 or E96";
+}
+
+std::string parseWritten(const std::string& text, int& count) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > MostWritten)
+        return "--write: '" + text + "' is not a count from 1 to " + std::to_string(MostWritten);
+    return "";
+}
+
+// ---- The table ----
+
+std::string frequencyHeading(double mhz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6gMHz", mhz);
+    return text;
+}
+
+std::vector<int> columnWidths(const Design& d) {
+    std::vector<int> widths;
+    for (int i = 0; i < d.frequencyCount; ++i)
+        widths.push_back(std::max(7, int(frequencyHeading(d.frequencies[i].frequency).size()) + 1));
+    return widths;
+}
+
+void printHeading(const Design& d, const std::vector<int>& widths, const char* first) {
+    char text[64];
+    std::printf("%4s  %-8s %6s ", first, "form", "worst");
+    for (int i = 0; i < d.frequencyCount; ++i) {
+        std::snprintf(text, sizeof text, "%*s", widths[size_t(i)], frequencyHeading(d.frequencies[i].frequency).c_str());
+        std::printf("%s", text);
+    }
+    std::printf("  elements from the load\n");
+}
+
+void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths) {
+    std::printf("%4s  %-8s %6.2f ", label.c_str(), c.form.c_str(), c.worst);
+    for (size_t i = 0; i < widths.size(); ++i) std::printf("%*.2f", widths[i], c.returnLoss[i]);
+    std::printf("  %s\n", describeElements(c.elements).c_str());
+}
+
+// ---- Writing ----
+
+bool writeOne(const Design& design, const std::filesystem::path& path, std::string& problem) {
+    const std::string text = writeDesign(design);
+    // Never write what zmatch could not open.
+    const DesignReading check = readDesign(text);
+    if (!check.ok) {
+        problem = path.string() + ": the design would not read back (line " + std::to_string(check.line) + ": " +
+                  check.problem + "), so it is not written";
+        return false;
+    }
+    if (!saveDesignText(path.string(), text, problem)) {
+        problem = path.string() + ": " + problem;
+        return false;
+    }
+    return true;
+}
+
+bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        problem = folder.string() + ": cannot create the folder: " + error.message();
+        return false;
+    }
+    return true;
+}
+
+// ---- The modes' work ----
+
+int search(const Arguments& args, const std::string& path, const Design& design, const MatchProblem& problem,
+           const SynthesisOptions& options, int written) {
+    const std::vector<Candidate> candidates = synthesise(design, problem, options);
+    if (candidates.empty())
+        return refuse(path + ": no candidate does better than the load alone at every frequency; nothing is written");
+
+    std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
+                design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
+    const std::vector<int> widths = columnWidths(design);
+    printHeading(design, widths, "#");
+    for (size_t k = 0; k < candidates.size(); ++k) printRow(std::to_string(k + 1), candidates[k], widths);
+
+    if (!args.folder) return Done;
+    const std::filesystem::path folder = *args.folder;
+    std::string problemText;
+    if (!makeFolder(folder, problemText)) return refuse(problemText);
+    const size_t count = std::min(candidates.size(), size_t(written));
+    for (size_t k = 0; k < count; ++k) {
+        const std::filesystem::path file = folder / (std::to_string(k + 1) + ".zmatch");
+        if (!writeOne(candidateDesign(design, candidates[k].elements), file, problemText)) return refuse(problemText);
+        std::printf("wrote %s\n", file.string().c_str());
+    }
+    return Done;
+}
+
+int refine(const Arguments& args, const std::string& path, const Design& design, const MatchProblem& problem,
+           const SynthesisOptions& options) {
+    if (design.elementCount == 0) return refuse(path + ": the design has no elements to refine; nothing is written");
+    Candidate before;
+    before.form = "design";
+    before.elements.assign(design.elements + 1, design.elements + 1 + design.elementCount);
+    settleThroughCircuit(design, before);
+    const Candidate after = refineLadder(design, problem, options);
+
+    std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
+                design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
+    const std::vector<int> widths = columnWidths(design);
+    printHeading(design, widths, "");
+    printRow("", before, widths);
+    printRow("", after, widths);
+
+    const std::filesystem::path source = path;
+    const std::filesystem::path folder = args.folder ? std::filesystem::path(*args.folder) : source.parent_path();
+    std::string problemText;
+    if (args.folder && !makeFolder(folder, problemText)) return refuse(problemText);
+    const std::filesystem::path file = folder / (source.stem().string() + ".refined.zmatch");
+    Design refined = design;
+    std::copy(after.elements.begin(), after.elements.end(), refined.elements + 1);
+    if (!writeOne(refined, file, problemText)) return refuse(problemText);
+    std::printf("wrote %s\n", file.string().c_str());
+    return Done;
+}
+
+int run(const std::vector<std::string>& argv) {
+    Arguments args;
+    const std::string usageError = parseArguments(argv, args);
+    if (!usageError.empty()) return refuse(usageError + " (" + ToolName + " --help)", BadUsage);
+    const ModeRow& mode = Modes[size_t(args.mode)];
+    if (args.help) {
+        if (args.mode == Mode::Search && argv.size() == 1) printToolHelp();
+        else printModeHelp(mode);
+        return Done;
+    }
+    if (args.operands.size() + (args.resume ? 1 : 0) != 1)
+        return refuse("give one design, or --resume (" + std::string(ToolName) + " --help)", BadUsage);
+    if (args.mode == Mode::Refine && (args.lines || args.written))
+        return refuse("--lines and --write belong to the search, not to --refine", BadUsage);
+    if (args.written && !args.folder) return refuse("--write counts the designs -o writes: give -o DIR", BadUsage);
+    SynthesisOptions options;
+    options.lines = args.lines;
+    int written = DefaultWritten;
+    std::string error;
+    if (args.series) error = parseSeries(*args.series, options.series);
+    if (error.empty() && args.written) error = parseWritten(*args.written, written);
+    if (!error.empty()) return refuse(error, BadUsage);
+
+    const std::string path = args.resume ? autosavePath() : args.operands[0];
+    if (path.empty()) return refuse("neither XDG_STATE_HOME nor HOME names a folder: no autosaved design");
+    const DesignFileReading reading = readDesignFile(path);
+    if (reading.status == DesignFileReading::Status::Missing) return refuse(path + ": no such design");
+    if (reading.status == DesignFileReading::Status::Refused) return refuse(reading.message);
+    MatchProblem problem;
+    const std::string unusable = matchProblemOf(reading.design, problem);
+    if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
+
+    if (args.mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
+    return search(args, path, reading.design, problem, options, written);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
