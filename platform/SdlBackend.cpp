@@ -372,3 +372,7 @@ class SdlBackend : public Backend {
 std::unique_ptr<Backend> makeSdlBackend() {
     return std::make_unique<SdlBackend>();
 }
+
+std::unique_ptr<Backend> makeWindowBackend() {
+    return makeSdlBackend();
+}

@@ -1,0 +1,23 @@
+// The program in the browser: the design kept in the browser's storage, mounted at the folder
+// where the desktop keeps its autosave, and reopened there as `zmatch --resume` would.
+#include <emscripten.h>
+
+#include "app/CommandLine.h"
+#include "app/DesignSession.h"
+#include "platform/Paths.h"
+#include "platform/Program.h"
+
+// Mounts the browser's storage at `folder` and waits until what it kept is there.
+EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design), {
+    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design));
+});
+
+EM_JS(void, pageProgramEnded, (int status), { Module.zmatchPage.programEnded(status); });
+
+int main() {
+    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str());
+    const char* const arguments[] = {ProgramName, "--resume"};
+    const int status = runCommandLine(2, arguments);
+    pageProgramEnded(status);
+    return status;
+}
