@@ -11,11 +11,12 @@ Module.zmatchPage = (() => {
   const keys = [];  // DOM key names, oldest first
   const pointer = {buttons: 0, pressed: 0, x: Width >> 1, y: Height >> 1, fresh: false};
   let wake = null;  // resolves the program's wait for input
-  let designPath = '';
   let storageFolder = '';
 
   const page = {
     waiting: false,       // the program sits idle until input arrives
+    storing: false,       // the browser's storage is being brought up to date
+    designPath: '',       // the design file, kept in the browser's storage
     firstFrameAt: null,   // ms after navigation
     frames: 0,
   };
@@ -113,9 +114,9 @@ Module.zmatchPage = (() => {
       again = true;
       return;
     }
-    syncing = true;
+    syncing = page.storing = true;
     FS.syncfs(false, (error) => {
-      syncing = false;
+      syncing = page.storing = false;
       if (error) say('zmatch: the design is not kept in the browser: ' + error);
       if (again) {
         again = false;
@@ -128,7 +129,7 @@ Module.zmatchPage = (() => {
 
   page.mountStorage = (folder, design) => new Promise((resolve) => {
     storageFolder = folder;
-    designPath = design;
+    page.designPath = design;
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
     // The program writes a design beside it and renames it over the old one.
@@ -146,7 +147,7 @@ Module.zmatchPage = (() => {
   document.getElementById('save').addEventListener('click', (event) => {
     event.preventDefault();
     try {
-      download(FS.readFile(designPath), 'design.zmatch', 'application/toml');
+      download(FS.readFile(page.designPath), 'design.zmatch', 'application/toml');
     } catch (e) {
       say('Nothing to save yet: the design is saved once a frequency is entered.');
     }
@@ -163,7 +164,7 @@ Module.zmatchPage = (() => {
     const file = chooser.files[0];
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
-    FS.writeFile(designPath, bytes);
+    FS.writeFile(page.designPath, bytes);
     FS.syncfs(false, () => location.reload());
   });
 
