@@ -30,11 +30,18 @@ Module.zmatchPage = (() => {
     }
   }
 
+  // A message stays in the hint line until the next key or click.
+  function say(text) {
+    document.getElementById('message').textContent = text;
+  }
+  const acted = () => say('');
+
   // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
   document.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
     if (event.key === 'F11' || event.key === 'F12') return;
     event.preventDefault();
+    acted();
     keys.push(event.key);
     arrived();
   });
@@ -53,6 +60,7 @@ Module.zmatchPage = (() => {
   const buttonBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : 0);
   canvas.addEventListener('mousedown', (event) => {
     event.preventDefault();
+    acted();
     track(event);
     const bit = buttonBit(event.button);
     pointer.buttons |= bit;
@@ -101,10 +109,6 @@ Module.zmatchPage = (() => {
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
-
-  function say(text) {
-    document.getElementById('message').textContent = text;
   }
 
   // ---- The browser's storage: every write below the folder is kept ----
@@ -169,6 +173,7 @@ Module.zmatchPage = (() => {
   });
 
   // ---- What the program calls ----
+  page.say = say;
   page.takeKey = () => (keys.length ? keys.shift() : null);
   page.takePointer = () => {
     const reading = {buttons: pointer.buttons, pressed: pointer.pressed, x: pointer.x, y: pointer.y,
@@ -207,6 +212,6 @@ Module.zmatchPage = (() => {
 // Messages the desktop writes to the terminal appear in the hint line; no key is read there.
 Module.printErr = (text) => {
   console.warn(text);
-  document.getElementById('message').textContent = text;
+  Module.zmatchPage.say(text);
 };
 Module.stdin = () => null;
