@@ -33,7 +33,7 @@ std::string shortestRealText(double value) {
     const int count = int(digits.size());
 
     // Scientific: d[.ddd]e±XX, at least two exponent digits.
-    char exponentText[8];
+    char exponentText[16];
     std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     const std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + exponentText;
 

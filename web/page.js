@@ -30,11 +30,12 @@ Module.zmatchPage = (() => {
     }
   }
 
-  // A message stays in the hint line until the next key or click.
+  // Messages stay in the hint line, one after the other, until the next key or click.
+  const message = document.getElementById('message');
   function say(text) {
-    document.getElementById('message').textContent = text;
+    message.textContent = message.textContent ? message.textContent + ' ' + text : text;
   }
-  const acted = () => say('');
+  const acted = () => { message.textContent = ''; };
 
   // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
   document.addEventListener('keydown', (event) => {
