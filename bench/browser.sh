@@ -21,7 +21,7 @@ echo "page: $total bytes gzipped"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web >/dev/null 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null' EXIT
+trap 'kill $server 2>/dev/null || true' EXIT
 sleep 1
 browser=$(NODE_PATH=tests/web/node_modules node bench/browser.js "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench-site/" \
   | tee /dev/stderr | sed -n 's/^browser step: \([0-9.]*\) us$/\1/p')
