@@ -45,6 +45,7 @@ EM_JS(int, pagePointer, (int* state), {
 });
 
 EM_JS(void, pageShowCanvas, (int shown), { Module.zmatchPage.showCanvas(shown !== 0); });
+EM_JS(void, pageShowCursor, (int shown), { Module.zmatchPage.showCursor(shown !== 0); });
 
 // Paints 640x480 RGBA pixels into the canvas once the browser is about to draw its next frame.
 EM_ASYNC_JS(void, pagePaint, (const uint8_t* rgba), {
@@ -145,10 +146,9 @@ class WebBackend : public Backend {
         return true;
     }
 
-    // The page's own cursor stays: it shows where a click lands, and the canvas is the
-    // screen's pointer.
-    void pointerShow() override {}
-    void pointerHide() override {}
+    // The page's cursor over the canvas is the screen's pointer.
+    void pointerShow() override { pageShowCursor(1); }
+    void pointerHide() override { pageShowCursor(0); }
 
     PointerReading pointerRead() override {
         const bool fresh = poll();

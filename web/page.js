@@ -7,6 +7,7 @@ Module.zmatchPage = (() => {
   const hint = document.getElementById('hint');
   const context = canvas.getContext('2d', {alpha: false});
   const picture = context.createImageData(Width, Height);
+  canvas.style.cursor = 'none';  // until the program shows its pointer
 
   const keys = [];  // DOM key names, oldest first
   const pointer = {buttons: 0, pressed: 0, x: Width >> 1, y: Height >> 1, fresh: false};
@@ -200,6 +201,9 @@ Module.zmatchPage = (() => {
   };
   page.showCanvas = (shown) => {
     canvas.style.visibility = shown ? 'visible' : 'hidden';
+  };
+  page.showCursor = (shown) => {
+    canvas.style.cursor = shown ? 'default' : 'none';
   };
   page.offerListing = (bytes) => download(bytes, 'zmatch-listing.txt', 'text/plain');
   page.programEnded = (status) => {

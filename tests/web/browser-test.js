@@ -100,7 +100,7 @@ async function openPage(page) {
     const page = await browser.newPage();
     page.on('pageerror', (error) => fail('the page: ' + error.message));
     // What the program writes to the terminal on the desktop.
-    page.on('console', (message) => message.type() === 'warn' && console.log('  program: ' + message.text()));
+    page.on('console', (message) => message.text().startsWith('zmatch') && console.log('  program: ' + message.text()));
     await page.setViewport({width: 1300, height: 1000});
     const downloads = path.join(workDir, 'downloads');
     fs.mkdirSync(downloads, {recursive: true});
