@@ -23,7 +23,10 @@
 
 namespace {
 
-const std::map<std::string, int> PressedKeys = {{"Enter", KeyEnter}, {"Escape", KeyEscape}, {"Backspace", KeyBackspace}};
+// The keys a session presses by name, as the PC delivered them: a plain code, or 0 and the
+// extended key's scan code.
+const std::map<std::string, std::vector<int>> PressedKeys = {
+    {"Enter", {KeyEnter}}, {"Escape", {KeyEscape}}, {"Backspace", {KeyBackspace}}, {"PageDown", {0, ScanPgDn}}};
 constexpr size_t ScreenPixels = size_t(ScreenWidth) * ScreenHeight;
 
 struct Snapshot {
@@ -68,7 +71,8 @@ int main(int argc, char** argv) {
         Run& run = runs.back();
         if (verb.empty() || verb[0] == '#') continue;
         if (verb == "type" && !operand.empty()) run.script.keys(operand);
-        else if (verb == "press" && PressedKeys.count(operand)) run.script.key(PressedKeys.at(operand));
+        else if (verb == "press" && PressedKeys.count(operand))
+            for (int code : PressedKeys.at(operand)) run.script.key(code);
         else if (verb == "snapshot" && !operand.empty()) run.snapshots.push_back({run.script.steps().size(), operand});
         else if (verb == "reload" && operand.empty()) runs.emplace_back();
         else {
