@@ -8,29 +8,12 @@
 #include <memory>
 
 #include "app/Commands.h"
-#include "bench/LargestCircuit.h"
-#include "model/Analysis.h"
+#include "bench/TuningStepSetup.h"
 #include "platform/Backend.h"
-#include "platform/Graphics.h"
 #include "platform/ScriptedBackend.h"
-#include "readouts/Readouts.h"
 #include "ui/Pointer.h"
 
 namespace {
-
-constexpr int CapacitorSlot = 1;  // series CAP
-constexpr int LineSlot = 3;       // series TX LINE
-
-void prepare(bool scripted) {
-    if (scripted) installBackend(std::make_unique<ScriptedBackend>(Script{}));
-    registerFonts("*.FON");
-    buildLargestCircuit();
-    circuit.board = {4.5, 31, 1.4};
-    updateTraceFlags();
-    analyseCircuit();
-    setGraphicsMode();
-    graphCycle = 0;
-}
 
 // Up and down in turn, so the value stays where it was.
 void stepUpAndDown(benchmark::State& state, int slot) {
@@ -46,14 +29,14 @@ void stepUpAndDown(benchmark::State& state, int slot) {
 }
 
 void BM_CapacitorStep(benchmark::State& state) {
-    prepare(true);
+    prepareLargestCircuit(true);
     stepUpAndDown(state, CapacitorSlot);
 }
 BENCHMARK(BM_CapacitorStep);
 
 // A line's step also finds the strip for the new impedance.
 void BM_LineImpedanceStep(benchmark::State& state) {
-    prepare(true);
+    prepareLargestCircuit(true);
     stepUpAndDown(state, LineSlot);
 }
 BENCHMARK(BM_LineImpedanceStep);
@@ -64,7 +47,7 @@ BENCHMARK(BM_LineImpedanceStep);
 void BM_ContinuousStepWithFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     installBackend(makeSdlBackend());
-    prepare(false);
+    prepareLargestCircuit(false);
     if (!inGraphicsMode()) {
         state.SkipWithError("no window in the dummy video driver");
         return;

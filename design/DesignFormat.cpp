@@ -32,7 +32,7 @@
 //
 // The text is plain ASCII (tabs and line ends aside, no control characters). Every key is
 // required and no other is allowed; every number must be finite. Reals are
-// written in the shortest decimal form that reads back to the same double (std::to_chars),
+// written in the shortest decimal form that reads back to the same double (std::to_chars's form),
 // always with a point or an exponent so that TOML reads them as floats; a reader may also
 // give a whole number for a real. Comments and blank lines are free, except on the first
 // line.
@@ -48,6 +48,8 @@
 #include <vector>
 
 #include <toml++/toml.h>
+
+#include "design/ShortestReal.h"
 
 namespace {
 
@@ -137,9 +139,7 @@ bool madeByEditor(uint16_t kindFlags) {
 
 // The shortest text that reads back to the same double, as a TOML float.
 std::string realText(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, error == std::errc{} ? end : buffer);
+    std::string text = shortestRealText(value);
     if (text.find_first_of(".eEn") == std::string::npos) text += ".0";  // "n": inf and nan
     return text;
 }

@@ -1,6 +1,6 @@
 #include "entry/DeviceData.h"
 
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -57,11 +57,14 @@ IndexEntry findDevice(std::string_view index, std::string_view name) {
 float decodeLittleEndianFloat(const unsigned char* bytes) {
     const uint32_t bits =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return std::bit_cast<float>(bits);
+    float value;  // std::memcpy rather than std::bit_cast, which not every library has yet
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 void appendLittleEndianFloat(std::string& bytes, float value) {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
     for (int k = 0; k < 4; ++k) bytes += char((bits >> (8 * k)) & 0xFF);
 }
 

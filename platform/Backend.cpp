@@ -21,7 +21,7 @@ void installBackend(std::unique_ptr<Backend> replacement) {
 }
 
 Backend& backend() {
-    if (!current) current = makeSdlBackend().release();
+    if (!current) current = makeWindowBackend().release();
     return *current;
 }
 

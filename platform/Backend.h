@@ -1,5 +1,5 @@
-// What stands behind the platform's free functions: the SDL2 window, or the scripted stand-in
-// that tests use. One backend is current at a time.
+// What stands behind the platform's free functions: the SDL2 window, the browser's canvas, or
+// the scripted stand-in that tests use. One backend is current at a time.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,10 @@ public:
     virtual uint8_t printerEndJob() = 0;  // the status after the job was handed on
 };
 
-// Installs a backend; the previous one is destroyed. Without one, the SDL2 backend is used.
+// Installs a backend; the previous one is destroyed. Without one, the build's window is used.
 void installBackend(std::unique_ptr<Backend> backend);
 Backend& backend();
 
+// The build's window: the SDL2 window on the desktop, the page's canvas in the browser.
+std::unique_ptr<Backend> makeWindowBackend();
 std::unique_ptr<Backend> makeSdlBackend();

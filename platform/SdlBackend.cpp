@@ -393,3 +393,7 @@ class SdlBackend : public Backend {
 std::unique_ptr<Backend> makeSdlBackend() {
     return std::make_unique<SdlBackend>();
 }
+
+std::unique_ptr<Backend> makeWindowBackend() {
+    return makeSdlBackend();
+}

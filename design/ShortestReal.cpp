@@ -1,0 +1,54 @@
+#include "design/ShortestReal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int MaxSignificantDigits = 17;  // enough for every double
+constexpr int MaxWholeDigits = 40;        // whole numbers written out in the buffer below
+
+}  // namespace
+
+std::string shortestRealText(double value) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    const std::string sign = std::signbit(value) ? "-" : "";
+    if (value == 0) return sign + "0";
+
+    // The fewest significant digits that read back exactly, correctly rounded: d.ddde±X.
+    char text[48 + MaxWholeDigits];
+    for (int digits = 1; digits <= MaxSignificantDigits; ++digits) {
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(value));
+        if (std::strtod(text, nullptr) == std::fabs(value)) break;
+    }
+    std::string digits;
+    const char* p = text;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    const int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int count = int(digits.size());
+
+    // Scientific: d[.ddd]e±XX, at least two exponent digits.
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    const std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + exponentText;
+
+    // Plain: the point moved into place, zeros filled in. A whole number has the exact value's
+    // digits, as many as the shortest digits and their zeros, so the choice below is the same;
+    // one that long always loses to the exponent form.
+    std::string plain;
+    if (exponent >= MaxWholeDigits)
+        plain = digits + std::string(size_t(exponent - (count - 1)), '0');
+    else if (exponent >= count - 1)
+        plain = (std::snprintf(text, sizeof text, "%.0f", std::fabs(value)), std::string(text));
+    else if (exponent >= 0)
+        plain = digits.substr(0, size_t(exponent) + 1) + "." + digits.substr(size_t(exponent) + 1);
+    else
+        plain = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+
+    return sign + (scientific.size() < plain.size() ? scientific : plain);
+}

@@ -1,0 +1,50 @@
+// The shortest real text against the standard library's own to_chars, which the desktop's
+// library has: the same characters for every kind of double.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "design/ShortestReal.h"
+
+namespace {
+
+std::string standardText(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, error == std::errc{} ? end : buffer);
+}
+
+}  // namespace
+
+TEST(ShortestReal, WritesWhatToCharsWrites) {
+    using limits = std::numeric_limits<double>;
+    const double cases[] = {0.0,   -0.0,   1.0,     -1.0,     100.0,        0.0001,     1e-30,  1e16,
+                            1e21,  1e22,   123456.0, 1234567.0, 0.1 + 0.2,  5.66e-12,   50.0,   4.5,
+                            9.5e-8, 1.0 / 3, 2.0 / 3 * 1e-5, 1e300,      limits::min(), limits::denorm_min(),
+                            limits::max(), limits::epsilon(), limits::infinity(), -limits::infinity(),
+                            std::ldexp(1.0, 60), std::ldexp(1.0, -60), std::ldexp(1.0, 1000), 9007199254740993.0};
+    for (double v : cases) EXPECT_EQ(shortestRealText(v), standardText(v)) << "bits " << std::bit_cast<uint64_t>(v);
+    EXPECT_EQ(shortestRealText(limits::quiet_NaN()), standardText(limits::quiet_NaN()));
+}
+
+TEST(ShortestReal, WritesWhatToCharsWritesForRandomDoubles) {
+    std::mt19937_64 random(20261213);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        // Every exponent and mantissa, and values of the sizes designs hold.
+        double v = std::bit_cast<double>(random());
+        if (i % 2) v = std::ldexp(double(random() >> 11), int(random() % 120) - 100);
+        if (!std::isfinite(v)) continue;
+        const std::string ours = shortestRealText(v), theirs = standardText(v);
+        if (ours != theirs) {
+            ++mismatches;
+            ADD_FAILURE() << "bits " << std::bit_cast<uint64_t>(v) << ": " << ours << " vs " << theirs;
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The browser build against the desktop's: the desktop build's scripted screens for the session
+# in tests/web/session.txt, then the page served by a local static server and driven in
+# headless Chromium on the same session (tests/web/browser-test.js).
+#   tests/web-browser.sh SITE_DIR WEB_REFERENCE RUN_DIR
+set -euo pipefail
+site=$(realpath "$1")
+reference=$(realpath "$2")
+run_dir=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+  if [[ -n $server ]]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true  # ends by the signal: not the test's status
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/reference" "$work/state"
+(cd "$run_dir" && XDG_STATE_HOME="$work/state" "$reference" "$here/web/session.txt" "$work/reference") 2>/dev/null
+
+# A free port, then the server on it.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+  sleep 0.1
+done
+
+status=0
+NODE_PATH="$here/web/node_modules" node "$here/web/browser-test.js" "http://127.0.0.1:$port/" \
+  "$here/web/session.txt" "$work/reference" "$work" || status=$?
+if [[ $status -ne 0 ]]; then
+  # Leave the canvases that differ beside the build for a look.
+  mkdir -p "$run_dir/web-failures"
+  cp "$work"/*.browser.rgb "$work/reference"/*.rgb "$run_dir/web-failures/" 2>/dev/null || true
+  echo "web-browser: failed; the screens are in $run_dir/web-failures" >&2
+fi
+exit $status

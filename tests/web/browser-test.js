@@ -1,0 +1,166 @@
+// Drives the web page in Debian's Chromium (headless, through the DevTools protocol) on the
+// steps of a session file and compares the canvas at every snapshot with the desktop build's
+// screen (tests/web/Reference.cpp) byte for byte; then checks that the listing downloaded by
+// "P" is the desktop's print job, and that a held button in CONT mode steps and stops on
+// release. Reports the time from navigation to the first frame.
+//   node browser-test.js URL SESSION REFERENCE_DIR WORK_DIR
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
+const Width = 640, Height = 480;
+// (203, 8): the up arrow of the selected element's second value (L in nH).
+const InductanceUpArrow = {x: 203, y: 8};
+
+let failures = 0;
+function fail(message) {
+  console.error('FAIL: ' + message);
+  failures++;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The program has handled every input and sits waiting for more; the browser's storage holds
+// whatever it saved.
+async function settled(page) {
+  await page.waitForFunction(() => Module.zmatchPage && Module.zmatchPage.waiting && !Module.zmatchPage.storing,
+                             {timeout: 20000, polling: 20});
+}
+
+async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(data, 'base64');
+}
+
+function compareWithDesktop(name, pixels) {
+  const expected = fs.readFileSync(path.join(referenceDir, name + '.rgb'));
+  if (pixels.length !== expected.length) return fail(`${name}: the canvas has ${pixels.length / 3} pixels`);
+  let differing = 0, first = -1;
+  for (let i = 0; i < pixels.length; i += 3)
+    if (pixels[i] !== expected[i] || pixels[i + 1] !== expected[i + 1] || pixels[i + 2] !== expected[i + 2]) {
+      if (first < 0) first = i / 3;
+      differing++;
+    }
+  if (differing === 0) {
+    console.log(`${name}: the canvas is the desktop's screen, pixel for pixel`);
+    return;
+  }
+  fs.writeFileSync(path.join(workDir, name + '.browser.rgb'), pixels);
+  fail(`${name}: ${differing} pixels differ from the desktop's, the first at (${first % Width}, ` +
+       `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`);
+}
+
+// The page's point for a framebuffer pixel: its centre.
+async function pagePoint(page, x, y) {
+  return page.evaluate((x, y, w, h) => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {x: r.left + (x + 0.5) * r.width / w, y: r.top + (y + 0.5) * r.height / h};
+  }, x, y, Width, Height);
+}
+
+function readSession() {
+  return fs.readFileSync(sessionFile, 'utf8').split('\n').map((line) => line.trim().split(/\s+/))
+    .filter((words) => words[0] && !words[0].startsWith('#'));
+}
+
+async function waitForFile(file, ms) {
+  for (let waited = 0; waited < ms; waited += 50) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await sleep(50);
+  }
+  return null;
+}
+
+async function openPage(page) {
+  await page.goto(url, {waitUntil: 'load'});
+  await settled(page);
+  // The desktop's scripted pointer rests at (0, 0): so does the page's, over no button.
+  const corner = await pagePoint(page, 0, 0);
+  await page.mouse.move(corner.x, corner.y);
+  await settled(page);
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: path.join(workDir, 'profile'),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (error) => fail('the page: ' + error.message));
+    // What the program writes to the terminal on the desktop.
+    page.on('console', (message) => message.text().startsWith('zmatch') && console.log('  program: ' + message.text()));
+    await page.setViewport({width: 1300, height: 1000});
+    const downloads = path.join(workDir, 'downloads');
+    fs.mkdirSync(downloads, {recursive: true});
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+
+    await openPage(page);
+    const firstFrame = await page.evaluate(() => Module.zmatchPage.firstFrameAt);
+    console.log(`first frame: ${firstFrame.toFixed(0)} ms after navigation`);
+
+    for (const [verb, operand] of readSession()) {
+      if (verb === 'type') await page.keyboard.type(operand);
+      else if (verb === 'press') await page.keyboard.press(operand);
+      else if (verb === 'reload') await openPage(page);
+      else if (verb === 'snapshot') {
+        await settled(page);
+        compareWithDesktop(operand, await canvasPixels(page));
+      } else throw new Error('not a step: ' + verb);
+    }
+
+    // "P" (the session's last step) offers the listing as a download: the desktop's job.
+    const listing = await waitForFile(path.join(downloads, 'zmatch-listing.txt'), 5000);
+    const expected = fs.readFileSync(path.join(referenceDir, 'listing.txt'));
+    if (!listing) fail('P offered no listing');
+    else if (!listing.equals(expected)) fail('the listing differs from the desktop\'s print job');
+    else console.log(`P: the listing downloaded, ${listing.length} bytes, the desktop's print job`);
+
+    // CONT: the left button held on the inductance's up arrow steps it, about once a frame,
+    // until released.
+    const inductance = async () => {
+      const text = await page.evaluate(() => new TextDecoder().decode(
+        FS.readFile(Module.zmatchPage.designPath)));
+      return text.match(/^inductance = (\S+)/m)[1];
+    };
+    await page.keyboard.type('C');
+    await settled(page);
+    const before = Number(await inductance());
+    const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+    await page.mouse.move(arrow.x, arrow.y);
+    await page.mouse.down();
+    await sleep(500);
+    await page.mouse.up();
+    await settled(page);
+    const released = await canvasPixels(page);
+    const afterRelease = Number(await inductance());
+    const steps = Math.round((afterRelease - before) / 1e-11);
+    await sleep(500);
+    const later = await canvasPixels(page);
+    if (steps < 5) fail(`CONT: ${steps} steps in half a second held`);
+    else if (!released.equals(later)) fail('CONT: the value kept stepping after the release');
+    else if (Number(await inductance()) !== afterRelease) fail('CONT: the design kept changing after the release');
+    else console.log(`CONT: ${steps} steps of 0.01 nH while held for 0.5 s, none after the release`);
+  } finally {
+    await browser.close();
+  }
+  if (failures) {
+    console.error(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+})().catch((error) => {
+  console.error('FAIL: ' + error.stack);
+  process.exit(1);
+});
