@@ -22,6 +22,8 @@ async function launch() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+  // The profile goes with the browser.
+  browser.on('disconnected', () => fs.rmSync(profile, {recursive: true, force: true}));
   return {browser, profile};
 }
 
