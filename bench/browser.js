@@ -22,7 +22,12 @@ async function launch() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
-  return {browser, profile};
+  // Closes the browser and removes its profile, which it may still be writing as it ends.
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+  };
+  return {browser, close};
 }
 
 // CPU seconds (user + system) of a process and all its descendants, from /proc.
@@ -52,19 +57,19 @@ async function settled(page) {
   // First frame: each load in a fresh browser, from navigation to the first picture painted.
   const firstFrames = [];
   for (let i = 0; i < FirstFrameLoads; i++) {
-    const {browser} = await launch();
+    const {browser, close} = await launch();
     const page = await browser.newPage();
     await page.goto(pageUrl);
     await page.waitForFunction(() => Module.zmatchPage && Module.zmatchPage.firstFrameAt !== null);
     firstFrames.push(await page.evaluate(() => Module.zmatchPage.firstFrameAt));
-    await browser.close();
+    await close();
   }
   console.log(`first frame: median ${median(firstFrames).toFixed(0)} ms after navigation ` +
               `(${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
 
   // Idle: the 10-ohm example on the tuning screen, then nothing for a while.
   {
-    const {browser} = await launch();
+    const {browser, close} = await launch();
     const page = await browser.newPage();
     await page.goto(pageUrl);
     await settled(page);
@@ -82,17 +87,17 @@ async function settled(page) {
     console.log(`idle on the tuning screen for ${IdleSeconds} s: the tab's main thread busy ` +
                 `${((task1 - task0) * 1000).toFixed(1)} ms (${((task1 - task0) / IdleSeconds * 100).toFixed(2)} %); ` +
                 `all of Chromium's processes ${((cpu1 - cpu0) / IdleSeconds * 100).toFixed(2)} % of one core`);
-    await browser.close();
+    await close();
   }
 
   // One tuning step of the largest circuit.
   {
-    const {browser} = await launch();
+    const {browser, close} = await launch();
     const page = await browser.newPage();
     await page.goto(timingUrl);
     await page.waitForFunction(() => window.stepMicroseconds !== undefined, {timeout: 120000});
     console.log(`browser step: ${(await page.evaluate(() => window.stepMicroseconds)).toFixed(1)} us`);
-    await browser.close();
+    await close();
   }
 })().catch((error) => {
   console.error(error.stack);
