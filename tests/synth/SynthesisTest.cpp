@@ -22,7 +22,7 @@
 #include "readouts/ReturnLossGraph.h"
 #include "synth/Synthesis.h"
 #include "tests/design/DesignFolder.h"
-#include "tests/support/AbcdCascade.h"
+#include "model/AbcdCascade.h"
 #include "tests/support/Session.h"
 #include "tests/support/Snapshot.h"
 
