@@ -536,31 +536,6 @@ std::string tableJson(const Design& design, const std::string& title) {
 // standard
 
 namespace {
-const std::vector<int> E96 = {100, 102, 105, 107, 110, 113, 115, 118, 121, 124, 127, 130, 133, 137, 140, 143,
-                              147, 150, 154, 158, 162, 165, 169, 174, 178, 182, 187, 191, 196, 200, 205, 210,
-                              215, 221, 226, 232, 237, 243, 249, 255, 261, 267, 274, 280, 287, 294, 301, 309,
-                              316, 324, 332, 340, 348, 357, 365, 374, 383, 392, 402, 412, 422, 432, 442, 453,
-                              464, 475, 487, 499, 511, 523, 536, 549, 562, 576, 590, 604, 619, 634, 649, 665,
-                              681, 698, 715, 732, 750, 768, 787, 806, 825, 845, 866, 887, 909, 931, 953, 976};
-std::vector<int> everyOther(const std::vector<int>& values) {
-    std::vector<int> out;
-    for (size_t k = 0; k < values.size(); k += 2) out.push_back(values[k]);
-    return out;
-}
-const ESeriesRow SeriesRows[] = {
-    {ESeries::E12, "E12", {100, 120, 150, 180, 220, 270, 330, 390, 470, 560, 680, 820}},
-    {ESeries::E24, "E24", {100, 110, 120, 130, 150, 160, 180, 200, 220, 240, 270, 300,
-                           330, 360, 390, 430, 470, 510, 560, 620, 680, 750, 820, 910}},
-    {ESeries::E48, "E48", everyOther(E96)},
-    {ESeries::E96, "E96", E96},
-};
-static_assert(std::size(SeriesRows) == size_t(ESeries::E96) + 1, "one row per series");
-
-// digits x 10^exponent, as the double nearest to it: one rounding only.
-double scaled(int digits, int exponent) {
-    return exponent < 0 ? digits / std::pow(10.0, -exponent) : digits * std::pow(10.0, exponent);
-}
-
 struct PartRow {
     ElementKind kind;
     bool capacitor;
@@ -586,36 +561,6 @@ std::string fixed(double v, const char* format) {
     return text;
 }
 }  // namespace
-
-const ESeriesRow* findSeries(std::string_view name) {
-    for (const ESeriesRow& row : SeriesRows)
-        if (row.name == name) return &row;
-    return nullptr;
-}
-
-std::string seriesNames() {
-    std::string names;
-    for (const ESeriesRow& row : SeriesRows) names += (names.empty() ? "" : ", ") + std::string(row.name);
-    return names;
-}
-
-double nearestStandard(double value, ESeries series) {
-    const std::vector<int>& values = SeriesRows[int(series)].values;
-    const int decade = int(std::floor(std::log10(value))) - 2;  // value / 10^decade in [100, 1000)
-    double best = 0, bestDistance = INFINITY;
-    // The decade's values and the next decade's first, checked around the value's own decade.
-    for (int shift = -1; shift <= 1; ++shift) {
-        for (int digits : values) {
-            const double candidate = scaled(digits, decade + shift);
-            const double distance = std::fabs(std::log(candidate / value));
-            if (distance < bestDistance) {
-                best = candidate;
-                bestDistance = distance;
-            }
-        }
-    }
-    return best;
-}
 
 StandardResult roundToSeries(const Design& design, ESeries series) {
     StandardResult result;

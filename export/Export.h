@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/Design.h"
+#include "model/StandardValues.h"
 #include "model/Circuit.h"
 
 // ---- The design in the circuit ----
@@ -73,17 +74,7 @@ std::string tableJson(const Design& design, const std::string& title);
 
 // ---- standard ----
 
-enum class ESeries { E12, E24, E48, E96 };
-struct ESeriesRow {
-    ESeries series;
-    std::string_view name;
-    std::vector<int> values;  // one decade, three significant digits: 100 .. 976
-};
-const ESeriesRow* findSeries(std::string_view name);
-std::string seriesNames();  // "E12, E24, E48, E96"
-
-// The nearest value of the series to `value` (> 0), nearest by ratio.
-double nearestStandard(double value, ESeries series);
+// The series and the nearest value of one: model/StandardValues.h.
 
 struct StandardPart {
     int element = 0;

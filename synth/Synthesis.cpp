@@ -481,10 +481,6 @@ std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearc
 
 // ---- Standard values ----
 
-constexpr double E12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
-constexpr double E24[] = {1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0,
-                          3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1};
-
 // Up to two standard values on each side of v (within [least, greatest]), in the unit given.
 std::vector<double> standardNeighbours(double v, double unit, int series, double least, double greatest) {
     const std::vector<double> decade = seriesDecade(series);
@@ -659,12 +655,9 @@ double ladderReturnLoss(const MatchProblem& p, const Element* elements, int coun
 }
 
 std::vector<double> seriesDecade(int series) {
-    if (series == 12) return {std::begin(E12), std::end(E12)};
-    if (series == 24) return {std::begin(E24), std::end(E24)};
-    // E48 and E96: 10^(i/n) to three figures.
-    std::vector<double> decade;
-    for (int i = 0; i < series; ++i) decade.push_back(std::round(std::pow(10.0, double(i) / series) * 100) / 100);
-    return decade;
+    for (const ESeries e : {ESeries::E12, ESeries::E24, ESeries::E48, ESeries::E96})
+        if (seriesRow(e).values.size() == size_t(series)) return seriesDecade(e);
+    return {};
 }
 
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, const SynthesisOptions& options) {

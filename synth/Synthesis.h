@@ -9,6 +9,7 @@
 
 #include "design/Design.h"
 #include "model/Circuit.h"
+#include "model/StandardValues.h"
 
 // A better match than this is shown (and ranked) as this.
 constexpr double MaxReturnLoss = 100.0;  // dB
@@ -36,7 +37,8 @@ double ladderReturnLoss(const MatchProblem& problem, const Element* elements, in
 
 // The standard series that values may be snapped to (0: none).
 constexpr int StandardSeries[] = {12, 24, 48, 96};
-// The values of series E`series` within one decade, from 1 (1.0 .. 9.xx).
+// The values of series E`series` within one decade, from 1 (1.0 .. 9.xx); those of
+// model/StandardValues.h.
 std::vector<double> seriesDecade(int series);
 
 struct SynthesisOptions {
