@@ -19,6 +19,7 @@
 #include "platform/Graphics.h"
 #include "platform/KeyTable.h"
 #include "platform/Palette.h"
+#include "platform/PointerState.h"
 #include "platform/Program.h"
 #include "platform/WindowPicture.h"
 
@@ -27,7 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto RefreshInterval = std::chrono::microseconds(16667);  // 60 Hz
 constexpr int CatchUpFrames = 4;  // frames late that the beat still makes up
-constexpr auto LatchLifetime = std::chrono::milliseconds(500);
 constexpr int DefaultScale = 2;
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -48,6 +48,11 @@ void installStopSignals() {
 void appendTypedText(const char* text, std::deque<int>& keys) {
     for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         if (*p < 0x80) keys.push_back(*p);
+}
+
+// Now on the steady clock, in milliseconds.
+double milliseconds() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
 class SdlBackend : public Backend {
@@ -123,11 +128,7 @@ class SdlBackend : public Backend {
 
     bool pointerReset() override {
         if (!startVideo()) return false;
-        rangeX_[0] = rangeY_[0] = 0;
-        rangeX_[1] = ScreenWidth - 1;
-        rangeY_[1] = ScreenHeight - 1;
-        x_ = ScreenWidth / 2;
-        y_ = ScreenHeight / 2;
+        pointer_.reset();
         return true;  // SDL cannot tell whether a mouse is plugged in; a desktop has one
     }
 
@@ -144,26 +145,13 @@ class SdlBackend : public Backend {
     PointerReading pointerRead() override {
         const bool fresh = poll();
         trackMouse();
-        // A press seen between two reads counts once, even when released since (a quick click
-        // during a long redraw); one from long ago, when nobody was reading, is forgotten.
-        const bool recent = Clock::now() - latchedAt_ < LatchLifetime;
-        const int buttons = buttons_ | (recent ? latched_ : 0);
-        latched_ = 0;
+        const PointerReading reading = pointer_.read(milliseconds());
         if (!fresh) nap();
-        return {buttons, x_, y_};
+        return reading;
     }
 
-    void pointerHorizontalRange(int least, int greatest) override {
-        rangeX_[0] = std::clamp(std::min(least, greatest), 0, ScreenWidth - 1);
-        rangeX_[1] = std::clamp(std::max(least, greatest), 0, ScreenWidth - 1);
-        confine();
-    }
-
-    void pointerVerticalRange(int least, int greatest) override {
-        rangeY_[0] = std::clamp(std::min(least, greatest), 0, ScreenHeight - 1);
-        rangeY_[1] = std::clamp(std::max(least, greatest), 0, ScreenHeight - 1);
-        confine();
-    }
+    void pointerHorizontalRange(int least, int greatest) override { pointer_.horizontalRange(least, greatest); }
+    void pointerVerticalRange(int least, int greatest) override { pointer_.verticalRange(least, greatest); }
 
     // The desktop's own acceleration stays as the user set it.
     void pointerSpeed(int, int) override {}
@@ -183,7 +171,7 @@ class SdlBackend : public Backend {
         window_ = nullptr;
         surface_ = nullptr;
         keys_.clear();
-        buttons_ = latched_ = 0;
+        pointer_.forgetButtons();
     }
 
     bool startVideo() {
@@ -271,15 +259,11 @@ class SdlBackend : public Backend {
                     break;
                 }
                 case SDL_MOUSEBUTTONDOWN:
-                    if (const int bit = buttonBit(event.button.button)) {
-                        buttons_ |= bit;
-                        latched_ |= bit;
-                        latchedAt_ = Clock::now();
-                    }
+                    if (const int bit = buttonBit(event.button.button)) pointer_.press(bit, milliseconds());
                     fresh = true;
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    buttons_ &= ~buttonBit(event.button.button);
+                    pointer_.release(buttonBit(event.button.button));
                     fresh = true;
                     break;
                 case SDL_MOUSEMOTION:
@@ -291,7 +275,7 @@ class SdlBackend : public Backend {
                     // while the button is held stops.
                     if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                         event.window.event == SDL_WINDOWEVENT_CLOSE)
-                        buttons_ = latched_ = 0;
+                        pointer_.forgetButtons();
                     if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         exposed_ = true;
@@ -335,7 +319,7 @@ class SdlBackend : public Backend {
         if (SDL_GetMouseFocus() != window_) {
             // Outside the window a release may not reach us; the desktop knows whether the
             // button is still down (a drag out of the window keeps it down).
-            if (buttons_) buttons_ &= globalButtons();
+            if (pointer_.buttonsDown()) pointer_.holdOnly(globalButtons());
             return;
         }
         int wx = 0, wy = 0, width = 0, height = 0;
@@ -347,18 +331,12 @@ class SdlBackend : public Backend {
         const int fy = (wy - area.y) / scale - (wy < area.y ? 1 : 0);
         // Outside the ranges the program reads the nearest point inside them; the desktop
         // cursor itself is never moved, so it can always leave the window.
-        x_ = std::clamp(fx, rangeX_[0], rangeX_[1]);
-        y_ = std::clamp(fy, rangeY_[0], rangeY_[1]);
+        pointer_.moveTo(fx, fy);
     }
 
     static int globalButtons() {
         const uint32_t state = SDL_GetGlobalMouseState(nullptr, nullptr);
         return (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0);
-    }
-
-    void confine() {
-        x_ = std::clamp(x_, rangeX_[0], rangeX_[1]);
-        y_ = std::clamp(y_, rangeY_[0], rangeY_[1]);
     }
 
     bool videoReady_ = false;
@@ -379,13 +357,7 @@ class SdlBackend : public Backend {
     bool exposed_ = false;
     bool cursorShown_ = false;
     std::deque<int> keys_;
-    int buttons_ = 0;
-    int latched_ = 0;
-    Clock::time_point latchedAt_{};
-    int x_ = ScreenWidth / 2;
-    int y_ = ScreenHeight / 2;
-    int rangeX_[2] = {0, ScreenWidth - 1};
-    int rangeY_[2] = {0, ScreenHeight - 1};
+    PointerState pointer_;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Palette.h"
+#include "platform/PointerState.h"
 #include "platform/Printer.h"
 #include "platform/Program.h"
 
@@ -65,7 +66,6 @@ EM_JS(double, pageNow, (), { return performance.now(); });
 
 namespace {
 
-constexpr double LatchLifetime = 500;  // ms
 constexpr int IdleNapsBeforeWaiting = 20;
 constexpr int BusyNap = 1;  // ms: the browser's shortest timer
 
@@ -117,7 +117,7 @@ class WebBackend : public Backend {
     void closeWindow() override {
         open_ = false;
         keys_.clear();
-        buttons_ = 0;
+        pointer_.forgetButtons();
         pageShowCanvas(0);
     }
 
@@ -138,11 +138,7 @@ class WebBackend : public Backend {
     }
 
     bool pointerReset() override {
-        rangeX_[0] = rangeY_[0] = 0;
-        rangeX_[1] = ScreenWidth - 1;
-        rangeY_[1] = ScreenHeight - 1;
-        x_ = ScreenWidth / 2;
-        y_ = ScreenHeight / 2;
+        pointer_.reset();
         return true;
     }
 
@@ -152,26 +148,13 @@ class WebBackend : public Backend {
 
     PointerReading pointerRead() override {
         const bool fresh = poll();
-        // A press seen between two reads counts once, even when released since; one from long
-        // ago, when nobody was reading, is forgotten.
-        const bool recent = pageNow() - latchedAt_ < LatchLifetime;
-        const int buttons = buttons_ | (recent ? latched_ : 0);
-        latched_ = 0;
+        const PointerReading reading = pointer_.read(pageNow());
         if (!fresh) nap();
-        return {buttons, x_, y_};
+        return reading;
     }
 
-    void pointerHorizontalRange(int least, int greatest) override {
-        rangeX_[0] = std::clamp(std::min(least, greatest), 0, ScreenWidth - 1);
-        rangeX_[1] = std::clamp(std::max(least, greatest), 0, ScreenWidth - 1);
-        confine();
-    }
-
-    void pointerVerticalRange(int least, int greatest) override {
-        rangeY_[0] = std::clamp(std::min(least, greatest), 0, ScreenHeight - 1);
-        rangeY_[1] = std::clamp(std::max(least, greatest), 0, ScreenHeight - 1);
-        confine();
-    }
+    void pointerHorizontalRange(int least, int greatest) override { pointer_.horizontalRange(least, greatest); }
+    void pointerVerticalRange(int least, int greatest) override { pointer_.verticalRange(least, greatest); }
 
     void pointerSpeed(int, int) override {}
 
@@ -200,13 +183,10 @@ class WebBackend : public Backend {
         }
         int state[4];
         if (pagePointer(state)) fresh = true;
-        buttons_ = state[0];
-        if (state[1]) {
-            latched_ |= state[1];
-            latchedAt_ = pageNow();
-        }
-        x_ = std::clamp(state[2], rangeX_[0], rangeX_[1]);
-        y_ = std::clamp(state[3], rangeY_[0], rangeY_[1]);
+        pointer_.setButtons(state[0]);
+        if (state[1]) pointer_.press(state[1], pageNow());
+        // The page cannot move the cursor: a position outside the ranges is held at their edge.
+        pointer_.moveTo(state[2], state[3]);
         if (fresh) idleNaps_ = 0;
         if (open_ && framebufferGeneration() != shownGeneration_) present();
         return fresh;
@@ -242,25 +222,12 @@ class WebBackend : public Backend {
         pageWaitForInput();
     }
 
-    // The program's position is the pointer's: the page cannot move the cursor, so a position
-    // outside the ranges is held at their edge.
-    void confine() {
-        x_ = std::clamp(x_, rangeX_[0], rangeX_[1]);
-        y_ = std::clamp(y_, rangeY_[0], rangeY_[1]);
-    }
-
     bool open_ = false;
     uint64_t shownGeneration_ = ~uint64_t(0);
     uint64_t napGeneration_ = 0;
     int idleNaps_ = 0;
     std::deque<int> keys_;
-    int buttons_ = 0;
-    int latched_ = 0;
-    double latchedAt_ = -LatchLifetime;
-    int x_ = ScreenWidth / 2;
-    int y_ = ScreenHeight / 2;
-    int rangeX_[2] = {0, ScreenWidth - 1};
-    int rangeY_[2] = {0, ScreenHeight - 1};
+    PointerState pointer_;
     std::string job_;
     uint8_t rgba_[ScreenWidth * ScreenHeight * 4];
 };
