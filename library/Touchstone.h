@@ -1,5 +1,5 @@
 // Touchstone network files (.s1p, .s2p), versions 1.x and 2.0, read into scattering parameters.
-// The rules are those of the Touchstone File Format Specification, Rev 1.1 (EIA/IBIS Open Forum,
+// The rules are those of the Touchstone file format, Rev 1.1 (EIA/IBIS Open Forum,
 // 2002) for files without [Version], and of its Version 2.0 (IBIS Open Forum, 2009) for files
 // that begin with [Version] 2.0; a file declaring [Version] 2.1 is read by the same 2.0 rules.
 // Only the standard library: the fuzz target compiles this file directly.
