@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 
+#include "model/ElementModels.h"
 #include "synth/Synthesis.h"
 
 namespace {
@@ -44,7 +45,7 @@ void BM_RefineTenElements(benchmark::State& state) {
     for (int k = 0; k < 10; ++k) {
         Element& e = d.elements[k + 1];
         e.kindFlags = kinds[k];
-        e.capacitance = (elementKind(kinds[k]) == Ind) ? 1e-30 : (5 + k) * 1e-12;
+        e.capacitance = (elementKind(kinds[k]) == Ind) ? NearZero : (5 + k) * Picofarad;
         e.inductance = (elementKind(kinds[k]) == Cap) ? 0 : (20 + 3 * k) * 1e-9;
     }
     MatchProblem p;

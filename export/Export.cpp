@@ -377,6 +377,7 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
         const textbook::Abcd& m = n.m;
         const Complex b = m.b / reference, c = m.c * reference;
         const Complex delta = m.a + b + c + m.d;
+        // ABCD to S for equal real references (Pozar, Microwave Engineering, 4th ed., Table 4.2).
         // Every element is reciprocal and lossless, so AD - BC = 1 and S12 = S21; the scale
         // cancels in S11 and S22.
         const Complex through = 2.0 * std::exp(-n.logScale) / delta;

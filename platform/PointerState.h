@@ -1,10 +1,15 @@
+// What the window backends (desktop and browser) share: the pointer as they keep it, and the
+// polling that fills their key queue.
+//
 // The pointer as a window backend keeps it between the program's reads: the buttons down, the
 // presses not yet read, the ranges the screens set and the position the program reads, which
 // always lies inside them (the real cursor is never moved).
 #pragma once
 
 #include <algorithm>
+#include <deque>
 
+#include "platform/Backend.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 
@@ -61,4 +66,31 @@ class PointerState {
     int y_ = ScreenHeight / 2;
     int rangeX_[2] = {0, ScreenWidth - 1};
     int rangeY_[2] = {0, ScreenHeight - 1};
+};
+
+// A window backend that polls: each poll takes the input that arrived (keys into the queue, the
+// pointer into its state) and shows a changed picture; a poll that found nothing naps. The key
+// services and the pointer's ranges follow from those.
+class PollingBackend : public Backend {
+   public:
+    bool keyWaiting() override {
+        const bool fresh = poll();
+        if (keys_.empty() && !fresh) nap();
+        return !keys_.empty();
+    }
+    int readKey() override {
+        while (keys_.empty())
+            if (!poll()) nap();
+        const int code = keys_.front();
+        keys_.pop_front();
+        return code;
+    }
+    void pointerHorizontalRange(int least, int greatest) override { pointer_.horizontalRange(least, greatest); }
+    void pointerVerticalRange(int least, int greatest) override { pointer_.verticalRange(least, greatest); }
+
+   protected:
+    virtual bool poll() = 0;  // true when any input arrived
+    virtual void nap() = 0;
+    std::deque<int> keys_;
+    PointerState pointer_;
 };

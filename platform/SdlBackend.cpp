@@ -55,7 +55,7 @@ double milliseconds() {
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
-class SdlBackend : public Backend {
+class SdlBackend : public PollingBackend {
    public:
     SdlBackend() {
         // Our own handlers: SIGINT, SIGTERM and SIGHUP end the program at the next poll, window or not.
@@ -112,20 +112,6 @@ class SdlBackend : public Backend {
 
     bool windowOpen() const override { return window_ != nullptr; }
 
-    bool keyWaiting() override {
-        const bool fresh = poll();
-        if (keys_.empty() && !fresh) nap();
-        return !keys_.empty();
-    }
-
-    int readKey() override {
-        while (keys_.empty())
-            if (!poll()) nap();
-        const int code = keys_.front();
-        keys_.pop_front();
-        return code;
-    }
-
     bool pointerReset() override {
         if (!startVideo()) return false;
         pointer_.reset();
@@ -150,8 +136,6 @@ class SdlBackend : public Backend {
         return reading;
     }
 
-    void pointerHorizontalRange(int least, int greatest) override { pointer_.horizontalRange(least, greatest); }
-    void pointerVerticalRange(int least, int greatest) override { pointer_.verticalRange(least, greatest); }
 
     // The desktop's own acceleration stays as the user set it.
     void pointerSpeed(int, int) override {}
@@ -240,7 +224,7 @@ class SdlBackend : public Backend {
     }
 
     // Pumps the events; true when any input arrived. Ends the program when asked to close.
-    bool poll() {
+    bool poll() override {
         bool fresh = false;
         SDL_Event event;
         while (videoReady_ && SDL_PollEvent(&event)) {
@@ -300,7 +284,7 @@ class SdlBackend : public Backend {
     // input came lately) a short sleep keeps it responsive; once it has sat idle for a while it
     // blocks in the event queue, which wakes it the moment input arrives, so a waiting program
     // costs next to nothing.
-    void nap() {
+    void nap() override {
         const uint64_t generation = framebufferGeneration();
         if (generation != napGeneration_) {
             napGeneration_ = generation;
@@ -356,8 +340,6 @@ class SdlBackend : public Backend {
     Clock::time_point frameStart_{};
     bool exposed_ = false;
     bool cursorShown_ = false;
-    std::deque<int> keys_;
-    PointerState pointer_;
 };
 
 }  // namespace

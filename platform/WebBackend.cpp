@@ -104,7 +104,7 @@ void appendKey(std::string_view name, std::deque<int>& keys) {
     }
 }
 
-class WebBackend : public Backend {
+class WebBackend : public PollingBackend {
    public:
     bool displayAvailable() override { return true; }
 
@@ -123,20 +123,6 @@ class WebBackend : public Backend {
 
     bool windowOpen() const override { return open_; }
 
-    bool keyWaiting() override {
-        const bool fresh = poll();
-        if (keys_.empty() && !fresh) nap();
-        return !keys_.empty();
-    }
-
-    int readKey() override {
-        while (keys_.empty())
-            if (!poll()) nap();
-        const int code = keys_.front();
-        keys_.pop_front();
-        return code;
-    }
-
     bool pointerReset() override {
         pointer_.reset();
         return true;
@@ -153,8 +139,6 @@ class WebBackend : public Backend {
         return reading;
     }
 
-    void pointerHorizontalRange(int least, int greatest) override { pointer_.horizontalRange(least, greatest); }
-    void pointerVerticalRange(int least, int greatest) override { pointer_.verticalRange(least, greatest); }
 
     void pointerSpeed(int, int) override {}
 
@@ -174,7 +158,7 @@ class WebBackend : public Backend {
     // Takes the input that arrived; true when any did. Shows a changed picture, waiting for
     // the browser's next frame: a loop that draws on every pass (a value stepping while the
     // button is held) thus steps once per frame.
-    bool poll() {
+    bool poll() override {
         bool fresh = false;
         char name[32];
         while (pageTakeKey(name, sizeof name) >= 0) {
@@ -209,7 +193,7 @@ class WebBackend : public Backend {
     // A poll that found nothing. While the program is busy (it drew since the last poll, or
     // input came lately) it yields to the browser for a moment; once it has sat idle for a
     // while it waits until input arrives.
-    void nap() {
+    void nap() override {
         const uint64_t generation = framebufferGeneration();
         if (generation != napGeneration_) {
             napGeneration_ = generation;
@@ -226,8 +210,6 @@ class WebBackend : public Backend {
     uint64_t shownGeneration_ = ~uint64_t(0);
     uint64_t napGeneration_ = 0;
     int idleNaps_ = 0;
-    std::deque<int> keys_;
-    PointerState pointer_;
     std::string job_;
     uint8_t rgba_[ScreenWidth * ScreenHeight * 4];
 };

@@ -340,7 +340,8 @@ struct LSolution {
 // along x until the other form's real part, 1 / (r + j x'), has the target's real part gt; the
 // second element then brings the other form's imaginary part to bt. Both roots where
 // r gt <= 1; none otherwise. Written for a series element first, in impedances; a shunt
-// element first is the same in admittances.
+// element first is the same in admittances. (The L-section solutions of Pozar, Microwave
+// Engineering, 4th ed., section 5.1, eqs. 5.3 to 5.6, generalised to a complex target.)
 struct LSteps {
     double first, second;
 };

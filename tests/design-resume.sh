@@ -10,17 +10,10 @@ bin=$(realpath "$1")
 closer=$(realpath "$(dirname "$bin")/../tests/close_window")
 fail() { echo "design resume: FAILED: $*"; exit 1; }
 [[ -x $closer ]] || fail "close_window is missing beside the build's tests"
-export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
-work=$(mktemp -d /tmp/zmatch-resume.XXXXXX)
-export HOME=$work/home XDG_STATE_HOME=$work/state
-mkdir -p "$HOME"
+source "$(dirname "$0")/lib/x-session.sh"
+start_private_session resume
 autosave=$XDG_STATE_HOME/zmatch/autosave.zmatch
 named=$work/ten-ohm.zmatch
-
-source "$(dirname "$0")/lib/x-session.sh"
-xvfb="" app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb
 
 # Starts zmatch with the given arguments and finds its window and the picture's scale.
 start() {

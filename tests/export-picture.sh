@@ -11,15 +11,8 @@ tool=$(dirname "$bin")/zmatch-export
 closer=$(realpath "$(dirname "$bin")/../tests/close_window")
 fail() { echo "export picture: FAILED: $*"; exit 1; }
 [[ -x $closer ]] || fail "close_window is missing beside the build's tests"
-export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
-work=$(mktemp -d /tmp/zmatch-picture.XXXXXX)
-export HOME=$work/home XDG_STATE_HOME=$work/state
-mkdir -p "$HOME"
-
 source "$(dirname "$0")/lib/x-session.sh"
-xvfb="" app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb
+start_private_session picture
 
 for name in ten-ohm lines-and-dist-caps; do
   design=$work/$name.zmatch

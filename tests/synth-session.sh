@@ -13,15 +13,8 @@ tools=$(realpath "$(dirname "$bin")/../tests")
 base=$(realpath "$(dirname "$0")/../fuzz/seeds-design/terminations-only.zmatch")
 fail() { echo "synth session: FAILED: $*"; exit 1; }
 for f in "$synth" "$tools/close_window" "$tools/read_mini_text"; do [[ -x $f ]] || fail "$f is missing"; done
-export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
-work=$(mktemp -d /tmp/zmatch-synth.XXXXXX)
-export HOME=$work/home XDG_STATE_HOME=$work/state
-mkdir -p "$HOME"
-
 source "$(dirname "$0")/lib/x-session.sh"
-xvfb="" app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb
+start_private_session synth
 
 # 150 ohms in parallel with 8 pF at 60, 100 and 140 MHz, against 50 ohms.
 frequencies=(60 100 140)

@@ -9,15 +9,8 @@ bin=$(realpath "$1")
 closer=$(realpath "$(dirname "$bin")/../tests/close_window")
 fail() { echo "unfinished visit: FAILED: $*"; exit 1; }
 [[ -x $closer ]] || fail "close_window is missing beside the build's tests"
-export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
-work=$(mktemp -d /tmp/zmatch-visit.XXXXXX)
-export HOME=$work/home
-mkdir -p "$HOME"
-
 source "$(dirname "$0")/lib/x-session.sh"
-xvfb="" app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb
+start_private_session visit
 
 type() { press 0.15 "$@"; }
 # Two of three frequencies, and the third begun.

@@ -9,14 +9,8 @@
 set -uo pipefail
 bin=$(realpath "$1")
 fail() { echo "window: FAILED: $*"; exit 1; }
-export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
-# The program autosaves its design: into a temporary folder, never the user's.
-work=$(mktemp -d /tmp/zmatch-window.XXXXXX)
-export XDG_STATE_HOME=$work/state HOME=$work
 source "$(dirname "$0")/lib/x-session.sh"
-xvfb="" app=""
-trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb
+start_private_session window
 start_app "$work/log"
 wait_for_window || fail "no window appeared: $(cat "$work/log")"
 sleep 0.5

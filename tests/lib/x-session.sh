@@ -2,6 +2,19 @@
 # fail MESSAGE (which ends the script) and bin (the program), and kills $xvfb and $app on exit.
 # The program's window holds the 640x480 picture at a whole scale, centred.
 
+# start_private_session NAME: a temporary folder $work, removed at the end, holding HOME and
+# XDG_STATE_HOME (the user's own are never touched), and a private X server; on exit $xvfb and
+# $app are killed.
+start_private_session() {
+  export ASAN_OPTIONS=detect_leaks=0   # the X and SDL libraries keep their own allocations
+  work=$(mktemp -d "/tmp/zmatch-$1.XXXXXX")
+  export HOME=$work/home XDG_STATE_HOME=$work/state
+  mkdir -p "$HOME"
+  xvfb="" app=""
+  trap 'kill $xvfb $app 2>/dev/null; rm -rf "$work"' EXIT
+  start_xvfb
+}
+
 # A private X server on a display number it picks itself, so that no other server is in the way;
 # sets xvfb and DISPLAY. -noreset: by default the server resets when its last client leaves, and
 # a program that connects during that reset (right after the readiness probe) is refused.
