@@ -66,7 +66,8 @@ constexpr std::string_view CommonHelp =
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
-    "is written then) or a file it cannot write; 2 usage.\n";
+    "is written then), a folder it may not write into (an earlier run's designs without --replace,\n"
+    "the design read among them) or a file it cannot write; 2 usage.\n";
 
 void printToolHelp() {
     std::cout << "usage:\n";
