@@ -323,13 +323,13 @@ void addLumpedParameters(LadderSearch& s, int j, const Boxes& b) {
 // becomes a lumped element in disguise (a few ohms or thousands, a length of nothing); for a
 // design's own line, refined, the editor's lengths and the impedances a strip can have.
 void addLineParameters(LadderSearch& s, int j, const Boxes& b, bool withinBox) {
-    // A design's own line keeps its impedance within reach, and otherwise what a strip can be.
-    // On a board no higher than its narrowest strip gives, unless the line is already there.
+    // A design's own line keeps its impedance within reach, and otherwise what a strip can be:
+    // on a board no more than its narrowest strip gives, even where the line asked for more.
     const double own = s.ladder[j].lineImpedance;
-    const double reach = std::min(GreatestLineImpedance, b.boardImpedance);
-    s.parameters.push_back({j, &Element::lineImpedance,
-                            withinBox ? b.impedanceLow : std::max(std::min(own, LeastLineImpedance), LineImpedanceRange.least),
-                            withinBox ? b.impedanceHigh : std::min(std::max(own, reach), LineImpedanceRange.greatest),
+    const double least = std::max(std::min(own, LeastLineImpedance), LineImpedanceRange.least);
+    const double reach = std::isfinite(b.boardImpedance) ? b.boardImpedance : std::max(own, GreatestLineImpedance);
+    s.parameters.push_back({j, &Element::lineImpedance, withinBox ? b.impedanceLow : least,
+                            withinBox ? b.impedanceHigh : std::max(std::min(reach, LineImpedanceRange.greatest), least),
                             b.impedanceLow, b.impedanceHigh});
     s.parameters.push_back({j, &Element::electricalLength, withinBox ? SearchLengthLow : LeastLength,
                             withinBox ? LongestSearchedLength : ElectricalLengthRange.greatest, SearchLengthLow,

@@ -378,6 +378,25 @@ TEST(Synthesis, LinesOnABoardHaveStripsTheBoardCanMake) {
             }
         EXPECT_EQ(lines > 0, c.lines);
     }
+
+    // Refined, a design's own line that asks for more than the board's narrowest strip gives
+    // is brought within what the board makes.
+    Design d = designOf({{100, {2000, 500}}});
+    d.board = {4.5, 31, 1.4};
+    Element line{};
+    line.kindFlags = 0x1140, line.lineImpedance = 240, line.electricalLength = 0.27, line.referenceFrequency = 100;
+    Element stub{};
+    stub.kindFlags = 0x1420, stub.lineImpedance = 170, stub.electricalLength = 0.2, stub.referenceFrequency = 100;
+    d.elementCount = 2;
+    d.elements[1] = line;
+    d.elements[2] = stub;
+    const Candidate refined = refineLadder(d, problemOf(d), {});
+    for (const Element& e : refined.elements) {
+        SCOPED_TRACE(describeElements(refined.elements));
+        EXPECT_GE(e.stripWidth, 1.0);
+        EXPECT_NEAR(microstripLine(e.stripWidth, d.board).impedance, e.lineImpedance, 1e-3);
+    }
+    EXPECT_GT(refined.worst, 20.0);
 }
 
 TEST(Synthesis, RefiningKeepsTheLadderAndImprovesItsValues) {
