@@ -22,7 +22,8 @@ constexpr size_t MostNumberDigits = 9;  // past any count a run writes, and with
 // The number of a candidate's name ("12.zmatch": 12), or 0 for any other name.
 int candidateNumber(const std::string& name) {
     const size_t extension = std::char_traits<char>::length(Extension);
-    if (name.size() <= extension || name.compare(name.size() - extension, extension, Extension) != 0) return 0;
+    if (name.size() <= extension || name.compare(name.size() - extension, extension, Extension) != 0)
+        return 0;
     const std::string digits = name.substr(0, name.size() - extension);
     if (digits.size() > MostNumberDigits || digits[0] == '0') return 0;
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
@@ -37,13 +38,15 @@ fs::path candidatePath(const std::string& folder, int number) {
 std::string namesOf(const std::vector<int>& numbers) {
     std::string text;
     if (numbers.size() > 3)
-        return std::to_string(numbers.front()) + Extension + " ... " + std::to_string(numbers.back()) + Extension;
+        return std::to_string(numbers.front()) + Extension + " ... " + std::to_string(numbers.back()) +
+               Extension;
     for (int n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n) + Extension;
     return text;
 }
 
 // Looks at the folder: "" and its numbered designs (ascending) when the run may write there.
-std::string scanFolder(const std::string& folder, const std::string& input, bool replace, std::vector<int>& earlier) {
+std::string scanFolder(const std::string& folder, const std::string& input, bool replace,
+                       std::vector<int>& earlier) {
     earlier.clear();
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
@@ -85,7 +88,8 @@ std::string checkCandidateFolder(const std::string& folder, const std::string& i
 }
 
 bool writeCandidateSet(const std::string& folder, const std::string& input, bool replace,
-                       const std::vector<std::string>& texts, std::vector<std::string>& said, std::string& problem) {
+                       const std::vector<std::string>& texts, std::vector<std::string>& said,
+                       std::string& problem) {
     said.clear();
     std::vector<int> earlier;
     problem = scanFolder(folder, input, replace, earlier);
@@ -106,7 +110,8 @@ bool writeCandidateSet(const std::string& folder, const std::string& input, bool
     const std::string stagingProblem = std::strerror(errno);
     std::vector<std::pair<fs::path, fs::path>> moves;  // from, to
     const auto undo = [&](std::string why) {
-        for (auto move = moves.rbegin(); move != moves.rend(); ++move) fs::rename(move->second, move->first, error);
+        for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+            fs::rename(move->second, move->first, error);
         if (staged) fs::remove_all(staging, error);
         if (made) fs::remove(folder, error);
         problem = std::move(why) + "; nothing is written";
@@ -130,7 +135,8 @@ bool writeCandidateSet(const std::string& folder, const std::string& input, bool
     for (int n : earlier) {
         const fs::path aside = fs::path(staging) / ("earlier-" + std::to_string(n) + Extension);
         fs::rename(candidatePath(folder, n), aside, error);
-        if (error) return undo(candidatePath(folder, n).string() + ": cannot move it aside: " + error.message());
+        if (error)
+            return undo(candidatePath(folder, n).string() + ": cannot move it aside: " + error.message());
         moves.push_back({candidatePath(folder, n), aside});
     }
     for (size_t k = 0; k < texts.size(); ++k) {

@@ -19,4 +19,5 @@ std::string checkCandidateFolder(const std::string& folder, const std::string& i
 // removed. On any failure the folder is left as it was (one the run made is removed again)
 // and `problem` says why. `said` receives one line per file: "wrote F", "replaced F" or "removed F".
 bool writeCandidateSet(const std::string& folder, const std::string& input, bool replace,
-                       const std::vector<std::string>& texts, std::vector<std::string>& said, std::string& problem);
+                       const std::vector<std::string>& texts, std::vector<std::string>& said,
+                       std::string& problem);

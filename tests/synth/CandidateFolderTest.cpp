@@ -32,18 +32,22 @@ class CandidateFolder : public DesignFolder {
         designSaveFault = nullptr;
         DesignFolder::TearDown();
     }
-    static void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static void put(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
     // Every entry of the output folder (hidden ones too) with its text.
     std::map<std::string, std::string> contents() const {
         std::map<std::string, std::string> found;
         if (!fs::exists(out)) return found;
         for (const fs::directory_entry& e : fs::directory_iterator(out))
-            found[e.path().filename().string()] = e.is_regular_file() ? readText(e.path().string()) : "(not a file)";
+            found[e.path().filename().string()] =
+                e.is_regular_file() ? readText(e.path().string()) : "(not a file)";
         return found;
     }
     void earlierRun(int count) {
         fs::create_directories(out);
-        for (int n = 1; n <= count; ++n) put(out + "/" + std::to_string(n) + ".zmatch", "earlier " + std::to_string(n));
+        for (int n = 1; n <= count; ++n)
+            put(out + "/" + std::to_string(n) + ".zmatch", "earlier " + std::to_string(n));
         put(out + "/notes.txt", "the user's own");
     }
     bool write(const std::vector<std::string>& texts, bool replace) {
@@ -77,9 +81,10 @@ TEST_F(CandidateFolder, AnEarlierRunIsRefusedUnlessReplacedAndThenNothingOfItSta
     const std::map<std::string, std::string> expected{
         {"1.zmatch", "new 1"}, {"2.zmatch", "new 2"}, {"notes.txt", "the user's own"}};
     EXPECT_EQ(contents(), expected);
-    EXPECT_EQ(said, (std::vector<std::string>{"replaced " + out + "/1.zmatch", "replaced " + out + "/2.zmatch",
-                                              "removed " + out + "/3.zmatch", "removed " + out + "/4.zmatch",
-                                              "removed " + out + "/5.zmatch"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"replaced " + out + "/1.zmatch", "replaced " + out + "/2.zmatch",
+                                        "removed " + out + "/3.zmatch", "removed " + out + "/4.zmatch",
+                                        "removed " + out + "/5.zmatch"}));
     EXPECT_EQ(readText(input), "the design read");
 }
 
