@@ -259,6 +259,7 @@ struct Boxes {
     double capacitanceLow, capacitanceHigh;  // F
     double inductanceLow, inductanceHigh;    // H
     double impedanceLow, impedanceHigh;      // ohm
+    double boardImpedance = INFINITY;        // ohm: the most a strip on the board gives
 };
 
 // Reactances from a tenth of the smallest termination to ten times the largest, at the middle
@@ -285,6 +286,24 @@ Boxes searchBoxes(const MatchProblem& p) {
     return b;
 }
 
+// The narrowest strip a line is given: a thousandth of an inch, about the finest a board is
+// etched with.
+constexpr double LeastStripWidth = 1.0;  // mil
+
+// The boxes held to what the board can make (no board: ideal lines, no limit). A strip's
+// impedance falls as it widens, so the narrowest strip gives the most; taken a hair wider so
+// that the width the calculator finds for that impedance, within its tolerance, is not narrower.
+// A board the calculator has no answer for keeps the boxes: its lines are left out when settled.
+Boxes withinBoard(Boxes b, const BoardParameters& board) {
+    if (!(board.relativePermittivity > 0)) return b;
+    const double greatest = microstripLine(LeastStripWidth * 1.01, board).impedance;
+    if (!(std::isfinite(greatest) && greatest > 0)) return b;
+    b.boardImpedance = greatest;
+    b.impedanceHigh = std::min(b.impedanceHigh, greatest);
+    b.impedanceLow = std::min(b.impedanceLow, b.impedanceHigh / 2);
+    return b;
+}
+
 constexpr double LeastInductance = 1e-15;  // H: nothing at any frequency the program shows
 constexpr double LeastLength = 1e-6;       // wavelengths
 constexpr double SearchLengthLow = 0.005, SearchLengthHigh = 0.5;
@@ -304,11 +323,13 @@ void addLumpedParameters(LadderSearch& s, int j, const Boxes& b) {
 // becomes a lumped element in disguise (a few ohms or thousands, a length of nothing); for a
 // design's own line, refined, the editor's lengths and the impedances a strip can have.
 void addLineParameters(LadderSearch& s, int j, const Boxes& b, bool withinBox) {
-    // A design's own line keeps its impedance within reach, and otherwise what a strip can be.
+    // A design's own line keeps its impedance within reach, and otherwise what a strip can be:
+    // on a board no more than its narrowest strip gives, even where the line asked for more.
     const double own = s.ladder[j].lineImpedance;
-    s.parameters.push_back({j, &Element::lineImpedance,
-                            withinBox ? b.impedanceLow : std::max(std::min(own, LeastLineImpedance), LineImpedanceRange.least),
-                            withinBox ? b.impedanceHigh : std::min(std::max(own, GreatestLineImpedance), LineImpedanceRange.greatest),
+    const double least = std::max(std::min(own, LeastLineImpedance), LineImpedanceRange.least);
+    const double reach = std::isfinite(b.boardImpedance) ? b.boardImpedance : std::max(own, GreatestLineImpedance);
+    s.parameters.push_back({j, &Element::lineImpedance, withinBox ? b.impedanceLow : least,
+                            withinBox ? b.impedanceHigh : std::max(std::min(reach, LineImpedanceRange.greatest), least),
                             b.impedanceLow, b.impedanceHigh});
     s.parameters.push_back({j, &Element::electricalLength, withinBox ? SearchLengthLow : LeastLength,
                             withinBox ? LongestSearchedLength : ElectricalLengthRange.greatest, SearchLengthLow,
@@ -482,14 +503,28 @@ std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearc
 
 // ---- Standard values ----
 
-// Up to two standard values on each side of v (within [least, greatest]), in the unit given.
-std::vector<double> standardNeighbours(double v, double unit, int series, double least, double greatest) {
-    const std::vector<double> decade = seriesDecade(series);
+// The row of series E`series`, or nullptr.
+const ESeriesRow* seriesRowOf(int series) {
+    for (const ESeries e : {ESeries::E12, ESeries::E24, ESeries::E48, ESeries::E96})
+        if (seriesRow(e).values.size() == size_t(series)) return &seriesRow(e);
+    return nullptr;
+}
+// Its values of one decade as three significant digits (100 .. 976); none for no series.
+const std::vector<int>& seriesDigits(int series) {
+    static const std::vector<int> none;
+    const ESeriesRow* row = seriesRowOf(series);
+    return row ? row->values : none;
+}
+
+// Up to two standard values on each side of v (within [least, greatest]), in F or H. Each is the
+// double nearest its decimal (8.2 nH is 8.2e-09, not 8.199999999999999e-09), so that the
+// written design reads as the part is labelled.
+std::vector<double> standardNeighbours(double v, int series, double least, double greatest) {
     std::vector<double> values;
-    const int exponent = int(std::floor(std::log10(v / unit)));
+    const int exponent = int(std::floor(std::log10(v))) - 2;  // v / 10^exponent in [100, 1000)
     for (int e = exponent - 1; e <= exponent + 1; ++e)
-        for (double d : decade) {
-            const double value = d * std::pow(10.0, e) * unit;
+        for (int digits : seriesDigits(series)) {
+            const double value = scaledStandard(digits, e);
             if (value >= least && value <= greatest) values.push_back(value);
         }
     std::vector<double> below, above;
@@ -510,10 +545,9 @@ double snapToSeries(LadderSearch& search, int series) {
     };
     std::vector<Choice> choices;
     for (const Parameter& p : search.parameters) {
-        const double unit = p.field == &Element::capacitance ? Picofarad : p.field == &Element::inductance ? Nanohenry : 0;
-        if (unit == 0) continue;
+        if (p.field != &Element::capacitance && p.field != &Element::inductance) continue;
         const double v = search.ladder[p.element].*p.field;
-        std::vector<double> values = standardNeighbours(std::max(v, p.least), unit, series, p.least, p.greatest);
+        std::vector<double> values = standardNeighbours(std::max(v, p.least), series, p.least, p.greatest);
         if (values.empty()) continue;
         choices.push_back({&p, values});
     }
@@ -590,11 +624,15 @@ void rank(std::vector<Candidate>& candidates) {
     candidates = std::move(kept);
 }
 
+// Beyond this a better match is nothing a real part holds: a reflection of a thousandth.
+constexpr double MatchedReturnLoss = 60.0;  // dB
+
 // Whether every element of the ladder earns its place: a ladder that does nearly as well (within
-// a tenth of a decibel) without one of them, such as a capacitor left open, an inductor shorted
-// or a value at a limit, is a smaller form in disguise.
+// a tenth of a decibel, or matched beyond MatchedReturnLoss all the same) without one of them,
+// such as a capacitor left open, an inductor of 0 nH or a value at a limit, is a smaller form in
+// disguise.
 bool everyElementCounts(const MatchProblem& p, const std::vector<Element>& ladder) {
-    const double worst = ladderReturnLoss(p, ladder.data(), int(ladder.size()));
+    const double worst = std::min(ladderReturnLoss(p, ladder.data(), int(ladder.size())), MatchedReturnLoss);
     for (size_t k = 0; k < ladder.size(); ++k) {
         std::vector<Element> without = ladder;
         without.erase(without.begin() + long(k));
@@ -656,15 +694,14 @@ double ladderReturnLoss(const MatchProblem& p, const Element* elements, int coun
 }
 
 std::vector<double> seriesDecade(int series) {
-    for (const ESeries e : {ESeries::E12, ESeries::E24, ESeries::E48, ESeries::E96})
-        if (seriesRow(e).values.size() == size_t(series)) return seriesDecade(e);
-    return {};
+    const ESeriesRow* row = seriesRowOf(series);
+    return row ? seriesDecade(row->series) : std::vector<double>{};
 }
 
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, const SynthesisOptions& options) {
     std::vector<Candidate> candidates;
     if (p.count < 1) return candidates;
-    const Boxes boxes = searchBoxes(p);
+    const Boxes boxes = withinBoard(searchBoxes(p), base.board);
     const bool single = p.count == 1;
     const double w = TwoPi * p.frequencies[0] * MegaHertz;
 
@@ -678,7 +715,6 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             for (int j = 0; j < int(n); ++j) addLumpedParameters(search, j, boxes);
             const std::vector<std::vector<double>> starts = lumpedStarts(p, search, form, entries);
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
-            if (!everyElementCounts(p, search.ladder)) continue;
             if (options.series) snapToSeries(search, options.series);
             candidates.push_back(scored(p, form.name, search.ladder));
         }
@@ -706,22 +742,26 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             }
             if (form.quarterWave) starts.push_back(search.get());
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
-            if (!everyElementCounts(p, search.ladder)) continue;
             candidates.push_back(scored(p, form.name, search.ladder));
         }
     }
-    // What zmatch will show: the ladders as written, analysed by the program.
-    for (Candidate& c : candidates) settleThroughCircuit(base, c);
-    // A ladder that does no better than the bare load matches nothing.
+    // What zmatch will show: the ladders as written, analysed by the program; a line whose strip
+    // the board cannot have is no candidate.
+    std::erase_if(candidates, [&](Candidate& c) { return !settleThroughCircuit(base, c); });
+    // A ladder that does no better than the bare load matches nothing (a load that already
+    // matches leaves nothing to better), and one with an element that does nothing is a smaller
+    // form in disguise: both judged on the ladder as written.
     const double bare = ladderReturnLoss(p, nullptr, 0);
-    std::erase_if(candidates, [&](const Candidate& c) { return c.worst < MaxReturnLoss && c.worst <= bare + 0.01; });
+    std::erase_if(candidates, [&](const Candidate& c) {
+        return c.worst <= bare + 0.01 || !everyElementCounts(p, c.elements);
+    });
     rank(candidates);
     return candidates;
 }
 
 Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOptions& options) {
     LadderSearch search{p, std::vector<Element>(d.elements + 1, d.elements + 1 + d.elementCount), {}};
-    const Boxes boxes = searchBoxes(p);
+    const Boxes boxes = withinBoard(searchBoxes(p), d.board);
     Candidate before = scored(p, "design", search.ladder);
     settleThroughCircuit(d, before);
     for (int j = 0; j < d.elementCount; ++j) {
@@ -748,9 +788,10 @@ Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOp
     optimiseLadder(search, starts, 4, 2);
     if (options.series) snapToSeries(search, options.series);
     Candidate after = scored(p, "refined", search.ladder);
-    settleThroughCircuit(d, after);
-    // Standard values were asked for: they stand even where the design's own did better.
-    if (after.worst < before.worst && !options.series) {
+    const bool made = settleThroughCircuit(d, after);
+    // Standard values were asked for: they stand even where the design's own did better; but a
+    // line the board cannot make never does.
+    if (!made || (after.worst < before.worst && !options.series)) {
         before.form = after.form;
         return before;
     }
@@ -771,11 +812,13 @@ Design candidateDesign(const Design& base, const std::vector<Element>& elements)
     return d;
 }
 
-void settleThroughCircuit(const Design& base, Candidate& c) {
+bool settleThroughCircuit(const Design& base, Candidate& c) {
     applyDesign(candidateDesign(base, c.elements));
+    bool made = true;
     if (circuit.board.relativePermittivity > 0)
         for (int k = 1; k <= circuit.elementCount; ++k)
-            if (isLineKind(circuit.elements[k].kindFlags)) synthesiseMicrostrip(k);
+            if (isLineKind(circuit.elements[k].kindFlags))
+                made = synthesiseMicrostrip(k) && circuit.elements[k].stripWidth >= LeastStripWidth && made;
     analyseCircuit();
     const int input = circuit.elementCount;
     c.worst = MaxReturnLoss;
@@ -784,6 +827,7 @@ void settleThroughCircuit(const Design& base, Candidate& c) {
         c.worst = std::min(c.worst, c.returnLoss[i]);
     }
     std::copy(circuit.elements + 1, circuit.elements + 1 + input, c.elements.begin());
+    return made;
 }
 
 std::string describeElements(const std::vector<Element>& elements) {

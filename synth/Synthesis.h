@@ -56,8 +56,10 @@ struct Candidate {
 // Every candidate form with its best values, best first, settled through the circuit (below)
 // with `base`'s terminations, ZO and board. For one frequency the L-networks are the
 // closed-form solutions (a form the load cannot reach is absent); every other form, and every
-// form at several frequencies, is optimised. Candidates that do not reach LeastReturnLoss are
-// left out. The line forms take the design's middle frequency as their reference.
+// form at several frequencies, is optimised. Left out: candidates that do not reach
+// LeastReturnLoss or do no better than the load alone, those that do nearly as well without one
+// of their elements, and those with a line whose strip the board cannot make. The line forms
+// take the design's middle frequency as their reference.
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The design's own ladder with its values (C, L, a line's Zo and length) optimised for the best
@@ -71,7 +73,9 @@ Design candidateDesign(const Design& base, const std::vector<Element>& elements)
 // The candidate's ladder put into the circuit as zmatch opens it (applyDesign), the lines given
 // their strips on the board, analysed by the program's analysis: the elements as they will be
 // written and the return losses the tuning screen will show, which replace the candidate's own.
-void settleThroughCircuit(const Design& base, Candidate& candidate);
+// False when the board cannot make one of its lines: the microstrip calculator finds no strip
+// for its impedance, or only one narrower than a thousandth of an inch.
+bool settleThroughCircuit(const Design& base, Candidate& candidate);
 
 // One line of the table: the values in pF, nH, ohms and wavelengths, from the load.
 std::string describeElements(const std::vector<Element>& elements);

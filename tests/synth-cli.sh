@@ -34,6 +34,8 @@ echo "$header" >"$work/none.zmatch"
 # The same frequency twice with loads mirrored about the source: every lossless network keeps
 # one of them at least as far from the match as the load alone.
 { echo "$header"; frequency 100.0 10.0 0.0; frequency 100.0 250.0 0.0; } >"$work/unmatched.zmatch"
+# A load that is its source already.
+{ echo "$header"; frequency 100.0 50.0 0.0; } >"$work/matched.zmatch"
 
 # ---- Help and usage ----
 run --help; expect 0 "usage:" "--help"
@@ -48,12 +50,15 @@ run amp.zmatch --write 0 -o out; expect 2 "--write" "no design to write"
 run amp.zmatch -o; expect 2 "-o needs a value" "-o without a folder"
 run amp.zmatch --write 2; expect 2 "give -o DIR" "--write without -o"
 run --refine amp.zmatch --lines; expect 2 "belong to the search" "--lines with --refine"
+run amp.zmatch --replace; expect 2 "give -o DIR" "--replace without -o"
+run --refine amp.zmatch --replace -o out; expect 2 "belong to the search" "--replace with --refine"
 
 # ---- Designs it cannot use: status 1, nothing written ----
 run missing.zmatch -o out; expect 1 "missing.zmatch: no such design" "a missing design"
 run none.zmatch -o out; expect 1 "none.zmatch:1:" "a design without frequencies"
 run zero.zmatch -o out; expect 1 "no lossless network can match it" "a zero resistance"
 run unmatched.zmatch -o out; expect 1 "no candidate" "terminations no network improves"
+run matched.zmatch -o out; expect 1 "no candidate" "a load that matches already"
 run --refine amp.zmatch; expect 1 "no elements to refine" "refining a design without elements"
 [[ ! -e $work/out ]] || fail "a refused design wrote $(ls "$work/out")"
 [[ ! -e $work/amp.refined.zmatch ]] || fail "a refused refine wrote a design"
@@ -71,7 +76,34 @@ expect 0 "wrote refined/autosave.refined.zmatch" "refining the autosave"
 finite "the refine"
 [[ $(grep -c '^ *design \|refined ' <<<"$out") -eq 2 ]] || fail "the refine shows before and after: $out"
 run --refine out/2.zmatch; expect 0 "wrote out/2.refined.zmatch" "refining beside the design"
-[[ -z $(find "$work" -name '*.tmp*') ]] || fail "temporary files left: $(find "$work" -name '*.tmp*')"
+run --refine out/2.zmatch; expect 0 "replaced out/2.refined.zmatch" "refining again"
+mkdir "$work/links" && ln -s ../out/1.zmatch "$work/links/1.refined.zmatch" && cp "$work/out/1.zmatch" "$work/first"
+run --refine out/1.zmatch -o links; expect 1 "links/1.refined.zmatch is the design read" "refining onto a link to the design"
+cmp -s "$work/out/1.zmatch" "$work/first" || fail "refining wrote over the design through a link"
+[[ -z $(find "$work" -name '*.tmp*' -o -name '*.saving-*' -o -name '.zmatch-synth-*') ]] ||
+  fail "temporary files left: $(find "$work" -name '*.tmp*' -o -name '*.saving-*' -o -name '.zmatch-synth-*')"
+
+# ---- The output folder ----
+# An earlier run's candidates: refused before the search, naming the folder once; replaced and
+# the surplus removed with --replace.
+cp "$work/out/3.zmatch" "$work/third"
+run amp.zmatch -o out --write 2; expect 1 "give --replace" "a folder of an earlier run"
+[[ $(grep -o 'out' <<<"$err" | wc -l) -eq 1 ]] || fail "the refusal names the folder more than once: $err"
+cmp -s "$work/out/3.zmatch" "$work/third" || fail "a refused run changed out/3.zmatch"
+run amp.zmatch -o out --write 2 --replace; expect 0 "removed out/3.zmatch" "--replace"
+grep -qF "replaced out/1.zmatch" <<<"$out" || fail "--replace does not say it replaced out/1.zmatch: $out"
+[[ $(ls -A "$work/out") == "$(printf '1.zmatch\n2.refined.zmatch\n2.zmatch')" ]] || fail "after --replace out holds: $(ls -A "$work/out")"
+# The design read is never written over, not even with --replace, nor through a link.
+mkdir "$work/own" && cp "$work/amp.zmatch" "$work/own/1.zmatch"
+run own/1.zmatch -o own; expect 1 "own/1.zmatch is the design read" "the design's own folder"
+cmp -s "$work/own/1.zmatch" "$work/amp.zmatch" || fail "the design read was written over"
+ln -s ../amp.zmatch "$work/own/2.zmatch"
+run amp.zmatch -o own --replace; expect 1 "own/2.zmatch is the design read" "a link to the design"
+cmp -s "$work/amp.zmatch" "$work/own/1.zmatch" || fail "the design read through a link was written over"
+# Where a candidate cannot go, none of the set is written.
+mkdir "$work/full" && mkdir "$work/full/2.zmatch"
+run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" "a folder where a candidate goes"
+[[ $(ls -A "$work/full") == 2.zmatch ]] || fail "a refused set left: $(ls -A "$work/full")"
 
 if [[ $failures -gt 0 ]]; then echo "synth cli: $failures failure(s)"; exit 1; fi
 echo "synth cli: ok"

@@ -14,6 +14,7 @@
 #include "app/DesignSession.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "synth/CandidateFolder.h"
 #include "synth/Synthesis.h"
 #include "tools/OptionValue.h"
 
@@ -36,7 +37,7 @@ struct ModeRow {
     std::string_view help;
 };
 constexpr ModeRow Modes[] = {
-    {Mode::Search, "", "DESIGN.zmatch|--resume [-o DIR] [--write N] [--lines] [--series E12|E24|E48|E96]",
+    {Mode::Search, "", "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
      "to 4 elements (the L-networks in both orders, pi, T and two L sections in a row) and, with\n"
@@ -47,12 +48,15 @@ constexpr ModeRow Modes[] = {
      "Prints the candidates best first: the worst return loss, the return loss at each\n"
      "frequency (both in dB, as the tuning screen's graph measures it, at most 100), the form and\n"
      "the elements from the load towards the source. -o DIR writes the best N (--write, default 5)\n"
-     "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen."},
+     "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
+     "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
+     "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
+     "numbered past the new set. The design read is never written over."},
     {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96]",
      "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
      "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
      "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
-     "design (or in DIR with -o DIR); the design itself is left as it is."},
+     "design (or in DIR with -o DIR), replacing an earlier one; the design itself is left as it is."},
 };
 static_assert(std::size(Modes) == size_t(Mode::Refine) + 1, "one row per mode");
 
@@ -62,7 +66,8 @@ constexpr std::string_view CommonHelp =
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
-    "is written then) or a file it cannot write; 2 usage.\n";
+    "is written then), a folder it may not write into (an earlier run's designs without --replace,\n"
+    "the design read among them) or a file it cannot write; 2 usage.\n";
 
 void printToolHelp() {
     std::cout << "usage:\n";
@@ -86,6 +91,7 @@ struct Arguments {
     bool help = false;
     bool resume = false;
     bool lines = false;
+    bool replace = false;
     std::optional<std::string> folder;
     std::optional<std::string> series;
     std::optional<std::string> written;
@@ -107,6 +113,8 @@ std::string parseArguments(const std::vector<std::string>& args, Arguments& out)
             out.resume = true;
         } else if (arg == "--lines") {
             out.lines = true;
+        } else if (arg == "--replace") {
+            out.replace = true;
         } else if (arg == "--refine") {
             out.mode = Mode::Refine;
         } else if (optionValue(args, i, "-o", out.folder, error) || optionValue(args, i, "--output", out.folder, error) ||
@@ -169,20 +177,15 @@ void printRow(const std::string& label, const Candidate& c, const std::vector<in
 
 // ---- Writing ----
 
-bool writeOne(const Design& design, const std::filesystem::path& path, std::string& problem) {
+// The design's text, or "" with `problem` set (naming `path`) when zmatch could not open it:
+// such a text is never written.
+std::string checkedText(const Design& design, const std::filesystem::path& path, std::string& problem) {
     const std::string text = writeDesign(design);
-    // Never write what zmatch could not open.
     const DesignReading check = readDesign(text);
-    if (!check.ok) {
-        problem = path.string() + ": the design would not read back (line " + std::to_string(check.line) + ": " +
-                  check.problem + "), so it is not written";
-        return false;
-    }
-    if (!saveDesignText(path.string(), text, problem)) {
-        problem = path.string() + ": " + problem;
-        return false;
-    }
-    return true;
+    if (check.ok) return text;
+    problem = path.string() + ": the design would not read back (line " + std::to_string(check.line) + ": " +
+              check.problem + "), so nothing is written";
+    return "";
 }
 
 bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
@@ -210,15 +213,17 @@ int search(const Arguments& args, const std::string& path, const Design& design,
     for (size_t k = 0; k < candidates.size(); ++k) printRow(std::to_string(k + 1), candidates[k], widths);
 
     if (!args.folder) return Done;
-    const std::filesystem::path folder = *args.folder;
+    const std::string& folder = *args.folder;
     std::string problemText;
-    if (!makeFolder(folder, problemText)) return refuse(problemText);
-    const size_t count = std::min(candidates.size(), size_t(written));
-    for (size_t k = 0; k < count; ++k) {
-        const std::filesystem::path file = folder / (std::to_string(k + 1) + ".zmatch");
-        if (!writeOne(candidateDesign(design, candidates[k].elements), file, problemText)) return refuse(problemText);
-        std::printf("wrote %s\n", file.string().c_str());
+    std::vector<std::string> texts;
+    for (size_t k = 0; k < std::min(candidates.size(), size_t(written)); ++k) {
+        const std::filesystem::path file = std::filesystem::path(folder) / (std::to_string(k + 1) + ".zmatch");
+        texts.push_back(checkedText(candidateDesign(design, candidates[k].elements), file, problemText));
+        if (texts.back().empty()) return refuse(problemText);
     }
+    std::vector<std::string> said;
+    if (!writeCandidateSet(folder, path, args.replace, texts, said, problemText)) return refuse(problemText);
+    for (const std::string& line : said) std::printf("%s\n", line.c_str());
     return Done;
 }
 
@@ -243,10 +248,16 @@ int refine(const Arguments& args, const std::string& path, const Design& design,
     std::string problemText;
     if (args.folder && !makeFolder(folder, problemText)) return refuse(problemText);
     const std::filesystem::path file = folder / (source.stem().string() + ".refined.zmatch");
+    std::error_code error;
+    if (std::filesystem::equivalent(file, source, error))
+        return refuse(file.string() + " is the design read: give another folder; nothing is written");
+    const bool earlier = std::filesystem::exists(file, error);
     Design refined = design;
     std::copy(after.elements.begin(), after.elements.end(), refined.elements + 1);
-    if (!writeOne(refined, file, problemText)) return refuse(problemText);
-    std::printf("wrote %s\n", file.string().c_str());
+    const std::string text = checkedText(refined, file, problemText);
+    if (text.empty()) return refuse(problemText);
+    if (!saveDesignText(file.string(), text, problemText)) return refuse(problemText);
+    std::printf("%s %s\n", earlier ? "replaced" : "wrote", file.string().c_str());
     return Done;
 }
 
@@ -262,9 +273,10 @@ int run(const std::vector<std::string>& argv) {
     }
     if (args.operands.size() + (args.resume ? 1 : 0) != 1)
         return refuse("give one design, or --resume (" + std::string(ToolName) + " --help)", BadUsage);
-    if (args.mode == Mode::Refine && (args.lines || args.written))
-        return refuse("--lines and --write belong to the search, not to --refine", BadUsage);
+    if (args.mode == Mode::Refine && (args.lines || args.written || args.replace))
+        return refuse("--lines, --write and --replace belong to the search, not to --refine", BadUsage);
     if (args.written && !args.folder) return refuse("--write counts the designs -o writes: give -o DIR", BadUsage);
+    if (args.replace && !args.folder) return refuse("--replace is for the designs -o writes: give -o DIR", BadUsage);
     SynthesisOptions options;
     options.lines = args.lines;
     int written = DefaultWritten;
@@ -283,6 +295,11 @@ int run(const std::vector<std::string>& argv) {
     if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
 
     if (args.mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
+    // The folder is looked at before the search, which takes a while.
+    if (args.folder) {
+        const std::string unwritable = checkCandidateFolder(*args.folder, path, args.replace);
+        if (!unwritable.empty()) return refuse(unwritable);
+    }
     return search(args, path, reading.design, problem, options, written);
 }
 

@@ -17,7 +17,9 @@
 #include "app/MainLoop.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "design/ShortestReal.h"
 #include "model/Analysis.h"
+#include "model/Microstrip.h"
 #include "platform/Graphics.h"
 #include "readouts/ReturnLossGraph.h"
 #include "synth/Synthesis.h"
@@ -141,6 +143,31 @@ TEST(Synthesis, OneFrequencyGivesEveryLNetworkThatExistsAndNoOther) {
         }
         EXPECT_EQ(found, c.forms);
     }
+}
+
+TEST(Synthesis, EveryElementOfEveryCandidateCountsAndAMatchedLoadGivesNone) {
+    // Loads on the source's resistance or conductance circle, where one exact L solution has a
+    // part of nothing (a series L of 0 nH, a shunt C that is open), and one inside neither.
+    for (const textbook::Complex load : {textbook::Complex{50, 30}, {50, -80}, {25, 25}, {10, 0}}) {
+        SCOPED_TRACE(testing::Message() << "load " << load);
+        const Design d = designOf({{100, load}});
+        const std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
+        EXPECT_FALSE(candidates.empty());
+        for (const Candidate& c : candidates)
+            for (size_t k = 0; k < c.elements.size(); ++k) {
+                std::vector<Element> without = c.elements;
+                without.erase(without.begin() + long(k));
+                // Without any one part the ladder does worse by more than a tenth of a decibel, or
+                // no longer matches beyond 60 dB (the two analyses agree within a hundredth).
+                EXPECT_LT(textbookWorst(d, without), std::min(c.worst, 60.0) - 0.09)
+                    << "element " << k << " of " << describeElements(c.elements);
+            }
+    }
+    // A load that already matches its source, at one frequency and at two (a complex source).
+    EXPECT_TRUE(synthesise(designOf({{100, {50, 0}}}), problemOf(designOf({{100, {50, 0}}})), {}).empty());
+    Design conjugate = designOf({{100, {30, -20}}, {120, {30, -20}}}, 30);
+    for (int i = 0; i < 2; ++i) conjugate.frequencies[i].sourceReactance = 20;
+    EXPECT_TRUE(synthesise(conjugate, problemOf(conjugate), {}).empty());
 }
 
 // ---- Several frequencies: against an exhaustive grid ----
@@ -285,6 +312,17 @@ TEST(Synthesis, NoCandidateClaimsAFlatMatchBeyondTheBodeFanoLimit) {
 
 // ---- Standard values, refining, bad input ----
 
+// The significant digits of the decimal a value is written as: 8.2e-09 has two.
+int writtenDigits(double v) {
+    std::string digits;
+    for (char c : shortestRealText(v)) {
+        if (c == 'e') break;
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    return int(digits.size());
+}
+
 bool isStandard(double v, int series) {
     const double mantissa = v / std::pow(10.0, std::floor(std::log10(v) + 1e-9));
     for (double s : seriesDecade(series))
@@ -303,12 +341,62 @@ TEST(Synthesis, StandardSeriesValuesAreTakenFromTheSeries) {
         ASSERT_EQ(seriesDecade(series).size(), size_t(series));
         for (const Candidate& candidate : candidates)
             for (const Element& e : candidate.elements) {
-                const double v = elementKind(e.kindFlags) == Cap ? e.capacitance / Picofarad : e.inductance / Nanohenry;
-                EXPECT_TRUE(isStandard(v, series)) << v << " in " << describeElements(candidate.elements);
+                const double v = elementKind(e.kindFlags) == Cap ? e.capacitance : e.inductance;
+                EXPECT_TRUE(isStandard(v / (elementKind(e.kindFlags) == Cap ? Picofarad : Nanohenry), series))
+                    << v << " in " << describeElements(candidate.elements);
+                // Written as the part is labelled: 8.2e-09, not 8.199999999999999e-09.
+                EXPECT_LE(writtenDigits(v), 3) << shortestRealText(v);
             }
     }
     EXPECT_EQ(seriesDecade(96)[95], 9.76);
     EXPECT_EQ(seriesDecade(48)[10], 1.62);
+}
+
+TEST(Synthesis, LinesOnABoardHaveStripsTheBoardCanMake) {
+    // 2000 + j500 ohms against 50 asks for lines of a high impedance: on the first board a strip
+    // a thousandth of an inch wide gives about 160 ohms, and 250 ohms no strip the calculator
+    // finds; on the second (no dielectric height) the calculator has no strip at all.
+    struct Case {
+        BoardParameters board;
+        bool lines;  // whether line forms can be made there
+    };
+    for (const Case& c : {Case{{4.5, 31, 1.4}, true}, Case{{4.5, 0, 0}, false}}) {
+        SCOPED_TRACE(c.board.dielectricHeight);
+        Design d = designOf({{100, {2000, 500}}});
+        d.board = c.board;
+        SynthesisOptions options;
+        options.lines = true;
+        int lines = 0;
+        for (const Candidate& candidate : synthesise(d, problemOf(d), options))
+            for (const Element& e : candidate.elements) {
+                if (!(e.kindFlags & LineFamily)) continue;
+                ++lines;
+                SCOPED_TRACE(describeElements(candidate.elements));
+                EXPECT_GE(e.stripWidth, 1.0);
+                EXPECT_GT(e.physicalLength, 0);
+                EXPECT_NEAR(microstripLine(e.stripWidth, d.board).impedance, e.lineImpedance, 1e-3);
+            }
+        EXPECT_EQ(lines > 0, c.lines);
+    }
+
+    // Refined, a design's own line that asks for more than the board's narrowest strip gives
+    // is brought within what the board makes.
+    Design d = designOf({{100, {2000, 500}}});
+    d.board = {4.5, 31, 1.4};
+    Element line{};
+    line.kindFlags = 0x1140, line.lineImpedance = 240, line.electricalLength = 0.27, line.referenceFrequency = 100;
+    Element stub{};
+    stub.kindFlags = 0x1420, stub.lineImpedance = 170, stub.electricalLength = 0.2, stub.referenceFrequency = 100;
+    d.elementCount = 2;
+    d.elements[1] = line;
+    d.elements[2] = stub;
+    const Candidate refined = refineLadder(d, problemOf(d), {});
+    for (const Element& e : refined.elements) {
+        SCOPED_TRACE(describeElements(refined.elements));
+        EXPECT_GE(e.stripWidth, 1.0);
+        EXPECT_NEAR(microstripLine(e.stripWidth, d.board).impedance, e.lineImpedance, 1e-3);
+    }
+    EXPECT_GT(refined.worst, 20.0);
 }
 
 TEST(Synthesis, RefiningKeepsTheLadderAndImprovesItsValues) {
