@@ -103,23 +103,25 @@ constexpr ValueLimits CapacitanceLimits{1e-30, 1e30};                // F
 // Inductance: typed "L:" up to 10 H; by reactance XL 1e-6 / (2 pi f): up to 1.6e9 H. Tuning
 // steps down to 0.
 constexpr ValueLimits InductanceLimits{0, 1e10};                     // H
-// Line impedance: typed "Zo:" up to 9999999999 ohm; tuning keeps 0.01 to 9999.99; the
-// microstrip calculator gives about 377 / (W / H) / sqrt(Er) for a wide strip: above 1e-27
-// ohm for the widest strip a board of the dialogs' dimensions can be given.
-constexpr ValueLimits LineImpedanceLimits{1e-30, 1e10};              // ohm
+// Line impedance: typed "Zo:" up to 9999999999 ohm; tuning keeps 0.01 to 9999.99. The
+// microstrip calculator keeps any finite result above 0, and its model runs far outside its
+// range for the strips the synthesis tries (a strip 1e-300 of the height wide has an effective
+// permittivity near the largest double): over every board the dialogs take and every width,
+// 1e-150 to 12274 ohm.
+constexpr ValueLimits LineImpedanceLimits{1e-160, 1e10};             // ohm
+// 1 / v of a strip, from the same calculator: 3.3e-11 (air) to 3.6e143 s/cm.
+constexpr ValueLimits InverseVelocityLimits{1e-12, 1e150};           // s/cm
 // Electrical length: typed "nL:" up to 99999999; by dimensions L x f x 2540 / v: up to about
-// 1e17 (1e13 mil, 999999 MHz, Er 1e10). Tuning steps down to 0.
-constexpr ValueLimits ElectricalLengthLimits{0, 1e18};               // wavelengths
+// 2e21 (1e13 mil, 999999 MHz, and 0.071 s/cm, the slowest strip of a typed width). Tuning steps
+// down to 0.
+constexpr ValueLimits ElectricalLengthLimits{0, 1e25};               // wavelengths
 // Reference frequency of a line: typed "MHz:" (6 characters), 0.0001 to 999999.
 constexpr ValueLimits ReferenceFrequencyLimits{1e-5, 1e6};           // MHz
-// 1 / v of a strip: sqrt of its effective permittivity (1 to Er) over c, times a thickness
-// factor between about 0.5 and 1: 1.6e-11 to 3.4e-6 s/cm.
-constexpr ValueLimits InverseVelocityLimits{1e-12, 1e-4};            // s/cm
 // Strip width: typed "W:" up to 9999999999 mil; the synthesis starts from H^2 sqrt(Er) / Zo
 // (up to 1e33 mil) and halves or widens from there.
 constexpr ValueLimits StripWidthLimits{0, 1e40};                     // mil
 // Physical length: typed "L:" in inches, up to 1e13 mil; the synthesis gives
-// length / (f 2540 / v): up to about 1e32 mil.
+// electrical length / (f 2540 / v): up to about 1e30 mil.
 constexpr ValueLimits PhysicalLengthLimits{0, 1e40};                 // mil
 
 constexpr Field<Design> TopFields[] = {

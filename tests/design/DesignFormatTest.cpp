@@ -99,9 +99,9 @@ Design everyKindDesign(unsigned seed) {
         Element& e = d.elements[++d.elementCount];
         e = {flags,
              anyBetween(random, 1e-30, 1.6e29), anyBetween(random, Tiny, 1.6e9),
-             anyBetween(random, 1e-27, 9999999999), anyBetween(random, Tiny, 1e17),
-             anyBetween(random, 1e-4, 999999), anyBetween(random, 1.6e-11, 3.4e-6),
-             anyBetween(random, Tiny, 1e34), anyBetween(random, Tiny, 1e32),
+             anyBetween(random, 1e-150, 9999999999), anyBetween(random, Tiny, 2e21),
+             anyBetween(random, 1e-4, 999999), anyBetween(random, 3.3e-11, 3.6e143),
+             anyBetween(random, Tiny, 1e34), anyBetween(random, Tiny, 1e30),
              int16_t(random()), int16_t(random())};
     }
     // A TX LINE given by its dimensions: the strip gives Zo and the velocity.
@@ -234,7 +234,7 @@ TEST(DesignFormat, BadInputIsRefusedWithItsLineAndProblem) {
         {"a negative inductance", edit("[[element]]", 1, "inductance", "-1e-9"), "element 1: inductance -1e-09 lies outside 0 to 1e+10"},
         {"an inductance of 1e300 H", edit("[[element]]", 3, "inductance", "1e300"), "element 3: inductance 1e+300 lies outside 0 to 1e+10"},
         {"a capacitance of 1e300 F", edit("[[element]]", 2, "capacitance", "1e300"), "element 2: capacitance 1e+300 lies outside 0 and 1e-30 to 1e+30"},
-        {"a DIST CAP line of 5e-324 ohm", edit("[[element]]", 3, "lineImpedance", "5e-324"), "element 3: lineImpedance 5e-324 lies outside 0 and 1e-30 to 1e+10"},
+        {"a DIST CAP line of 5e-324 ohm", edit("[[element]]", 3, "lineImpedance", "5e-324"), "element 3: lineImpedance 5e-324 lies outside 0 and 1e-160 to 1e+10"},
         {"a DIST CAP line of 0 ohm", edit("[[element]]", 3, "lineImpedance", "0.0"), "element 3: lineImpedance 0 is not above 0 for a line"},
         {"a DIST CAP line without its frequency", edit("[[element]]", 3, "referenceFrequency", "0.0"), "element 3: referenceFrequency 0 is not above 0 for a line"},
         {"a board below vacuum", edit("[board]", 1, "relativePermittivity", "0.5"), "[board]: relativePermittivity 0.5 lies outside 0 and 1 to 1e+10"},
