@@ -27,16 +27,17 @@
 //                                      0x2480 only right after a 0x2280
 //   capacitance (F, above 0 for CAP, SLC, IND, PLC, DIST CAP), inductance (H),
 //   lineImpedance (ohm), electricalLength (wavelengths at referenceFrequency),
-//   referenceFrequency (MHz; it and lineImpedance above 0 for the lines and DIST CAP), inverseVelocity (s/cm), stripWidth (mil), physicalLength (mil),
-//   schematicX, schematicY (the schematic anchor, pixels)
+//   referenceFrequency (MHz), inverseVelocity (s/cm), stripWidth (mil), physicalLength (mil),
+//   schematicX, schematicY (the schematic anchor, pixels); lineImpedance and
+//   referenceFrequency above 0 for the lines and DIST CAP
 //
 // The text is plain ASCII (tabs and line ends aside, no control characters), and its tables
 // nest no deeper than the format's own (MaxDesignNesting). Every key is required and no other
 // is allowed; every number must be finite and within what the program's screens can make (the
-// limits below). Reals are written in the shortest decimal form that reads back to the same double (std::to_chars's form),
-// always with a point or an exponent so that TOML reads them as floats; a reader may also
-// give a whole number for a real. Comments and blank lines are free, except on the first
-// line.
+// limits below). Reals are written in the shortest decimal form that reads back to the same
+// double (std::to_chars's form), always with a point or an exponent so that TOML reads them as
+// floats; a reader may also give a whole number for a real. Comments and blank lines are free,
+// except on the first line.
 #include "design/DesignFormat.h"
 
 #include <algorithm>
