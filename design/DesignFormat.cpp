@@ -18,7 +18,7 @@
 //   relativePermittivity, dielectricHeight, conductorThickness     (Er; H and T in mils)
 //
 //   [[frequency]]                      1 to 11 of them, in the order entered
-//   frequency = 100.0                  MHz, above 0
+//   frequency = 100.0                  MHz, 1e-45 to 1e39
 //   loadResistance, loadReactance      ohm, as entered
 //   sourceResistance, sourceReactance  ohm, as entered (not conjugated)
 //
@@ -28,14 +28,16 @@
 //   capacitance (F, above 0 for CAP, SLC, IND, PLC, DIST CAP), inductance (H),
 //   lineImpedance (ohm), electricalLength (wavelengths at referenceFrequency),
 //   referenceFrequency (MHz), inverseVelocity (s/cm), stripWidth (mil), physicalLength (mil),
-//   schematicX, schematicY (the schematic anchor, pixels)
+//   schematicX, schematicY (the schematic anchor, pixels); lineImpedance and
+//   referenceFrequency above 0 for the lines and DIST CAP
 //
-// The text is plain ASCII (tabs and line ends aside, no control characters). Every key is
-// required and no other is allowed; every number must be finite. Reals are
-// written in the shortest decimal form that reads back to the same double (std::to_chars's form),
-// always with a point or an exponent so that TOML reads them as floats; a reader may also
-// give a whole number for a real. Comments and blank lines are free, except on the first
-// line.
+// The text is plain ASCII (tabs and line ends aside, no control characters), and its tables
+// nest no deeper than the format's own (MaxDesignNesting). Every key is required and no other
+// is allowed; every number must be finite and within what the program's screens can make (the
+// limits below). Reals are written in the shortest decimal form that reads back to the same
+// double (std::to_chars's form), always with a point or an exponent so that TOML reads them as
+// floats; a reader may also give a whole number for a real. Comments and blank lines are free,
+// except on the first line.
 #include "design/DesignFormat.h"
 
 #include <algorithm>
@@ -68,8 +70,60 @@ struct Field {
     double least = -Unbounded;
     double greatest = Unbounded;
     bool aboveLeast = false;  // least itself is refused
+    bool orZero = false;      // 0 is taken too: a value not entered (yet) for this element or board
     const char* unit = nullptr;
 };
+
+// How far the program's own screens reach, for the values that come from them. Typed values
+// come from number fields of m characters after the sign (digits and one point, no exponent):
+// at most 10^m - 1, and at least 10^-(m-2) above 0 ("0.0...1"). A value that tuning or the
+// microstrip calculator computes reaches as far as its inputs let it. Each limit is rounded
+// outwards to a power of ten, so that a value through a unit conversion and back (ohms through
+// the normalised form) still reads.
+struct ValueLimits {
+    double least, greatest;
+};
+// Frequencies: typed "Freq:" (5 characters) 0.001 to 99999 MHz; a device from the library
+// brings any positive finite single-precision number, 1.4e-45 to 3.4e38.
+constexpr ValueLimits FrequencyLimits{1e-45, 1e39};
+// Loads: typed "R:" and "X:" (10 characters) within +-9999999999 ohm; the library's singles
+// reach +-3.4e38, of either sign.
+constexpr ValueLimits LoadLimits{-1e39, 1e39};
+// Sources are always typed: "R:" 0.00000001 to 9999999999 ohm (0 stands for 50), "X:" of
+// either sign.
+constexpr ValueLimits SourceResistanceLimits{1e-9, 1e10};
+constexpr ValueLimits SourceReactanceLimits{-1e10, 1e10};
+// The board: "H:", "T:" (10 characters, above 0) and "Er:" (at least 1) up to 9999999999; all
+// 0 before the first line.
+constexpr ValueLimits BoardLengthLimits{1e-9, 1e10};                  // mil
+constexpr ValueLimits PermittivityLimits{1, 1e10};
+// Capacitance: typed "C:" from 1e-8 pF; by reactance 1e-6 / (2 pi f XC) with XC 0 taken as
+// NearZero and f from 1e-6 MHz ("MHz:", 8 characters): up to 1.6e29 F. Tuning stops at
+// NearZero (app/Commands.h, CapacitanceRange).
+constexpr ValueLimits CapacitanceLimits{1e-30, 1e30};                // F
+// Inductance: typed "L:" up to 10 H; by reactance XL 1e-6 / (2 pi f): up to 1.6e9 H. Tuning
+// steps down to 0.
+constexpr ValueLimits InductanceLimits{0, 1e10};                     // H
+// Line impedance: typed "Zo:" up to 9999999999 ohm; tuning keeps 0.01 to 9999.99. The
+// microstrip calculator keeps any finite result above 0, and its model runs far outside its
+// range for the strips the synthesis tries (a strip 1e-300 of the height wide has an effective
+// permittivity near the largest double): over every board the dialogs take and every width,
+// 1e-150 to 12274 ohm.
+constexpr ValueLimits LineImpedanceLimits{1e-160, 1e10};             // ohm
+// 1 / v of a strip, from the same calculator: 3.3e-11 (air) to 3.6e143 s/cm.
+constexpr ValueLimits InverseVelocityLimits{1e-12, 1e150};           // s/cm
+// Electrical length: typed "nL:" up to 99999999; by dimensions L x f x 2540 / v: up to about
+// 2e21 (1e13 mil, 999999 MHz, and 0.071 s/cm, the slowest strip of a typed width). Tuning steps
+// down to 0.
+constexpr ValueLimits ElectricalLengthLimits{0, 1e25};               // wavelengths
+// Reference frequency of a line: typed "MHz:" (6 characters), 0.0001 to 999999.
+constexpr ValueLimits ReferenceFrequencyLimits{1e-5, 1e6};           // MHz
+// Strip width: typed "W:" up to 9999999999 mil; the synthesis starts from H^2 sqrt(Er) / Zo
+// (up to 1e33 mil) and halves or widens from there.
+constexpr ValueLimits StripWidthLimits{0, 1e40};                     // mil
+// Physical length: typed "L:" in inches, up to 1e13 mil; the synthesis gives
+// electrical length / (f 2540 / v): up to about 1e30 mil.
+constexpr ValueLimits PhysicalLengthLimits{0, 1e40};                 // mil
 
 constexpr Field<Design> TopFields[] = {
     {.key = "referenceImpedance", .real = &Design::referenceImpedance, .least = 0.01, .greatest = 999, .unit = "ohm (ZO)"},
@@ -92,33 +146,49 @@ constexpr Field<DesignTuning> TuningFields[] = {
     {.key = "rlStepDigit", .integer = &DesignTuning::rlStepDigit, .least = RlDigitRange.least, .greatest = RlDigitRange.greatest},
 };
 
+// A real field within `limits`, and 0 too when `orZero`.
+template <class Record>
+constexpr Field<Record> realField(const char* key, double Record::*real, ValueLimits limits, const char* unit,
+                                  bool orZero = false) {
+    return {.key = key, .real = real, .least = limits.least, .greatest = limits.greatest, .orZero = orZero, .unit = unit};
+}
+
+constexpr bool OrZero = true;
+
 constexpr Field<BoardParameters> BoardFields[] = {
-    {.key = "relativePermittivity", .real = &BoardParameters::relativePermittivity, .unit = "Er; 0 before the first line"},
-    {.key = "dielectricHeight", .real = &BoardParameters::dielectricHeight, .unit = "mil"},
-    {.key = "conductorThickness", .real = &BoardParameters::conductorThickness, .unit = "mil"},
+    realField("relativePermittivity", &BoardParameters::relativePermittivity, PermittivityLimits, "Er; 0 before the first line", OrZero),
+    realField("dielectricHeight", &BoardParameters::dielectricHeight, BoardLengthLimits, "mil", OrZero),
+    realField("conductorThickness", &BoardParameters::conductorThickness, BoardLengthLimits, "mil", OrZero),
 };
 
 constexpr Field<DesignFrequency> FrequencyFields[] = {
-    {.key = "frequency", .real = &DesignFrequency::frequency, .least = 0, .aboveLeast = true, .unit = "MHz"},
-    {.key = "loadResistance", .real = &DesignFrequency::loadResistance, .unit = "ohm"},
-    {.key = "loadReactance", .real = &DesignFrequency::loadReactance, .unit = "ohm"},
-    {.key = "sourceResistance", .real = &DesignFrequency::sourceResistance, .unit = "ohm"},
-    {.key = "sourceReactance", .real = &DesignFrequency::sourceReactance, .unit = "ohm, not conjugated"},
+    realField("frequency", &DesignFrequency::frequency, FrequencyLimits, "MHz"),
+    realField("loadResistance", &DesignFrequency::loadResistance, LoadLimits, "ohm"),
+    realField("loadReactance", &DesignFrequency::loadReactance, LoadLimits, "ohm"),
+    realField("sourceResistance", &DesignFrequency::sourceResistance, SourceResistanceLimits, "ohm"),
+    realField("sourceReactance", &DesignFrequency::sourceReactance, SourceReactanceLimits, "ohm, not conjugated"),
 };
 
+// A value that an element's kind does not use keeps whatever the record held: 0 when never
+// entered, or a value of its own kind of quantity.
 constexpr Field<Element> ElementFields[] = {
     {.key = "kindFlags", .flags = &Element::kindFlags, .least = 0, .greatest = 0xFFFF},
-    {.key = "capacitance", .real = &Element::capacitance, .unit = "F"},
-    {.key = "inductance", .real = &Element::inductance, .unit = "H"},
-    {.key = "lineImpedance", .real = &Element::lineImpedance, .unit = "ohm"},
-    {.key = "electricalLength", .real = &Element::electricalLength, .unit = "wavelengths"},
-    {.key = "referenceFrequency", .real = &Element::referenceFrequency, .unit = "MHz"},
-    {.key = "inverseVelocity", .real = &Element::inverseVelocity, .unit = "s/cm"},
-    {.key = "stripWidth", .real = &Element::stripWidth, .unit = "mil"},
-    {.key = "physicalLength", .real = &Element::physicalLength, .unit = "mil"},
+    realField("capacitance", &Element::capacitance, CapacitanceLimits, "F", OrZero),
+    realField("inductance", &Element::inductance, InductanceLimits, "H"),
+    realField("lineImpedance", &Element::lineImpedance, LineImpedanceLimits, "ohm", OrZero),
+    realField("electricalLength", &Element::electricalLength, ElectricalLengthLimits, "wavelengths"),
+    realField("referenceFrequency", &Element::referenceFrequency, ReferenceFrequencyLimits, "MHz", OrZero),
+    realField("inverseVelocity", &Element::inverseVelocity, InverseVelocityLimits, "s/cm", OrZero),
+    realField("stripWidth", &Element::stripWidth, StripWidthLimits, "mil"),
+    realField("physicalLength", &Element::physicalLength, PhysicalLengthLimits, "mil"),
     {.key = "schematicX", .integer = &Element::schematicX, .least = INT16_MIN, .greatest = INT16_MAX},
     {.key = "schematicY", .integer = &Element::schematicY, .least = INT16_MIN, .greatest = INT16_MAX},
 };
+
+// The rows that a line needs above 0.
+constexpr size_t LineImpedanceRow = 3, ReferenceFrequencyRow = 5;
+static_assert(ElementFields[LineImpedanceRow].real == &Element::lineImpedance);
+static_assert(ElementFields[ReferenceFrequencyRow].real == &Element::referenceFrequency);
 
 // The kinds whose models divide by the capacitance (IND holds 1e-30 there).
 bool dividesByCapacitance(uint16_t kindFlags) {
@@ -201,9 +271,10 @@ std::string numberText(double value) {
     return s;
 }
 
-std::string limitsText(double least, double greatest, bool aboveLeast) {
-    if (aboveLeast && greatest == Unbounded) return "is not above " + numberText(least);
-    return "lies outside " + numberText(least) + " to " + numberText(greatest);
+template <class Record>
+std::string limitsText(const Field<Record>& f) {
+    if (f.aboveLeast && f.greatest == Unbounded) return "is not above " + numberText(f.least);
+    return "lies outside " + std::string(f.orZero ? "0 and " : "") + numberText(f.least) + " to " + numberText(f.greatest);
 }
 
 template <class Record, size_t N>
@@ -232,7 +303,8 @@ void readFields(const toml::table& table, Record& record, const Field<Record> (&
         }
         if (!std::isfinite(value)) refuse(line, name + " is not a finite number");
         const bool below = f.aboveLeast ? !(value > f.least) : value < f.least;
-        if (below || value > f.greatest) refuse(line, name + " " + numberText(value) + " " + limitsText(f.least, f.greatest, f.aboveLeast));
+        if ((below || value > f.greatest) && !(f.orZero && value == 0))
+            refuse(line, name + " " + numberText(value) + " " + limitsText(f));
         if (f.real) record.*f.real = value;
         else if (f.flags) record.*f.flags = uint16_t(value);
         else record.*f.integer = int16_t(value);
@@ -291,6 +363,141 @@ void checkPlainText(std::string_view text) {
     }
 }
 
+// How deep the tables of a text nest, measured before the TOML parser sees it: the parser
+// and its tables recurse once a level, so a line like a.a.a... of 60,000 keys would overflow
+// the stack. Levels: a [header] adds one per dotted part ([[header]] one more, for its list),
+// a key one per part, and inside a value each [ or { one, and each part of a key in an
+// inline table. A design's deepest place is a key under [[element]]: 3.
+constexpr int MaxDesignNesting = 3;
+
+class NestingScan {
+public:
+    explicit NestingScan(std::string_view text) : text_(text) {}
+
+    void run() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\n') {
+                ++line_;
+                ++at_;
+                if (open_.empty()) startStatement();
+            } else if (c == '#') {
+                while (at_ < text_.size() && text_[at_] != '\n') ++at_;
+            } else if (c == '"' || c == '\'') {
+                skipString(c);
+            } else if (c == '[' && atStatementStart_) {
+                header();
+            } else {
+                if (c != ' ' && c != '\t' && c != '\r') atStatementStart_ = false;
+                punctuation(c);
+                ++at_;
+            }
+        }
+    }
+
+private:
+    void deeper(int levels) {
+        depth_ += levels;
+        if (depth_ > MaxDesignNesting)
+            refuse(line_, "damaged: tables nested deeper than a design's " + std::to_string(MaxDesignNesting) + " levels");
+    }
+
+    void startStatement() {
+        atStatementStart_ = true;
+        inKey_ = true;
+        depth_ = headerDepth_;
+        deeper(1);
+    }
+
+    void punctuation(char c) {
+        if (inKey_) {
+            if (c == '.') deeper(1);
+            if (c == '=') inKey_ = false;
+            return;
+        }
+        if (c == '[' || c == '{') {
+            open_.push_back({c, depth_});
+            deeper(1);
+            if (c == '{') {
+                inKey_ = true;
+                deeper(1);
+            }
+        } else if ((c == ']' || c == '}') && !open_.empty()) {
+            depth_ = open_.back().depth;
+            open_.pop_back();
+        } else if (c == ',' && !open_.empty()) {
+            depth_ = open_.back().depth;
+            deeper(1);
+            if (open_.back().bracket == '{') {
+                inKey_ = true;
+                deeper(1);
+            }
+        }
+    }
+
+    // [a.b] or [[a.b]]: the table's depth, for the keys under it.
+    void header() {
+        atStatementStart_ = false;
+        depth_ = 0;
+        ++at_;
+        if (at_ < text_.size() && text_[at_] == '[') {
+            ++at_;
+            deeper(1);
+        }
+        deeper(1);
+        while (at_ < text_.size() && text_[at_] != ']' && text_[at_] != '\n') {
+            const char c = text_[at_];
+            if (c == '"' || c == '\'') {
+                skipString(c);
+                continue;
+            }
+            if (c == '.') deeper(1);
+            ++at_;
+        }
+        headerDepth_ = depth_;
+        inKey_ = false;  // nothing more is a key on this line
+    }
+
+    // A string of either kind, on one line or over several ("""...""", '''...'''); escapes only
+    // in the double-quoted ones. An unterminated one runs to the end: the parser refuses it.
+    void skipString(char quote) {
+        const bool multiLine = text_.substr(at_, 3) == std::string(3, quote);
+        at_ += multiLine ? 3 : 1;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\\' && quote == '"') {
+                if (at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++line_;
+                at_ += 2;
+                continue;
+            }
+            if (c == '\n') {
+                if (!multiLine) return;  // the newline ends the statement as usual
+                ++line_;
+            }
+            if (c == quote && (!multiLine || text_.substr(at_, 3) == std::string(3, quote))) {
+                at_ += multiLine ? 3 : 1;
+                return;
+            }
+            ++at_;
+        }
+    }
+
+    struct Open {
+        char bracket;
+        int depth;  // the depth at the bracket itself
+    };
+    std::string_view text_;
+    size_t at_ = 0;
+    int line_ = 1;
+    int headerDepth_ = 0;
+    int depth_ = 1;  // a key at the top
+    bool atStatementStart_ = true;
+    bool inKey_ = true;
+    std::vector<Open> open_;
+};
+
+void checkNesting(std::string_view text) { NestingScan(text).run(); }
+
 void readRecords(const toml::table& root, Design& d) {
     for (auto&& [key, node] : root) {
         static constexpr std::string_view Sections[] = {"tuning", "board", "frequency", "element"};
@@ -324,6 +531,11 @@ void readRecords(const toml::table& root, Design& d) {
             refuse(flagsLine, where + ": kindFlags 0x2480, the second of a DIST CAP pair, does not follow a 0x2280");
         if (dividesByCapacitance(e.kindFlags) && !(e.capacitance > 0))
             refuse(lineOf(*t.get("capacitance")), where + ": capacitance " + numberText(e.capacitance) + " is not above 0");
+        // A line's model divides by its impedance and by its reference frequency; the dialogs
+        // ask both above 0.
+        for (const Field<Element>* f : {&ElementFields[LineImpedanceRow], &ElementFields[ReferenceFrequencyRow]})
+            if (isBoardLine(e.kindFlags) && !(e.*f->real > 0))
+                refuse(lineOf(*t.get(f->key)), where + ": " + f->key + " " + numberText(e.*f->real) + " is not above 0 for a line");
     }
 
     readFields(subTable(root, "board"), d.board, BoardFields, "[board]");
@@ -370,6 +582,7 @@ DesignReading readDesign(std::string_view text) {
         if (text.size() > MaxDesignBytes) refuse(1, "too large to be a design");
         checkFirstLine(text);
         checkPlainText(text);
+        checkNesting(text);
         toml::table root;
         try {
             root = toml::parse(text);

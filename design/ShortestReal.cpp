@@ -35,7 +35,10 @@ std::string shortestRealText(double value) {
     // Scientific: d[.ddd]e±XX, at least two exponent digits.
     char exponentText[16];
     std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    const std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + exponentText;
+    // Built by appending: GCC 12 warns (-Wrestrict, a false alarm) on "." + a temporary string.
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) scientific.append(".").append(digits, 1);
+    scientific += exponentText;
 
     // Plain: the point moved into place, zeros filled in. A whole number has the exact value's
     // digits, as many as the shortest digits and their zeros, so the choice below is the same;
@@ -46,9 +49,9 @@ std::string shortestRealText(double value) {
     else if (exponent >= count - 1)
         plain = (std::snprintf(text, sizeof text, "%.0f", std::fabs(value)), std::string(text));
     else if (exponent >= 0)
-        plain = digits.substr(0, size_t(exponent) + 1) + "." + digits.substr(size_t(exponent) + 1);
+        plain.append(digits, 0, size_t(exponent) + 1).append(".").append(digits, size_t(exponent) + 1);
     else
-        plain = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+        plain.append("0.").append(size_t(-exponent - 1), '0').append(digits);
 
     return sign + (scientific.size() < plain.size() ? scientific : plain);
 }

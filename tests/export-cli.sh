@@ -54,6 +54,12 @@ expect 2 "zmatch-export: $work/damaged.zmatch:" "a damaged design"
 expect 2 ": element 2: kindFlags 0x0205 is not an element the editor makes" "a damaged design's message"
 printf 'not a design\n' >"$work/text.zmatch"
 run table "$work/text.zmatch"; expect 2 "text.zmatch:1:" "a text that is not a design"
+# Keys nested 60,000 deep (once a stack overflow in the TOML parser), and values no screen
+# makes (once netlists and tables of inf and nan): refused with their line.
+{ printf '# zmatch design 1\njunk'; printf '.a%.0s' $(seq 60000); printf ' = 1\n'; } >"$work/deep.zmatch"
+run spice "$work/deep.zmatch"; expect 2 "deep.zmatch:2: damaged: tables nested deeper" "a design nested 60,000 deep"
+sed '0,/^loadResistance = .*/s//loadResistance = 1e308/' "$ten" >"$work/huge.zmatch"
+run table "$work/huge.zmatch"; expect 2 "huge.zmatch:$(grep -n '^loadResistance' "$work/huge.zmatch" | head -1 | cut -d: -f1): frequency 1: loadResistance 1e+308 lies outside" "a load of 1e308 ohm"
 
 # ---- Bad requests leave no output behind ----
 echo "kept" >"$work/out/kept.s2p"

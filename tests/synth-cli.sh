@@ -60,6 +60,8 @@ run zero.zmatch -o out; expect 1 "no lossless network can match it" "a zero resi
 run unmatched.zmatch -o out; expect 1 "no candidate" "terminations no network improves"
 run matched.zmatch -o out; expect 1 "no candidate" "a load that matches already"
 run --refine amp.zmatch; expect 1 "no elements to refine" "refining a design without elements"
+{ printf '# zmatch design 1\njunk'; printf '.a%.0s' $(seq 60000); printf ' = 1\n'; } >"$work/deep.zmatch"
+run deep.zmatch -o out; expect 1 "deep.zmatch:2: damaged: tables nested deeper" "a design nested 60,000 deep"
 [[ ! -e $work/out ]] || fail "a refused design wrote $(ls "$work/out")"
 [[ ! -e $work/amp.refined.zmatch ]] || fail "a refused refine wrote a design"
 HOME="" XDG_STATE_HOME="" run --resume; expect 1 "no autosaved design" "--resume without a home"

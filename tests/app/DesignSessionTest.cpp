@@ -219,20 +219,33 @@ TEST_F(DesignSession, AnUnreadableAutosaveIsMovedAsideAtResumeAndANewDesignBegin
     const std::string autosave = autosavePath();
     ASSERT_EQ(autosave, folder + "/state/zmatch/autosave.zmatch");
     std::filesystem::create_directories(folder + "/state/zmatch");
-    std::ofstream(autosave) << "# zmatch design 1\n[[element]]\nkindFlags = 0x0303\n";
-    run({"--resume"}, tenOhmExample().keys("X"));
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(errors.find(autosave + ":1: the design has no [[frequency]]"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("moved it to " + autosave + ".bad-"), std::string::npos) << errors;
-    // The new design is in the autosave, and the old text beside it.
-    EXPECT_EQ(readDesignFile(autosave).status, DesignFileReading::Status::Loaded);
-    int aside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder + "/state/zmatch"))
-        if (entry.path().filename().string().rfind("autosave.zmatch.bad-", 0) == 0) {
-            ++aside;
-            EXPECT_EQ(readText(entry.path()), "# zmatch design 1\n[[element]]\nkindFlags = 0x0303\n");
-        }
-    EXPECT_EQ(aside, 1);
+    std::string deep = "# zmatch design 1\njunk";
+    for (int level = 0; level < 60000; ++level) deep += ".a";  // would overflow the parser's stack
+    deep += " = 1\n";
+    const struct {
+        std::string text, problem;
+    } damaged[] = {
+        {"# zmatch design 1\n[[element]]\nkindFlags = 0x0303\n", ":1: the design has no [[frequency]]"},
+        {deep, ":2: damaged: tables nested deeper than a design's 3 levels"},
+    };
+    for (const auto& [text, problem] : damaged) {
+        SCOPED_TRACE(problem);
+        std::ofstream(autosave) << text;
+        run({"--resume"}, tenOhmExample().keys("X"));
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(errors.find(autosave + problem), std::string::npos) << errors;
+        EXPECT_NE(errors.find("moved it to " + autosave + ".bad-"), std::string::npos) << errors;
+        // The new design is in the autosave, and the old text beside it.
+        EXPECT_EQ(readDesignFile(autosave).status, DesignFileReading::Status::Loaded);
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/state/zmatch"))
+            if (entry.path().filename().string().rfind("autosave.zmatch.bad-", 0) == 0) {
+                ++aside;
+                EXPECT_TRUE(readText(entry.path()) == text);
+                std::filesystem::remove(entry.path());
+            }
+        EXPECT_EQ(aside, 1);
+    }
 }
 
 TEST_F(DesignSession, ARunWithoutArgumentsKeepsTheLastAutosaveOnceBesideItsOwn) {

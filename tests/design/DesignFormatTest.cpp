@@ -63,32 +63,45 @@ void expectSameDesign(const Design& a, const Design& b) {
     EXPECT_EQ(s.rlStepDigit, t.rlStepDigit);
 }
 
-// Any finite double of either sign, from the whole range of exponents.
-double anyFinite(std::mt19937_64& random) {
+// A double of any mantissa, its exponent drawn from least to greatest (both above 0), so that
+// the small and the large values of a field are as likely.
+double anyBetween(std::mt19937_64& random, double least, double greatest) {
+    int low = 0, high = 0;
+    std::frexp(least, &low);
+    std::frexp(greatest, &high);
     for (;;) {
-        const double d = std::bit_cast<double>(random());
-        if (std::isfinite(d)) return d;
+        const double mantissa = 0.5 + double(random() >> 11) * 0x1p-54;  // [0.5, 1)
+        const double v = std::ldexp(mantissa, low + int(random() % unsigned(high - low + 1)));
+        if (v >= least && v <= greatest) return v;
     }
 }
+double anySigned(std::mt19937_64& random, double greatest) {
+    const double v = anyBetween(random, 1e-300, greatest);
+    return random() % 2 ? -v : v;
+}
+constexpr double Tiny = 1e-300;  // of a value that may come down to 0
 
 // Every element the editor makes, in an order it could make them (the DIST CAP pair last), a
 // line entered by its dimensions, 11 frequencies, a board and a tuning state off its defaults;
-// the values drawn at random from every finite double.
+// the values drawn at random from the whole of each value's range: what the program's screens
+// can make, from the library's single-precision terminations to the microstrip calculator's
+// extremes.
 Design everyKindDesign(unsigned seed) {
     std::mt19937_64 random(seed);
     Design d;
     d.frequencyCount = MaxFrequencies;
     for (DesignFrequency& f : d.frequencies)
-        f = {std::abs(anyFinite(random)) + 1e-300, anyFinite(random), anyFinite(random), anyFinite(random),
-             anyFinite(random)};
+        f = {anyBetween(random, 1.4e-45, 3.4e38), anySigned(random, 3.4e38), anySigned(random, 3.4e38),
+             anyBetween(random, 1e-8, 9999999999), anySigned(random, 9999999999)};
     d.frequencies[0] = {100.0 / 3, 10, 0, 50, -0.0};
     d.referenceImpedance = 0.01 + std::uniform_real_distribution<double>(0, 998.99)(random);
     for (uint16_t flags : KindFlagsValues) {
         Element& e = d.elements[++d.elementCount];
         e = {flags,
-             std::abs(anyFinite(random)) + 1e-300,
-             anyFinite(random), anyFinite(random), anyFinite(random), anyFinite(random),
-             anyFinite(random), anyFinite(random), anyFinite(random),
+             anyBetween(random, 1e-30, 1.6e29), anyBetween(random, Tiny, 1.6e9),
+             anyBetween(random, 1e-150, 9999999999), anyBetween(random, Tiny, 2e21),
+             anyBetween(random, 1e-4, 999999), anyBetween(random, 3.3e-11, 3.6e143),
+             anyBetween(random, Tiny, 1e34), anyBetween(random, Tiny, 1e30),
              int16_t(random()), int16_t(random())};
     }
     // A TX LINE given by its dimensions: the strip gives Zo and the velocity.
@@ -186,7 +199,17 @@ TEST(DesignFormat, BadInputIsRefusedWithItsLineAndProblem) {
     const Edited hundred{good + repeated(elementBlock, 97), 0};
     Edited unknownKey = edit("[tuning]", 1, "qValue", "1.0\nqvalue = 2.0");
     ++unknownKey.line;
+    const int nextLine = lineOf(good + "@", "@");  // of a line added at the end
+    const char* const deep = "damaged: tables nested deeper than a design's 3 levels";
     const Case cases[] = {
+        {"keys nested 60,000 deep", {good + "junk" + repeated(".a", 60000) + " = 1\n", nextLine}, deep},
+        {"a header nested 60,000 deep", {good + "[[junk" + repeated(".a", 60000) + "]]\n", nextLine}, deep},
+        {"arrays nested 60,000 deep", {good + "junk = " + repeated("[", 60000) + "\n", nextLine}, deep},
+        {"inline tables nested 60,000 deep", {good + "junk = " + repeated("{a = ", 60000) + "\n", nextLine}, deep},
+        // Brackets in strings count for nothing: had the ']' closed t's list, [[1]] would fit.
+        {"a list in a list in a list after strings",
+         {"# zmatch design 1\ns = \"\"\"\n[[[[a.b.c.d]]]]\n\"\"\"\nt = [\n  'x.y.z]', [1],\n  [[1]] ]\n" +
+              good.substr(good.find('\n') + 1), 7}, deep},
         {"an empty file", {"", 1}, "not a zmatch design"},
         {"another kind of file", {"{\"frequencies\": [100]}\n", 1}, "not a zmatch design"},
         {"a newer version", {"# zmatch design 2\n" + good.substr(good.find('\n') + 1), 1}, "version 2, newer than this program reads (1)"},
@@ -203,10 +226,20 @@ TEST(DesignFormat, BadInputIsRefusedWithItsLineAndProblem) {
         {"a second DIST CAP after an IND", edit("[[element]]", 2, "kindFlags", "0x2480"), "element 2: kindFlags 0x2480, the second of a DIST CAP pair, does not follow a 0x2280"},
         {"not a number", edit("[[element]]", 1, "inductance", "nan"), "element 1: inductance is not a finite number"},
         {"an infinite value", edit("[[frequency]]", 2, "loadReactance", "-inf"), "frequency 2: loadReactance is not a finite number"},
-        {"a frequency of 0", edit("[[frequency]]", 2, "frequency", "0.0"), "frequency 2: frequency 0 is not above 0"},
-        {"a negative frequency", edit("[[frequency]]", 1, "frequency", "-100.0"), "frequency 1: frequency -100 is not above 0"},
+        {"a frequency of 0", edit("[[frequency]]", 2, "frequency", "0.0"), "frequency 2: frequency 0 lies outside 1e-45 to 1e+39"},
+        {"a negative frequency", edit("[[frequency]]", 1, "frequency", "-100.0"), "frequency 1: frequency -100 lies outside"},
+        {"a frequency of 5e-324 MHz", edit("[[frequency]]", 2, "frequency", "5e-324"), "frequency 2: frequency 5e-324 lies outside 1e-45 to 1e+39"},
+        {"a load of 1e308 ohm", edit("[[frequency]]", 1, "loadResistance", "1e308"), "frequency 1: loadResistance 1e+308 lies outside -1e+39 to 1e+39"},
+        {"a source of 0 ohm", edit("[[frequency]]", 2, "sourceResistance", "0.0"), "frequency 2: sourceResistance 0 lies outside 1e-09 to 1e+10"},
+        {"a negative inductance", edit("[[element]]", 1, "inductance", "-1e-9"), "element 1: inductance -1e-09 lies outside 0 to 1e+10"},
+        {"an inductance of 1e300 H", edit("[[element]]", 3, "inductance", "1e300"), "element 3: inductance 1e+300 lies outside 0 to 1e+10"},
+        {"a capacitance of 1e300 F", edit("[[element]]", 2, "capacitance", "1e300"), "element 2: capacitance 1e+300 lies outside 0 and 1e-30 to 1e+30"},
+        {"a DIST CAP line of 5e-324 ohm", edit("[[element]]", 3, "lineImpedance", "5e-324"), "element 3: lineImpedance 5e-324 lies outside 0 and 1e-160 to 1e+10"},
+        {"a DIST CAP line of 0 ohm", edit("[[element]]", 3, "lineImpedance", "0.0"), "element 3: lineImpedance 0 is not above 0 for a line"},
+        {"a DIST CAP line without its frequency", edit("[[element]]", 3, "referenceFrequency", "0.0"), "element 3: referenceFrequency 0 is not above 0 for a line"},
+        {"a board below vacuum", edit("[board]", 1, "relativePermittivity", "0.5"), "[board]: relativePermittivity 0.5 lies outside 0 and 1 to 1e+10"},
         {"a CAP of 0 F", edit("[[element]]", 2, "capacitance", "0.0"), "element 2: capacitance 0 is not above 0"},
-        {"a DIST CAP of negative capacitance", edit("[[element]]", 3, "capacitance", "-2e-12"), "element 3: capacitance -2e-12 is not above 0"},
+        {"a DIST CAP of negative capacitance", edit("[[element]]", 3, "capacitance", "-2e-12"), "element 3: capacitance -2e-12 lies outside 0 and 1e-30 to 1e+30"},
         {"ZO above 999", edit("", 0, "referenceImpedance", "1000.0"), "referenceImpedance 1000 lies outside 0.01 to 999"},
         {"ZO below 0.01", edit("", 0, "referenceImpedance", "0.001"), "referenceImpedance 0.001 lies outside 0.01 to 999"},
         {"a first step digit of 6", edit("[tuning]", 1, "firstStepDigit", "6"), "[tuning]: firstStepDigit 6 lies outside 0 to 5"},
@@ -227,6 +260,17 @@ TEST(DesignFormat, BadInputIsRefusedWithItsLineAndProblem) {
             EXPECT_EQ(read.line, c.input.line) << read.problem;
         }
     }
+}
+
+TEST(DesignFormat, OnlyTablesCountAsNesting) {
+    // Dots and brackets in comments, strings and numbers nest nothing; TOML's other spellings of
+    // the format's own depth are still read.
+    std::string text = smallDesign();
+    text.insert(text.find("\n[tuning]") + 1, "# [[[[a.b.c.d]]]] {{{{ e.f.g.h = [[[[\n");
+    text.insert(text.find("\n[board]") + 1, "[board]  # the board.of.the.lines [[[[ ]]]]\n");
+    text.erase(text.find("\n[board]\n", text.find("[board]  #")), 8);
+    const DesignReading read = readDesign(text);
+    EXPECT_TRUE(read.ok) << "line " << read.line << ": " << read.problem << "\n" << text;
 }
 
 TEST(DesignFormat, TextFromTheFileIsMadeSafeToPrint) {

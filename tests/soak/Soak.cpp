@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/DesignSession.h"
 #include "app/MainLoop.h"
+#include "design/DesignFormat.h"
 #include "editor/CircuitEditor.h"
 #include "editor/Palette.h"
 #include "entry/ImpedanceEntry.h"
@@ -218,6 +220,13 @@ int usedSlots() {
     return m;
 }
 
+// What the autosave would write now must open again. It is parsed, so not after every event.
+constexpr long SavedDesignInterval = 50;
+void checkSavedDesignReads(const MainScreenState& s) {
+    const DesignReading read = readDesign(writeDesign(captureDesign(s)));
+    if (!read.ok) violated("the design saved now would not open: line " + std::to_string(read.line) + ": " + read.problem);
+}
+
 void checkInvariants() {
     const int n = circuit.elementCount;
     const int fc = circuit.frequencyCount;
@@ -256,6 +265,7 @@ void checkInvariants() {
     if (session.screen == Screen::Tuning) {
         if (n > 0) checkTraceFlags(n);
         if (session.state) checkState(*session.state);
+        if (session.state && session.events % SavedDesignInterval == 0) checkSavedDesignReads(*session.state);
         // An emptied circuit is entered afresh on the next pass, before anything is drawn.
         if (n > 0) checkResultsCurrent();
     }
