@@ -5,7 +5,6 @@ Module.zmatchPage = (() => {
   const Width = 640, Height = 480;
   const canvas = document.getElementById('screen');
   const frame = document.getElementById('frame');
-  const hint = document.getElementById('hint');
   const context = canvas.getContext('2d', {alpha: false});
   const picture = context.createImageData(Width, Height);
   canvas.style.cursor = 'none';  // until the program shows its pointer
@@ -150,10 +149,12 @@ Module.zmatchPage = (() => {
   }
 
   // ---- The browser's storage: every write below the folder is kept ----
-  let syncing = false, again = false, replacing = false;
-  let stored = [];  // resolved once no write to the storage is under way
+  let syncing = false, again = false;
+  let replacing = false;  // Open design is putting a design from disk in place
+  const stored = [];      // resolved once no write to the storage is under way
+  const mayStore = () => page.owner && page.storageWorks && !replacing;
   function keep() {
-    if (!page.owner || !page.storageWorks || replacing) return;
+    if (!mayStore()) return;
     if (syncing) {
       again = true;
       return;
@@ -196,7 +197,6 @@ Module.zmatchPage = (() => {
   // it holds back for its turn at once (at the poll that this wakes, before the browser goes
   // on), and the design goes to the storage in one transaction of its own.
   let leaving = false, leaveTold = false;
-  const mayStore = () => page.owner && page.storageWorks && !replacing;
   function leave() {
     if (!page.running || !mayStore()) return;
     leaving = leaveTold = true;
@@ -255,6 +255,8 @@ Module.zmatchPage = (() => {
   let letGoOfTheDesign = null;
   const holding = () => new Promise((release) => { letGoOfTheDesign = release; });
 
+  // The lock is asked for once more, to wait for: it comes when the other tab hands the design
+  // over or is closed, or at once when the holder was this tab's previous page, still going.
   function holdTheDesign() {
     if (!navigator.locks || !channel) return Promise.resolve();
     return new Promise((resolve) => {
@@ -268,12 +270,12 @@ Module.zmatchPage = (() => {
           label: 'Take it over here',
           run: () => {
             declare('Waiting for the other tab to let go of the design...');
-            navigator.locks.request(LockName, () => {
-              declare('');
-              return held();
-            });
             channel.postMessage('hand over');
           },
+        });
+        navigator.locks.request(LockName, () => {
+          declare('');
+          return held();
         });
         return null;
       }).catch(() => resolve());  // no locks here (site storage blocked): nothing to share
