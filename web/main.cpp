@@ -29,7 +29,8 @@ EM_JS(void, pageProgramEnded, (int status), { Module.zmatchPage.programEnded(sta
 // ---- What the page calls at a poll (platform/WebBackend.cpp) -------------------------------
 
 // Reads the file that Open design put at OpenedDesignPath as a start would: "" for a design,
-// or why it would be refused ("line 1: not a zmatch design ...").
+// or why it would be refused ("line 1: not a zmatch design ..."). It runs inside a poll, so
+// nothing in it may wait for the browser (an fsync to the kept folder would, and a paint).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zmatchCheckOpened() {
     static std::string answer;
     const std::optional<std::string> text = readPlainFile(OpenedDesignPath);
