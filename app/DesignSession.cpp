@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include "app/MainLoop.h"
@@ -151,7 +152,15 @@ void saveIfDue() {
     if (!autosave.pendingText.empty() && saveIsDue()) writePending();
 }
 
-// However the program ends (X, the window closed, a signal), what was completed is written.
+// A held-back save is due a second after the last write, even when no input comes.
+double saveDueIn() {
+    if (autosave.pendingText.empty()) return std::numeric_limits<double>::infinity();
+    const std::chrono::duration<double> since = Clock::now() - autosave.lastWrite;
+    return std::max(0.0, SavingInterval - since.count());
+}
+
+// However the program ends (X, the window closed, a signal), or when the page it runs in may be
+// closed next, what was completed is written.
 void saveClosing() {
     if (autosave.steppingPending) {
         autosave.steppingPending = false;
@@ -293,6 +302,8 @@ int runDesignSession(const CommandLine& line) {
         ~Uninstall() {
             circuitProgressMade = nullptr;
             onPoll = nullptr;
+            pollDueIn = nullptr;
+            onLeaving = nullptr;
             keepStoredTerminations = false;
             setWindowTitle(ProgramName);
         }
@@ -302,6 +313,8 @@ int runDesignSession(const CommandLine& line) {
         hooks = {saveChanged, saveStepping, saveClosing};
         circuitProgressMade = saveProgress;
         onPoll = saveIfDue;
+        pollDueIn = saveDueIn;
+        onLeaving = saveClosing;
     }
     const int status = runProgram(opening == Opening::Opened ? &state : nullptr, hooks);
     if (status == 0 && !autosave.failure.empty()) {

@@ -578,6 +578,8 @@ std::string writeDesign(const Design& d) {
 
 DesignReading readDesign(std::string_view text) {
     DesignReading reading;
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     try {
         if (text.size() > MaxDesignBytes) refuse(1, "too large to be a design");
         checkFirstLine(text);

@@ -3,15 +3,18 @@
 // desktop; its naps hand control back to the browser (Asyncify unwinds the stack and resumes
 // it), so the page never freezes: while it works it yields for a moment at a time, a changed
 // picture waits for the browser's next frame, and once it has sat idle it waits on a promise
-// that the next input resolves, costing nothing until then.
+// that the next input resolves (or the moment a held-back save falls due), costing nothing
+// until then.
 //
 // The page's side (web/page.js, loaded with the program) keeps the input as it arrives: the
 // keys by their DOM names and the pointer in framebuffer pixels.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -54,7 +57,18 @@ EM_ASYNC_JS(void, pagePaint, (const uint8_t* rgba), {
     Module.zmatchPage.paint(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
 });
 
-EM_ASYNC_JS(void, pageWaitForInput, (), { await Module.zmatchPage.inputArrived(); });
+// Waits until input arrives, or `ms` have passed (below 0: no limit). `idle`: the program has
+// nothing to do until then.
+EM_ASYNC_JS(void, pageWaitForInput, (double ms, int idle), {
+    await Module.zmatchPage.inputArrived(ms, idle !== 0);
+});
+
+// Runs what the page asked of the program (reading a chosen file): at a poll, where the
+// program's state is whole, and never while the program sleeps.
+EM_JS(void, pageAtPoll, (), { Module.zmatchPage.runAtPoll(); });
+
+// Whether the page was hidden or left since the last call: it may be closed next.
+EM_JS(int, pageLeaving, (), { return Module.zmatchPage.takeLeaving() ? 1 : 0; });
 
 EM_JS(void, pageOfferListing, (const char* text, int length), {
     Module.zmatchPage.offerListing(HEAPU8.slice(text, text + length));
@@ -68,6 +82,7 @@ namespace {
 
 constexpr int IdleNapsBeforeWaiting = 20;
 constexpr int BusyNap = 1;  // ms: the browser's shortest timer
+constexpr double Never = std::numeric_limits<double>::infinity();
 
 // The PC codes of the keys that type no character, by DOM key name. With NumLock off the
 // keypad's keys arrive under these names too.
@@ -173,6 +188,8 @@ class WebBackend : public PollingBackend {
         pointer_.moveTo(state[2], state[3]);
         if (fresh) idleNaps_ = 0;
         if (open_ && framebufferGeneration() != shownGeneration_) present();
+        pageAtPoll();
+        if (pageLeaving() && onLeaving) onLeaving();
         return fresh;
     }
 
@@ -192,7 +209,7 @@ class WebBackend : public PollingBackend {
 
     // A poll that found nothing. While the program is busy (it drew since the last poll, or
     // input came lately) it yields to the browser for a moment; once it has sat idle for a
-    // while it waits until input arrives.
+    // while it waits until input arrives, or until a poll falls due without it.
     void nap() override {
         const uint64_t generation = framebufferGeneration();
         if (generation != napGeneration_) {
@@ -200,10 +217,11 @@ class WebBackend : public PollingBackend {
             idleNaps_ = 0;
         }
         if (++idleNaps_ < IdleNapsBeforeWaiting) {
-            emscripten_sleep(BusyNap);
+            pageWaitForInput(BusyNap, 0);
             return;
         }
-        pageWaitForInput();
+        const double due = pollDueIn ? pollDueIn() : Never;
+        pageWaitForInput(std::isfinite(due) ? std::ceil(due * 1000) : -1, 1);
     }
 
     bool open_ = false;

@@ -4,7 +4,7 @@
 Module.zmatchPage = (() => {
   const Width = 640, Height = 480;
   const canvas = document.getElementById('screen');
-  const hint = document.getElementById('hint');
+  const frame = document.getElementById('frame');
   const context = canvas.getContext('2d', {alpha: false});
   const picture = context.createImageData(Width, Height);
   canvas.style.cursor = 'none';  // until the program shows its pointer
@@ -13,11 +13,16 @@ Module.zmatchPage = (() => {
   const pointer = {buttons: 0, pressed: 0, x: Width >> 1, y: Height >> 1, fresh: false};
   let wake = null;  // resolves the program's wait for input
   let storageFolder = '';
+  let openedPath = '';      // where a chosen file is put to be checked
+  let largestDesign = 0;    // bytes
 
   const page = {
     waiting: false,       // the program sits idle until input arrives
     storing: false,       // the browser's storage is being brought up to date
     designPath: '',       // the design file, kept in the browser's storage
+    running: false,       // the program has started on the kept design
+    owner: true,          // this tab keeps the design; false once another tab took it over
+    storageWorks: true,   // false where the browser keeps nothing for this site
     firstFrameAt: null,   // ms after navigation
     frames: 0,
   };
@@ -31,12 +36,41 @@ Module.zmatchPage = (() => {
     }
   }
 
-  // Messages stay in the hint line, one after the other, until the next key or click.
+  // ---- Words in the page ----
+  // The program's messages name its files by their paths in the browser's storage, which mean
+  // nothing to the reader: the design is "the kept design", anything beside it goes by its name.
+  function plain(text) {
+    if (!storageFolder) return text;
+    const design = page.designPath.slice(storageFolder.length + 1);
+    return text.split(storageFolder + '/').map((part, i) => {
+      if (i === 0 || !part.startsWith(design)) return part;
+      const rest = part.slice(design.length);
+      return /^[.\w-]/.test(rest) ? part : 'the kept design' + rest;
+    }).join('');
+  }
+  // Messages stay below the canvas, one after the other, until the next key or click.
   const message = document.getElementById('message');
   function say(text) {
+    text = plain(text);
     message.textContent = message.textContent ? message.textContent + ' ' + text : text;
   }
   const acted = () => { message.textContent = ''; };
+  // What holds until the page is loaded again (the program ended, another tab keeps the
+  // design), with a link that acts on it.
+  const status = document.getElementById('status');
+  function declare(text, action) {
+    status.textContent = text;
+    if (!action) return;
+    const link = document.createElement('a');
+    link.href = '#';
+    link.textContent = action.label;
+    link.addEventListener('click', (event) => {
+      event.preventDefault();
+      link.remove();
+      action.run();
+    });
+    status.append(' ', link);
+  }
 
   // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
   document.addEventListener('keydown', (event) => {
@@ -89,14 +123,15 @@ Module.zmatchPage = (() => {
     arrived();
   };
   window.addEventListener('blur', letGo);
-  document.addEventListener('visibilitychange', () => document.hidden && letGo());
 
   // ---- The canvas: the largest whole number of device pixels per screen pixel ----
+  // The lines below it are counted in; a window too small for the canvas scrolls.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = {w: window.innerWidth, h: window.innerHeight - hint.offsetHeight};
+    const below = frame.offsetHeight - canvas.offsetHeight;
+    const room = {w: window.innerWidth, h: window.innerHeight - below};
     const scale = Math.max(1, Math.floor(Math.min(room.w * ratio / Width, room.h * ratio / Height)));
-    canvas.style.width = (Width * scale / ratio) + 'px';
+    canvas.style.width = frame.style.width = (Width * scale / ratio) + 'px';
     canvas.style.height = (Height * scale / ratio) + 'px';
   }
   window.addEventListener('resize', fit);
@@ -115,7 +150,11 @@ Module.zmatchPage = (() => {
 
   // ---- The browser's storage: every write below the folder is kept ----
   let syncing = false, again = false;
+  let replacing = false;  // Open design is putting a design from disk in place
+  const stored = [];      // resolved once no write to the storage is under way
+  const mayStore = () => page.owner && page.storageWorks && !replacing;
   function keep() {
+    if (!mayStore()) return;
     if (syncing) {
       again = true;
       return;
@@ -127,28 +166,174 @@ Module.zmatchPage = (() => {
       if (again) {
         again = false;
         keep();
+        return;
+      }
+      stored.splice(0).forEach((resolve) => resolve());
+    });
+  }
+  const whenStored = () => new Promise((resolve) => (syncing ? stored.push(resolve) : resolve()));
+
+  // Writes these files of the folder to the storage in one transaction, committed at once: the
+  // browser finishes it even when the page is closing. Resolves true once it is complete.
+  function storeAtOnce(paths) {
+    return new Promise((resolve) => {
+      const db = IDBFS.dbs[storageFolder];
+      if (!db) return resolve(false);
+      try {
+        const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.oncomplete = () => resolve(true);
+        transaction.onerror = transaction.onabort = () => resolve(false);
+        for (const path of paths)
+          IDBFS.loadLocalEntry(path, (error, entry) => !error && IDBFS.storeRemoteEntry(store, path, entry, () => {}));
+        if (transaction.commit) transaction.commit();
+      } catch (e) {
+        resolve(false);
       }
     });
   }
 
+  // The page is hidden or left, and may be gone the next moment: the program writes the save
+  // it holds back for its turn at once (at the poll that this wakes, before the browser goes
+  // on), and the design goes to the storage in one transaction of its own.
+  let leaving = false, leaveTold = false;
+  function leave() {
+    if (!page.running || !mayStore()) return;
+    leaving = leaveTold = true;
+    arrived();
+    frameCame();
+    if (syncing) storeAtOnce([page.designPath]);  // a save still on its way
+  }
+  page.takeLeaving = () => {
+    const told = leaveTold;
+    leaveTold = false;
+    return told;
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) {
+      leaving = false;
+      return;
+    }
+    letGo();
+    leave();
+  });
+  window.addEventListener('pagehide', leave);
+  window.addEventListener('pageshow', () => { leaving = false; });
+
+  // A design that cannot be read is moved aside beside it (NAME.bad-YYYYMMDD-HHMMSS[-N]), as on
+  // the desktop. The browser loads every kept file at each start, so only the latest one stays,
+  // and only when it is no larger than a design can be.
+  function pruneRefused() {
+    const prefix = page.designPath.slice(storageFolder.length + 1) + '.bad-';
+    const order = (name) => {
+      const m = /^(.*-\d{8}-\d{6})(?:-(\d+))?$/.exec(name);
+      return m ? [m[1], Number(m[2] || 1)] : [name, 0];
+    };
+    const later = (a, b) => {
+      const [x, y] = [order(a), order(b)];
+      return x[0] !== y[0] ? (x[0] < y[0] ? 1 : -1) : y[1] - x[1];
+    };
+    const aside = FS.readdir(storageFolder).filter((name) => name.startsWith(prefix)).sort(later);
+    let removed = false;
+    aside.forEach((name, i) => {
+      const path = storageFolder + '/' + name;
+      if (i === 0 && FS.stat(path).size <= largestDesign) return;
+      FS.unlink(path);
+      removed = true;
+    });
+    return removed;
+  }
+
   const within = (path) => path === storageFolder || path.startsWith(storageFolder + '/');
 
-  page.mountStorage = (folder, design) => new Promise((resolve) => {
+  // ---- One tab keeps the design ----
+  // The tab that holds the lock named below saves the design; another tab opened on the page
+  // says so and offers to take it over. The tab that keeps it then writes what it holds, stops
+  // saving and says so, and lets go; the new tab starts on the design as the other one left it.
+  const LockName = 'zmatch design';
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LockName) : null;
+  let letGoOfTheDesign = null;
+  const holding = () => new Promise((release) => { letGoOfTheDesign = release; });
+
+  // The lock is asked for once more, to wait for: it comes when the other tab hands the design
+  // over or is closed, or at once when the holder was this tab's previous page, still going.
+  function holdTheDesign() {
+    if (!navigator.locks || !channel) return Promise.resolve();
+    return new Promise((resolve) => {
+      const held = () => {
+        resolve();
+        return holding();
+      };
+      navigator.locks.request(LockName, {ifAvailable: true}, (lock) => {
+        if (lock) return held();
+        declare('This design is open in another tab of zmatch, which keeps it.', {
+          label: 'Take it over here',
+          run: () => {
+            declare('Waiting for the other tab to let go of the design...');
+            channel.postMessage('hand over');
+          },
+        });
+        navigator.locks.request(LockName, () => {
+          declare('');
+          return held();
+        });
+        return null;
+      }).catch(() => resolve());  // no locks here (site storage blocked): nothing to share
+    });
+  }
+
+  async function handOver() {
+    if (!page.owner || !letGoOfTheDesign) return;
+    // What this tab holds back is written first, then no more.
+    if (page.running) {
+      leaveTold = true;
+      await atNextPoll(() => {});
+    }
+    page.owner = false;
+    await whenStored();
+    declare('zmatch: another tab has taken this design over and keeps it; nothing done here is kept ' +
+            'from now on (Save design still downloads it). Reload the page to take it back.');
+    letGoOfTheDesign();
+  }
+  if (channel) channel.onmessage = (event) => event.data === 'hand over' && handOver();
+
+  page.mountStorage = async (folder, design, opened, largest) => {
     storageFolder = folder;
     page.designPath = design;
+    openedPath = opened;
+    largestDesign = largest;
+    await holdTheDesign();
+    keys.length = 0;  // typed while another tab kept the design: not meant for this one
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
-    // The program writes a design beside it and renames it over the old one.
+    // Every write to the storage passes here, the program's fsync included. A tab that does not
+    // keep the design writes nothing. The fsync waits for a whole sync, which a closing page
+    // never finishes: while the page is being left it answers at once, and the design goes to
+    // the storage in a transaction of its own as it is renamed into place.
+    const syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) =>
+      (populate || (mayStore() && !leaving) ? syncfs(mount, populate, callback) : callback(null));
+    // The program writes a design beside it and renames it over the old one, or moves an
+    // unreadable one aside.
     const rename = FS.rename;
     FS.rename = (from, to) => {
       rename(from, to);
-      if (within(FS.lookupPath(to).path)) keep();
+      const path = FS.lookupPath(to).path;
+      if (!within(path)) return;
+      pruneRefused();
+      keep();
+      if (leaving && path === page.designPath && mayStore()) storeAtOnce([path]);
     };
-    FS.syncfs(true, (error) => {
-      if (error) say('zmatch: the browser keeps no designs here: ' + error);
-      resolve();
-    });
-  });
+    const error = await new Promise((resolve) => FS.syncfs(true, resolve));
+    if (error) {
+      page.storageWorks = false;
+      say('zmatch: this browser keeps nothing for this page (its site storage is blocked): the design ' +
+          'is lost when the tab is closed; Save design downloads it.');
+    } else if (pruneRefused()) {
+      keep();
+    }
+    page.running = true;
+  };
 
   document.getElementById('save').addEventListener('click', (event) => {
     event.preventDefault();
@@ -159,8 +344,9 @@ Module.zmatchPage = (() => {
     }
   });
 
-  // A design from disk replaces the kept one and the page starts again on it; a file that is
-  // not a design is moved aside by the program, as a damaged autosave is.
+  // A design from disk is read by the program's own reader first; only one that it reads
+  // replaces the kept design, and the page starts again on it. Anything else leaves the
+  // design as it is and says why.
   const chooser = document.getElementById('chooser');
   document.getElementById('open').addEventListener('click', (event) => {
     event.preventDefault();
@@ -168,10 +354,31 @@ Module.zmatchPage = (() => {
   });
   chooser.addEventListener('change', async () => {
     const file = chooser.files[0];
-    if (!file) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    FS.writeFile(page.designPath, bytes);
-    FS.syncfs(false, () => location.reload());
+    chooser.value = '';  // the same file chosen again is a change too
+    if (!file || replacing) return;
+    const refuse = (why) => say(`zmatch: ${file.name}: ${why}; the design is left as it is.`);
+    if (!page.running) return refuse(page.ended === undefined ? 'zmatch has not started on the design yet' : 'zmatch has ended');
+    if (!page.storageWorks)
+      return refuse('this browser keeps nothing for this page (its site storage is blocked), so no design can be opened');
+    if (!page.owner) return refuse('another tab keeps the design now');
+    if (file.size > largestDesign) return refuse('too large to be a design');
+    FS.writeFile(openedPath, new Uint8Array(await file.arrayBuffer()));
+    const problem = await atNextPoll(() => UTF8ToString(_zmatchCheckOpened()));
+    if (problem) {
+      FS.unlink(openedPath);
+      return refuse(problem);
+    }
+    // No save of the program's may land over it from here on.
+    replacing = true;
+    await whenStored();
+    FS.writeFile(page.designPath, FS.readFile(openedPath));
+    FS.unlink(openedPath);
+    if (await storeAtOnce([page.designPath])) {
+      location.reload();
+    } else {
+      replacing = false;
+      refuse('the browser did not keep it');
+    }
   });
 
   // ---- What the program calls ----
@@ -184,15 +391,39 @@ Module.zmatchPage = (() => {
     pointer.fresh = false;
     return reading;
   };
-  page.inputArrived = () => new Promise((resolve) => {
-    if (keys.length || pointer.fresh) {
+  // Resolves when input (or a task for the next poll) arrives, or after `ms` when that is not
+  // below 0. `idle`: the program has nothing else to do.
+  page.inputArrived = (ms, idle) => new Promise((resolve) => {
+    if (keys.length || pointer.fresh || atPoll.length || leaveTold) {
       resolve();
       return;
     }
-    wake = resolve;
-    page.waiting = true;
+    const timer = ms >= 0 ? setTimeout(arrived, ms) : null;
+    wake = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+    page.waiting = idle;
   });
-  page.nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  // A hidden page gets no frames: it paints at once, and a page being hidden stops waiting.
+  let frameWake = null;
+  page.nextFrame = () => new Promise((resolve) => {
+    if (document.hidden) return resolve();
+    frameWake = resolve;
+    requestAnimationFrame(frameCame);
+  });
+  function frameCame() {
+    const w = frameWake;
+    frameWake = null;
+    if (w) w();
+  }
+  // Tasks that need the program's own code run at its next poll (WebBackend.cpp).
+  const atPoll = [];
+  const atNextPoll = (task) => new Promise((resolve) => {
+    atPoll.push(() => resolve(task()));
+    arrived();
+  });
+  page.runAtPoll = () => atPoll.splice(0).forEach((task) => task());
   page.paint = (rgba) => {
     picture.data.set(rgba);
     context.putImageData(picture, 0, 0);
@@ -206,17 +437,27 @@ Module.zmatchPage = (() => {
     canvas.style.cursor = shown ? 'default' : 'none';
   };
   page.offerListing = (bytes) => download(bytes, 'zmatch-listing.txt', 'text/plain');
-  page.programEnded = (status) => {
-    page.ended = status;
-    say(status === 0 ? 'zmatch has ended: reload the page to start again.'
-                     : 'zmatch has ended with status ' + status + ': reload the page to start again.');
+  page.programEnded = (code) => {
+    page.ended = code;
+    page.running = false;
+    declare(code === 0 ? 'zmatch has ended: reload the page to start again.'
+                       : 'zmatch has ended with status ' + code + ': reload the page to start again.');
+  };
+  page.failed = () => {
+    declare('zmatch could not be started in this browser. Reload the page to try again.');
   };
   return page;
 })();
 
-// Messages the desktop writes to the terminal appear in the hint line; no key is read there.
+// The program's own messages (on the desktop, its terminal's) appear below the canvas; the
+// runtime's appear in the browser's console only. No key is read from a terminal.
 Module.printErr = (text) => {
   console.warn(text);
-  Module.zmatchPage.say(text);
+  if (text.startsWith('zmatch')) Module.zmatchPage.say(text);
 };
+// A program that cannot be fetched or compiled ends in an abort, or (the network failing) in a
+// promise that nobody awaits: either way the page says it in one sentence.
+Module.onAbort = () => Module.zmatchPage.failed();
+Module.onRuntimeInitialized = () => { Module.zmatchPage.loaded = true; };
+window.addEventListener('unhandledrejection', () => Module.zmatchPage.loaded || Module.zmatchPage.failed());
 Module.stdin = () => null;

@@ -24,6 +24,7 @@
 #include "model/Circuit.h"
 #include "platform/Backend.h"
 #include "platform/Graphics.h"
+#include "platform/Program.h"
 #include "tests/design/DesignFolder.h"
 #include "tests/support/Session.h"
 #include "tests/support/Snapshot.h"
@@ -330,6 +331,30 @@ TEST_F(DesignSession, AVisitsCompletedValuesReachTheDiskWithinASecondWhileTheUse
     ASSERT_EQ(seen->frequencyCount, 2);
     EXPECT_EQ(seen->frequencies[1].frequency, 200);
     EXPECT_EQ(savedDesign(design).frequencyCount, 3);
+}
+
+TEST_F(DesignSession, AHeldBackSaveAsksForAPollAndIsWrittenWhenTheWindowMayGo) {
+    // Two frequencies in quick succession: the second waits for its turn, and the session wants
+    // a poll within a second for it (a page that sleeps until input arrives wakes then). Told
+    // that its window may be taken away without a word, it writes it at once.
+    Script script = Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("3").keys("0").enter();
+    ScriptedOptions options;
+    double due = -1;
+    std::optional<Design> written;
+    int step = 0;
+    options.onStep = [&](const ScriptStep&) {
+        if (++step != 11) return;  // the third frequency's first digit
+        due = pollDueIn();
+        onLeaving();
+        written = readDesignFile(design).design;
+    };
+    run({design.c_str()}, script.windowClose(), options);
+    EXPECT_GE(due, 0);
+    EXPECT_LE(due, SavingInterval);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->frequencyCount, 2);
+    EXPECT_EQ(pollDueIn, nullptr);  // the session is over: nothing to wait for
+    EXPECT_EQ(onLeaving, nullptr);
 }
 
 // A disk with no room left: a small tmpfs filled to the brim. Mounting needs root; elsewhere

@@ -153,6 +153,17 @@ std::string smallDesign() {
     return writeDesign(d);
 }
 
+TEST(DesignFormat, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string text = smallDesign();
+    const std::string mark = "\xEF\xBB\xBF";
+    const DesignReading read = readDesign(mark + text);
+    ASSERT_TRUE(read.ok) << "line " << read.line << ": " << read.problem;
+    expectSameDesign(readDesign(text).design, read.design);
+    // Only at the start, and only one.
+    EXPECT_FALSE(readDesign(mark + mark + text).ok);
+    EXPECT_FALSE(readDesign(text + mark).ok);
+}
+
 // The text with the value of `key` in the n-th (from 1) section headed `header` replaced, and
 // the number of the line changed. Header "" is the top of the file.
 struct Edited {

@@ -7,10 +7,9 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const {Width, launch, sleep, settled, pagePoint} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
-const Width = 640, Height = 480;
 // (203, 8): the up arrow of the selected element's second value (L in nH).
 const InductanceUpArrow = {x: 203, y: 8};
 
@@ -18,15 +17,6 @@ let failures = 0;
 function fail(message) {
   console.error('FAIL: ' + message);
   failures++;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The program has handled every input and sits waiting for more; the browser's storage holds
-// whatever it saved.
-async function settled(page) {
-  await page.waitForFunction(() => Module.zmatchPage && Module.zmatchPage.waiting && !Module.zmatchPage.storing,
-                             {timeout: 20000, polling: 20});
 }
 
 async function canvasPixels(page) {
@@ -58,14 +48,6 @@ function compareWithDesktop(name, pixels) {
        `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`);
 }
 
-// The page's point for a framebuffer pixel: its centre.
-async function pagePoint(page, x, y) {
-  return page.evaluate((x, y, w, h) => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return {x: r.left + (x + 0.5) * r.width / w, y: r.top + (y + 0.5) * r.height / h};
-  }, x, y, Width, Height);
-}
-
 function readSession() {
   return fs.readFileSync(sessionFile, 'utf8').split('\n').map((line) => line.trim().split(/\s+/))
     .filter((words) => words[0] && !words[0].startsWith('#'));
@@ -89,13 +71,7 @@ async function openPage(page) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(workDir, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch(path.join(workDir, 'profile'));
   try {
     const page = await browser.newPage();
     page.on('pageerror', (error) => fail('the page: ' + error.message));

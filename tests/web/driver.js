@@ -1,0 +1,35 @@
+// What the browser tests share: Debian's Chromium started headless on a profile of its own,
+// and the page's program followed from outside.
+'use strict';
+const puppeteer = require('puppeteer-core');
+
+const Width = 640, Height = 480;
+
+function launch(profile) {
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The program has handled every input and sits waiting for more; the browser's storage holds
+// whatever it saved.
+async function settled(page) {
+  await page.waitForFunction(() => Module.zmatchPage && Module.zmatchPage.waiting && !Module.zmatchPage.storing,
+                             {timeout: 20000, polling: 20});
+}
+
+// The page's point for a framebuffer pixel: its centre.
+async function pagePoint(page, x, y) {
+  return page.evaluate((x, y, w, h) => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {x: r.left + (x + 0.5) * r.width / w, y: r.top + (y + 0.5) * r.height / h};
+  }, x, y, Width, Height);
+}
+
+module.exports = {Width, Height, launch, sleep, settled, pagePoint};

@@ -1,0 +1,335 @@
+// The page around the program, in Debian's Chromium (headless): Open design reads a file with
+// the program's own reader before it replaces anything; files moved aside do not pile up in the
+// browser's storage; the last change survives a tab left idle and then closed; two tabs never
+// overwrite each other's design, and a browser that keeps nothing says so; the page's frame
+// scrolls, wraps and words its messages plainly, and says when the program did not start or
+// has ended. Each case runs in a browser context of its own (its own storage).
+//   node page-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const {launch, sleep, settled, pagePoint} = require('./driver');
+
+const [url, designFile, workDir] = process.argv.slice(2);
+const design = fs.readFileSync(designFile);
+// (203, 8): the up arrow of the selected element's second value (L in nH), on the top row.
+const InductanceUpArrow = {x: 203, y: 8};
+
+let failures = 0;
+function check(ok, message) {
+  if (ok) {
+    console.log('  ok: ' + message);
+  } else {
+    console.error('FAIL: ' + message);
+    failures++;
+  }
+}
+
+const elementsIn = (text) => (text ? (text.match(/^\[\[element\]\]/gm) || []).length : -1);
+
+// ---- The page, from outside ----
+
+async function open(context, {viewport = {width: 1300, height: 1000}, wait = true} = {}) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => check(false, 'the page: ' + error.message));
+  await page.setViewport(viewport);
+  await page.goto(url, {waitUntil: 'load'});
+  if (wait) await settled(page);
+  return page;
+}
+
+async function reload(page) {
+  await page.reload({waitUntil: 'load'});
+  await settled(page);
+}
+
+async function keys(page, ...steps) {
+  for (const step of steps) {
+    if (/^[A-Z][a-z]+$/.test(step)) await page.keyboard.press(step);
+    else await page.keyboard.type(step);
+  }
+  await settled(page);
+}
+// One frequency, 100 MHz, a 10-ohm load and the 50-ohm source; then the editor.
+const enterTerminations = (page) => keys(page, '1', 'Enter', '100', 'Enter', '10', 'Enter', '0', 'Enter', 'Enter', 'Escape');
+const addInductor = (page, nH) => keys(page, '3', String(nH), 'Enter');
+
+// The design as the program holds it, and as the browser's storage keeps it.
+const keptDesign = (page) => page.evaluate(() => {
+  try {
+    return FS.readFile(Module.zmatchPage.designPath, {encoding: 'utf8'});
+  } catch (e) {
+    return null;
+  }
+});
+function storage(page, what) {
+  return page.evaluate((what) => new Promise((resolve, reject) => {
+    const design = Module.zmatchPage.designPath;
+    const request = indexedDB.open(design.slice(0, design.lastIndexOf('/')));
+    request.onerror = () => reject(new Error('the storage cannot be opened'));
+    request.onsuccess = () => {
+      const db = request.result;
+      const store = db.transaction('FILE_DATA').objectStore('FILE_DATA');
+      const get = what === 'names' ? store.getAllKeys() : store.get(design);
+      get.onsuccess = () => {
+        db.close();
+        if (what === 'names') resolve(get.result.map((key) => key.slice(key.lastIndexOf('/') + 1)));
+        else resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
+      };
+    };
+  }), what);
+}
+const storedDesign = (page) => storage(page, 'design');
+const storedNames = (page) => storage(page, 'names');
+const keptNames = (page) => page.evaluate(() => {
+  const design = Module.zmatchPage.designPath;
+  return FS.readdir(design.slice(0, design.lastIndexOf('/'))).filter((name) => !name.startsWith('.'));
+});
+// Puts a text in the storage as the kept design, for the next start.
+const putKept = (page, text) => page.evaluate(async (text) => {
+  FS.writeFile(Module.zmatchPage.designPath, text);
+  await new Promise((resolve) => FS.syncfs(false, resolve));
+}, text);
+const refusedNames = (names) => names.filter((name) => name.startsWith('autosave.zmatch.bad-')).sort();
+
+const text = (page, id) => page.$eval('#' + id, (element) => element.textContent);
+
+async function chooseFile(page, name, bytes) {
+  const file = path.join(workDir, 'files', name);
+  fs.mkdirSync(path.dirname(file), {recursive: true});
+  fs.writeFileSync(file, bytes);
+  await (await page.$('#chooser')).uploadFile(file);
+}
+
+// ---- The cases ----
+
+async function openDesignChecksFirst(context) {
+  console.log('Open design: a file is read first, and only a design replaces the kept one');
+  const page = await open(context);
+  await enterTerminations(page);
+  await addInductor(page, 20);
+  await sleep(1200);  // the last save, held back for its turn, is written
+  await settled(page);
+  const before = await storedDesign(page);
+  await page.evaluate(() => { window.notReloaded = true; });
+  const designText = design.toString('latin1');
+  const refused = [
+    {name: 'notes.txt', bytes: 'Matching network for the 10-ohm amplifier\n', why: 'line 1: not a zmatch design'},
+    {name: 'picture.png', bytes: Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), why: 'line 1: not a zmatch design'},
+    {name: 'empty.zmatch', bytes: '', why: 'not a zmatch design'},
+    {name: 'cut.zmatch', bytes: designText.slice(0, designText.indexOf('[[element]]') + 30), why: 'damaged'},
+    {name: 'huge.zmatch', bytes: Buffer.alloc((1 << 20) + 1, 0x23), why: 'too large to be a design'},
+  ];
+  for (const file of refused) {
+    await chooseFile(page, file.name, file.bytes);
+    await page.waitForFunction((name) => document.getElementById('message').textContent.includes(name + ':'),
+                               {timeout: 5000}, file.name);
+    const said = await text(page, 'message');
+    const untouched = await page.evaluate(() => window.notReloaded === true) &&
+                      (await storedDesign(page)) === before && (await keptDesign(page)) === before;
+    check(said.includes(file.why) && said.includes('the design is left as it is') && untouched,
+          `${file.name} is refused (“${said}”) and the design is untouched`);
+    await page.keyboard.press('Shift');  // a key clears the message
+  }
+  // A byte-order mark, as some editors write, is no reason to refuse.
+  await Promise.all([page.waitForNavigation({waitUntil: 'load'}),
+                     chooseFile(page, 'marked.zmatch', Buffer.concat([Buffer.from('efbbbf', 'hex'), design]))]);
+  await settled(page);
+  const names = await keptNames(page);
+  check(elementsIn(await keptDesign(page)) === elementsIn(designText) && refusedNames(names).length === 0,
+        `a design with a byte-order mark opens (kept: ${names.join(', ')})`);
+  await page.close();
+}
+
+async function refusedFilesDoNotPileUp(context) {
+  console.log('Refused files: only the latest stays in the storage, and none larger than a design');
+  const page = await open(context);
+  // Files moved aside by earlier starts, one of them 30 MB, and a kept design that is no design.
+  await page.evaluate(async () => {
+    const design = Module.zmatchPage.designPath;
+    FS.writeFile(design + '.bad-20260101-000000', new Uint8Array(30 << 20));
+    FS.writeFile(design + '.bad-20260102-000000', 'older');
+    FS.writeFile(design + '.bad-20260102-000000-2', 'old');
+    FS.writeFile(design, 'hello');
+    await new Promise((resolve) => FS.syncfs(false, resolve));
+  });
+  await reload(page);
+  let kept = refusedNames(await keptNames(page)), stored = refusedNames(await storedNames(page));
+  const latest = kept.length === 1 && await page.evaluate((name) => FS.readFile(
+    Module.zmatchPage.designPath.replace(/[^/]*$/, name), {encoding: 'utf8'}), kept[0]);
+  check(latest === 'hello' && stored.join() === kept.join(),
+        `the refused design is kept beside, the earlier ones removed (kept: ${kept.join(', ')}; stored: ${stored.join(', ')})`);
+  // A refused design larger than any design is not kept at all.
+  await page.evaluate(async () => {
+    FS.writeFile(Module.zmatchPage.designPath, new Uint8Array(3 << 20));
+    await new Promise((resolve) => FS.syncfs(false, resolve));
+  });
+  await reload(page);
+  kept = refusedNames(await keptNames(page));
+  stored = refusedNames(await storedNames(page));
+  check(kept.length === 0 && stored.length === 0,
+        `a refused 3 MB file is not kept (kept: ${kept.join(', ')}; stored: ${stored.join(', ')})`);
+  await page.close();
+}
+
+async function lastChangeSurvivesTheTab(context) {
+  console.log('The last change: written within a second when idle, and when the tab is closed');
+  let page = await open(context);
+  await enterTerminations(page);
+  // Two elements in quick succession: the second save waits for its turn.
+  await addInductor(page, 10);
+  await addInductor(page, 20);
+  await sleep(1500);
+  const idle = elementsIn(await storedDesign(page));
+  check(idle === 2, `1.5 s after the second element, idle, the storage holds ${idle} elements (2)`);
+  await addInductor(page, 30);
+  await addInductor(page, 40);
+  await page.close();  // at once: the fourth element's save is still held back
+  page = await open(context);
+  const reopened = elementsIn(await keptDesign(page));
+  check(reopened === 4, `the tab closed right after the fourth element, reopened: ${reopened} elements (4)`);
+  await page.close();
+}
+
+async function twoTabsKeepTheirSteps(context) {
+  console.log('Two tabs: the second offers to take the design over; no step is lost');
+  const first = await open(context);
+  await putKept(first, design.toString('latin1'));
+  await reload(first);
+  const second = await open(context, {wait: false});
+  await second.waitForFunction(() => document.getElementById('status').textContent.includes('another tab'),
+                               {timeout: 10000});
+  check(!(await second.evaluate(() => Module.zmatchPage.running)),
+        `the second tab says “${await text(second, 'status')}” and does not start`);
+  // A step in the first tab, then the second takes over: it starts on that step.
+  await first.bringToFront();
+  await keys(first, 'C', '@');
+  const firstBefore = await keptDesign(first);
+  await second.bringToFront();
+  await second.click('#status a');
+  await settled(second);
+  const taken = await keptDesign(second);
+  const said = await text(first, 'status');
+  check(taken === firstBefore, 'the second tab starts on the first tab\'s last step');
+  check(said.includes('another tab has taken this design over'), `the first tab says “${said}”`);
+  // The first tab's later steps stay its own; the second tab's are kept.
+  await first.bringToFront();
+  await keys(first, '@', '@');
+  await sleep(1200);
+  await settled(first);
+  check((await storedDesign(second)) === taken && (await keptDesign(first)) !== taken,
+        'steps in the first tab no longer reach the storage');
+  await second.bringToFront();
+  await keys(second, '@');
+  const secondStep = await keptDesign(second);
+  await second.close();
+  const third = await open(context);
+  check(secondStep !== taken && (await keptDesign(third)) === secondStep,
+        'the second tab\'s step is in the page opened after it closed');
+  await Promise.all([first.close(), third.close()]);
+}
+
+async function blockedStorageSaysSo() {
+  console.log('Site storage blocked: the page says nothing is kept, and Open design opens nothing');
+  // A profile whose site data (cookies, IndexedDB) is blocked, as a user may set it.
+  const profile = path.join(workDir, 'blocked-profile');
+  fs.mkdirSync(path.join(profile, 'Default'), {recursive: true});
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+                   JSON.stringify({profile: {default_content_setting_values: {cookies: 2}}}));
+  const browser = await launch(profile);
+  try {
+    const page = await open(browser.defaultBrowserContext());
+    const atStart = await text(page, 'message');
+    check(atStart.includes('keeps nothing for this page'), `at start: “${atStart}”`);
+    await page.evaluate(() => { window.notReloaded = true; });
+    await chooseFile(page, 'design.zmatch', design);
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('design.zmatch:'),
+                               {timeout: 5000});
+    const said = await text(page, 'message');
+    check(said.includes('no design can be opened') && await page.evaluate(() => window.notReloaded === true),
+          `Open design: “${said}”, and the page goes on`);
+  } finally {
+    await browser.close();
+  }
+}
+
+async function theFrame(context) {
+  console.log('The frame: a short window scrolls, messages wrap and name no paths, the end is said');
+  const page = await open(context, {viewport: {width: 700, height: 400}});
+  await putKept(page, 'not a design\n');
+  await reload(page);
+  const moved = await text(page, 'message');
+  check(moved.includes('the kept design') && !moved.includes('/home/'), `a damaged design is reported as “${moved}”`);
+  await putKept(page, design.toString('latin1'));
+  await reload(page);
+  // The whole canvas can be scrolled to: its top row takes a click.
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const top = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().top);
+  const before = await keptDesign(page);
+  const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  await page.mouse.click(arrow.x, arrow.y);
+  await settled(page);
+  check(top >= 0 && (await keptDesign(page)) !== before, `the top row is on the page (canvas top at ${top} px) and its arrow steps`);
+  // A long message wraps below the links, which stay where they are.
+  const links = () => page.$$eval('#save, #open, #message', (all) => all.map((e) => {
+    const r = e.getBoundingClientRect();
+    return {left: r.left, right: r.right, cut: e.scrollWidth > e.clientWidth};
+  }));
+  const [saveBefore] = await links();
+  await chooseFile(page, 'a-file-whose-name-goes-on-and-on-'.repeat(5) + '.txt', 'no design here\n');
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('left as it is'), {timeout: 5000});
+  const [save, openLink, message] = await links();
+  const width = await page.evaluate(() => window.innerWidth);
+  check(save.left === saveBefore.left && openLink.right <= width && message.left >= 0 && message.right <= width && !message.cut,
+        'a long message wraps within the page and leaves Save and Open in place');
+  // X ends the program; the page says so until it is reloaded, whatever is pressed.
+  await page.keyboard.press('X');
+  await page.waitForFunction(() => Module.zmatchPage.ended !== undefined, {timeout: 5000});
+  await page.keyboard.press('Enter');
+  await page.mouse.click(arrow.x, arrow.y);
+  const ended = await text(page, 'status');
+  check(ended.includes('zmatch has ended'), `after X, a key and a click: “${ended}”`);
+  await page.close();
+
+  // A program that cannot be loaded, the network failing or the server missing it: one plain
+  // sentence.
+  for (const [how, answer] of [['the network failing', (r) => r.abort()],
+                               ['a server without it', (r) => r.respond({status: 404, body: 'Not found'})]]) {
+    const broken = await context.newPage();
+    await broken.setRequestInterception(true);
+    broken.on('request', (request) => (request.url().endsWith('.wasm') ? answer(request) : request.continue()));
+    await broken.goto(url, {waitUntil: 'load'});
+    await broken.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 10000});
+    const failed = await broken.evaluate(() => document.getElementById('frame').textContent);
+    check(failed.includes('zmatch could not be started in this browser') && !failed.includes('Aborted'),
+          `without its program (${how}) the page says “${await text(broken, 'status')}”`);
+    await broken.close();
+  }
+}
+
+(async () => {
+  const browser = await launch(path.join(workDir, 'page-profile'));
+  try {
+    for (const run of [openDesignChecksFirst, refusedFilesDoNotPileUp, lastChangeSurvivesTheTab, twoTabsKeepTheirSteps,
+                       theFrame]) {
+      const context = await browser.createBrowserContext();
+      try {
+        await run(context);
+      } catch (error) {
+        check(false, `${run.name}: ${error.stack}`);
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  await blockedStorageSaysSo().catch((error) => check(false, 'blockedStorageSaysSo: ' + error.stack));
+  if (failures) {
+    console.error(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+})().catch((error) => {
+  console.error('FAIL: ' + error.stack);
+  process.exit(1);
+});
