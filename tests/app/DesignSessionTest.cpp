@@ -309,7 +309,9 @@ TEST_F(DesignSession, WhatAnUnfinishedVisitCompletedIsKeptWhenTheWindowCloses) {
         for (int i = 0; i < d.frequencyCount; ++i) EXPECT_EQ(d.frequencies[i].frequency, c.frequencies[i]);
         EXPECT_EQ(d.frequencies[0].loadResistance, c.firstLoadResistance);
         EXPECT_EQ(d.elementCount, c.elements);
-        if (c.elements > 0) EXPECT_EQ(d.elements[1].inductance, 31.831e-9);
+        if (c.elements > 0) {
+            EXPECT_EQ(d.elements[1].inductance, 31.831e-9);
+        }
     }
 }
 
@@ -435,7 +437,9 @@ TEST_F(DesignSession, ADesignThatIsNotBeingSavedSaysSoInTheTitleAndTheStatus) {
     designSaveFault = nullptr;
     EXPECT_EQ(status, 1);
     EXPECT_EQ(titleBeforeX.rfind("zmatch: the design is not being saved: ", 0), 0u) << titleBeforeX;
-    if (full.mounted) EXPECT_NE(titleBeforeX.find("No space left on device"), std::string::npos) << titleBeforeX;
+    if (full.mounted) {
+        EXPECT_NE(titleBeforeX.find("No space left on device"), std::string::npos) << titleBeforeX;
+    }
     EXPECT_NE(errors.find("zmatch: the last save failed: "), std::string::npos) << errors;
 
     // Room again in the middle of the session: the next save succeeds, the title is the
