@@ -274,6 +274,11 @@ TEST_F(DesignSession, WhatAnUnfinishedVisitCompletedIsKeptWhenTheWindowCloses) {
     const Case cases[] = {
         // Two of three frequencies typed.
         {"entry, frequencies", Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("3"), {100, 200}, 50, 0},
+        // All three, and the first load's resistance confirmed; its reactance half typed.
+        {"entry, a resistance",
+         Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("300").enter()
+             .keys("25").enter().keys("5"),
+         {100, 200, 300}, 25, 0},
         // All three, and the first load; the second load's resistance half typed.
         {"entry, loads",
          Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("300").enter()
