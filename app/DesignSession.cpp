@@ -274,8 +274,9 @@ int runDesignSession(const CommandLine& line) {
     const bool named = !line.designPath.empty();
     autosave.path = named ? line.designPath : autosavePath();
     autosave.isAutosave = !named;
-    if (autosave.path.empty())
-        std::fprintf(stderr, "zmatch: neither XDG_STATE_HOME nor HOME names a folder: the design is not saved\n");
+    // Without a folder for the autosave nothing can be kept: said in the title for the whole
+    // run, and in the status, like any save that fails.
+    if (autosave.path.empty()) saveFailed("neither XDG_STATE_HOME nor HOME names a folder");
 
     MainScreenState state;
     Opening opening = Opening::Fresh;
@@ -305,7 +306,10 @@ int runDesignSession(const CommandLine& line) {
     }
     const int status = runProgram(opening == Opening::Opened ? &state : nullptr, hooks);
     if (status == 0 && !autosave.failure.empty()) {
-        std::fprintf(stderr, "zmatch: the last save failed: %s\n", autosave.failure.c_str());
+        if (autosave.path.empty())
+            std::fprintf(stderr, "zmatch: the design was not saved: %s\n", autosave.failure.c_str());
+        else
+            std::fprintf(stderr, "zmatch: the last save failed: %s\n", autosave.failure.c_str());
         return 1;
     }
     return status;

@@ -424,6 +424,20 @@ TEST_F(DesignSession, ADesignThatIsNotBeingSavedSaysSoInTheTitleAndTheStatus) {
     EXPECT_EQ(savedDesign(path).elements[1].inductance, 31.831e-9 + 0.01e-9);
 }
 
+TEST_F(DesignSession, WithoutAFolderForTheAutosaveTheTitleAndTheStatusSaySo) {
+    stateHome.emplace("XDG_STATE_HOME", "");
+    ScopedVariable home("HOME", "");
+    std::string title;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind == ScriptStep::Key && step.code == 'X') title = static_cast<ScriptedBackend&>(backend()).title;
+    };
+    run({}, tenOhmExample().keys("X"), options);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(title, "zmatch: the design is not being saved: neither XDG_STATE_HOME nor HOME names a folder");
+    EXPECT_NE(errors.find("zmatch: the design was not saved: "), std::string::npos) << errors;
+}
+
 TEST_F(DesignSession, ADesignOpenedThroughALinkIsSavedThroughIt) {
     std::filesystem::create_directories(folder + "/elsewhere");
     const std::string real = folder + "/elsewhere/real.zmatch";
