@@ -3,3 +3,5 @@
 void endProgram(int status) { throw ProgramEnd{status}; }
 
 void (*onPoll)() = nullptr;
+
+void (*onAbruptEnd)() = nullptr;

@@ -14,3 +14,8 @@ struct ProgramEnd {
 // Called at every poll of the keyboard or the pointer, where the program waits for input: the
 // design session writes a save there that waited for its turn. Nothing by default.
 extern void (*onPoll)();
+
+// Called when the program must end at once, without unwinding to its entry point (the
+// desktop's display is gone): what the program keeps on every way out is written here. Set by
+// the main loop while it runs; nothing otherwise.
+extern void (*onAbruptEnd)();
