@@ -317,7 +317,9 @@ namespace {
 std::string autosaveFile(int slot, const char* word) {
     const std::string folder = userStateFolder();
     if (folder.empty()) return {};
-    return folder + "/autosave" + (slot > 1 ? "-" + std::to_string(slot) : std::string{}) + word + ".zmatch";
+    std::string path = folder + "/autosave";
+    if (slot > 1) path.append("-").append(std::to_string(slot));
+    return path.append(word).append(".zmatch");
 }
 }  // namespace
 
