@@ -1,5 +1,7 @@
 #include "app/DesignSession.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,12 +9,14 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "app/MainLoop.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
+#include "platform/FileLock.h"
 #include "platform/Graphics.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
@@ -37,11 +41,31 @@ constexpr StepDigit StepDigits[] = {
 // ---------------------------------------------------------------------------------------------
 // The session's file: what it holds, what waits to be written, and how often.
 
+// A file as the disk holds it: another program's write or replacement changes one of these.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
 struct Autosave {
     std::string path;
     bool isAutosave = false;                   // its folders are made at the first save
     std::optional<std::string> previousText;   // a new design in the autosave: the one it replaces,
                                                // kept beside it once the first save succeeded
+    std::string previousPath;                  // where that one goes
+    FileIdentity known;                        // the file as this run last read or wrote it
+    std::string notice;                        // a note that stays in the title ("": none)
     std::string writtenText;                   // what the file holds, as this program writes it
     std::string pendingText;                   // a completed change not yet written ("": none)
     bool steppingPending = false;              // CONT steps since the last saving point
@@ -67,8 +91,14 @@ void saveFailed(const std::string& problem) {
     std::fprintf(stderr, "zmatch: the design is not saved: %s\n", problem.c_str());
 }
 
+// The window's title while no save is failing: the program's name, and the standing note.
+void showTitle() {
+    const std::string title = autosave.notice.empty() ? ProgramName : std::string(ProgramName) + ": " + autosave.notice;
+    setWindowTitle(title.c_str());
+}
+
 void saveSucceeded() {
-    if (!autosave.failure.empty()) setWindowTitle(ProgramName);
+    if (!autosave.failure.empty()) showTitle();
     autosave.failure.clear();
     autosave.failureReported = false;
     ++autosave.saves;
@@ -80,8 +110,28 @@ void keepPreviousAutosave() {
     const std::string text = std::move(*autosave.previousText);
     autosave.previousText.reset();
     std::string problem;
-    if (!saveDesignText(previousAutosavePath(), text, problem))
+    if (!saveDesignText(autosave.previousPath, text, problem))
         std::fprintf(stderr, "zmatch: cannot keep the previous autosave: %s\n", problem.c_str());
+}
+
+// A file that another program changed since this run last read or wrote it is never replaced
+// unseen: that version is moved aside under a name that says so, and the title says where.
+// Answers false when it cannot be moved, and then nothing is written.
+bool keepOtherVersion() {
+    const FileIdentity now = identityOf(autosave.path);
+    if (!now.exists || now == autosave.known) return true;
+    std::string problem;
+    const std::string aside = moveChangedDesignAside(autosave.path, problem);
+    if (aside.empty()) {
+        saveFailed("it was changed by another program, and that version cannot be kept: " + problem);
+        return false;
+    }
+    std::fprintf(stderr, "zmatch: %s was changed by another program; that version is kept as %s\n",
+                 autosave.path.c_str(), aside.c_str());
+    autosave.notice = "the file was changed by another program; that version is kept as " +
+                      aside.substr(aside.rfind('/') + 1);
+    if (autosave.failure.empty()) showTitle();
+    return true;
 }
 
 void writePending() {
@@ -100,6 +150,10 @@ void writePending() {
     }
     // A failing disk is tried again a second later, at the next change or poll.
     autosave.lastWrite = Clock::now();
+    if (!keepOtherVersion()) {
+        autosave.pendingText = text;
+        return;
+    }
     std::string problem;
     if (!saveDesignText(autosave.path, text, problem)) {
         autosave.pendingText = text;
@@ -107,6 +161,7 @@ void writePending() {
         return;
     }
     autosave.writtenText = text;
+    autosave.known = identityOf(autosave.path);
     saveSucceeded();
     if (autosave.previousText) keepPreviousAutosave();
 }
@@ -266,30 +321,104 @@ MainScreenState applyDesign(const Design& d) {
     return s;
 }
 
-std::string autosavePath() {
+namespace {
+// autosave.zmatch, autosave-2.zmatch...; WORD is "" or ".previous".
+std::string autosaveFile(int slot, const char* word) {
     const std::string folder = userStateFolder();
-    return folder.empty() ? std::string{} : folder + "/autosave.zmatch";
+    if (folder.empty()) return {};
+    std::string path = folder + "/autosave";
+    if (slot > 1) path.append("-").append(std::to_string(slot));
+    return path.append(word).append(".zmatch");
 }
+}  // namespace
 
-std::string previousAutosavePath() {
-    const std::string folder = userStateFolder();
-    return folder.empty() ? std::string{} : folder + "/autosave.previous.zmatch";
-}
+std::string autosavePath(int slot) { return autosaveFile(slot, ""); }
+
+std::string previousAutosavePath(int slot) { return autosaveFile(slot, ".previous"); }
 
 int designSavesWritten() { return autosave.saves; }
 
+namespace {
+
+// The lock of one run on a design: a lock file beside the file that saves replace.
+FileLockState lockDesign(FileLock& lock, const std::string& path, std::string& holder) {
+    return lock.take(designFileTarget(path) + ".lock", holder);
+}
+
+// The autosave this run keeps its design in, locked: a plain run takes the first one that no
+// other run holds, --resume the newest that no other run holds (the one the last run left), or
+// without any, the first free one for a new design. Answers its slot, or 0 when there is none
+// to take (no folder for them, or every one held); `refused` when --resume finds only designs
+// that others hold.
+int claimAutosave(FileLock& lock, bool resume, bool& refused) {
+    refused = false;
+    const std::string folder = userStateFolder();
+    if (folder.empty()) return 0;
+    // The lock files lie beside the autosaves.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string holder;
+    if (resume) {
+        std::vector<std::pair<FileIdentity, int>> kept;
+        for (int slot = 1; slot <= AutosaveSlots; ++slot)
+            if (const FileIdentity id = identityOf(autosavePath(slot)); id.exists) kept.push_back({id, slot});
+        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first.modifiedSeconds, a.first.modifiedNanoseconds) >
+                   std::pair(b.first.modifiedSeconds, b.first.modifiedNanoseconds);
+        });
+        for (const auto& [id, slot] : kept)
+            if (lockDesign(lock, autosavePath(slot), holder) != FileLockState::Busy) return slot;
+        if (!kept.empty()) {
+            std::fprintf(stderr, "zmatch: every autosaved design in %s is open in another zmatch run\n", folder.c_str());
+            refused = true;
+            return 0;
+        }
+    }
+    for (int slot = 1; slot <= AutosaveSlots; ++slot) {
+        if (lockDesign(lock, autosavePath(slot), holder) == FileLockState::Busy) continue;
+        if (slot > 1)
+            std::fprintf(stderr, "zmatch: %s is open in another zmatch run; this design is kept in %s\n",
+                         autosavePath().c_str(), autosavePath(slot).c_str());
+        return slot;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int runDesignSession(const CommandLine& line) {
     autosave = Autosave{};
+    FileLock lock;  // held for the whole run, so that no other run saves over this one's work
     const bool named = !line.designPath.empty();
-    autosave.path = named ? line.designPath : autosavePath();
     autosave.isAutosave = !named;
+    if (named) {
+        autosave.path = line.designPath;
+        std::string holder;
+        if (lockDesign(lock, autosave.path, holder) == FileLockState::Busy) {
+            std::fprintf(stderr, "zmatch: %s is open in another zmatch run%s; it is left as it is\n",
+                         autosave.path.c_str(), holder.empty() ? "" : (" (" + holder + ")").c_str());
+            return 2;
+        }
+    } else {
+        bool refused = false;
+        const int slot = claimAutosave(lock, line.resume, refused);
+        if (refused) return 2;
+        if (slot > 0) {
+            autosave.path = autosavePath(slot);
+            autosave.previousPath = previousAutosavePath(slot);
+        }
+    }
+    // Without an autosave to keep it in nothing can be kept: said in the title for the whole
+    // run, and in the status, like any save that fails.
     if (autosave.path.empty())
-        std::fprintf(stderr, "zmatch: neither XDG_STATE_HOME nor HOME names a folder: the design is not saved\n");
+        saveFailed(userStateFolder().empty() ? "neither XDG_STATE_HOME nor HOME names a folder"
+                                             : "every autosave is held by another zmatch run");
 
     MainScreenState state;
     Opening opening = Opening::Fresh;
     if (!autosave.path.empty() && (named || line.resume)) opening = openDesign(autosave.path, !named, state);
     if (opening == Opening::Refused) return 2;
+    autosave.known = identityOf(autosave.path);
     if (!autosave.path.empty()) {
         removeSaveLeftovers(autosave.path);
         if (!named && !line.resume) autosave.previousText = readPlainFile(autosave.path);
@@ -318,7 +447,10 @@ int runDesignSession(const CommandLine& line) {
     }
     const int status = runProgram(opening == Opening::Opened ? &state : nullptr, hooks);
     if (status == 0 && !autosave.failure.empty()) {
-        std::fprintf(stderr, "zmatch: the last save failed: %s\n", autosave.failure.c_str());
+        if (autosave.path.empty())
+            std::fprintf(stderr, "zmatch: the design was not saved: %s\n", autosave.failure.c_str());
+        else
+            std::fprintf(stderr, "zmatch: the last save failed: %s\n", autosave.failure.c_str());
         return 1;
     }
     return status;

@@ -28,12 +28,18 @@ constexpr double SavingInterval = 1.0;  // s
 // The autosave: $XDG_STATE_HOME/zmatch/autosave.zmatch (or below ~/.local/state); "" when
 // neither variable gives a folder. A run without arguments keeps the previous run's autosave
 // once, beside it, as autosave.previous.zmatch, as soon as its own first save has succeeded.
-std::string autosavePath();
-std::string previousAutosavePath();
+// Each design is held by one run: a run without arguments whose autosave another run holds
+// keeps its design in the next free slot, autosave-2.zmatch (autosave-2.previous.zmatch)
+// and so on, and --resume opens the newest autosave that no run holds.
+constexpr int AutosaveSlots = 9;
+std::string autosavePath(int slot = 1);
+std::string previousAutosavePath(int slot = 1);
 
 // Runs the program on the command line's design: DESIGN, the autosave (--resume), or a new
-// design kept in the autosave. Answers the exit status: 2 for a design that cannot be opened,
-// 1 when the last save failed (the window's title says so while it lasts).
+// design kept in the autosave. Answers the exit status: 2 for a design that cannot be opened
+// or that another run holds, 1 when the last save failed (the window's title says so while it
+// lasts). A design file that another program changed meanwhile is moved aside before the next
+// save, as NAME.changed-YYYYMMDD-HHMMSS, and the title says so.
 int runDesignSession(const CommandLine& line);
 
 // Saves written by the current or last session, for tests.

@@ -195,6 +195,7 @@ bool mainPass(MainScreenState& s) {
 
 int runProgram(const MainScreenState* opened, const LoopHooks& callerHooks) {
     hooks = callerHooks;
+    onAbruptEnd = hooks.closing;
     MainScreenState s = opened ? *opened : MainScreenState{};
     std::snprintf(s.seriesWord, sizeof s.seriesWord, "%s", "SERIES ");
     std::snprintf(s.shuntWord, sizeof s.shuntWord, "%s", "SHUNT ");
@@ -218,6 +219,7 @@ int runProgram(const MainScreenState* opened, const LoopHooks& callerHooks) {
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
+    onAbruptEnd = nullptr;  // the closing save is made here, once
     if (hooks.closing) hooks.closing();
     hooks = {};
     lastMainScreenState = s;

@@ -197,13 +197,18 @@ DesignFileReading readDesignFile(const std::string& path) {
     return reading;
 }
 
-std::string moveDesignAside(const std::string& path, std::string& problem) {
+std::string designFileTarget(const std::string& path) { return followLinks(path); }
+
+namespace {
+
+// Renames `path` to PATH.WORD-YYYYMMDD-HHMMSS (with -2, -3... when taken).
+std::string moveAside(const std::string& path, const char* word, std::string& problem) {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".bad-" + stamp;
+    const std::string base = path + "." + word + "-" + stamp;
     for (int n = 1; n < 100; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
         struct stat taken {};
@@ -214,4 +219,12 @@ std::string moveDesignAside(const std::string& path, std::string& problem) {
     }
     problem = path + ": cannot move it aside: too many earlier ones";
     return {};
+}
+
+}  // namespace
+
+std::string moveDesignAside(const std::string& path, std::string& problem) { return moveAside(path, "bad", problem); }
+
+std::string moveChangedDesignAside(const std::string& path, std::string& problem) {
+    return moveAside(followLinks(path), "changed", problem);
 }

@@ -38,3 +38,11 @@ DesignFileReading readDesignFile(const std::string& path);
 // Renames an unreadable design to PATH.bad-YYYYMMDD-HHMMSS (with -2, -3... when taken). Answers
 // the new name, or "" with `problem` set.
 std::string moveDesignAside(const std::string& path, std::string& problem);
+
+// Renames a design that another program changed since this one last read or wrote it to
+// PATH.changed-YYYYMMDD-HHMMSS (beside the file a link points to), so that the next save does not
+// replace that version. Answers the new name, or "" with `problem` set.
+std::string moveChangedDesignAside(const std::string& path, std::string& problem);
+
+// The file that `path` names once its symbolic links are followed: the file that saves replace.
+std::string designFileTarget(const std::string& path);

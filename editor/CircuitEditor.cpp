@@ -183,13 +183,10 @@ EditorEvent waitForEditorEvent() {
         // holding them does not empty the circuit.
         waitForRelease();
     } else if (!keyPending) {
-        // A left press that the right button joins before the release is a delete.
-        if (ev.buttons == 1) {
-            for (PointerReading r = readPointer(); r.buttons != 0; r = readPointer())
-                if (r.buttons == 3) ev.buttons = 3;
-        } else if (ev.buttons == 2) {
-            waitForRelease();
-        }
+        // One button pressed and the other joining it before the release is a delete, whichever
+        // went down first; a single press acts when it is released.
+        for (PointerReading r = readPointer(); r.buttons != 0; r = readPointer())
+            if (r.buttons == 3) ev.buttons = 3;
     }
     if (keyPending) {
         const Key key = readFullKey();

@@ -62,7 +62,9 @@ LibraryPlace findLibrary() {
     consoleWrite("\nLooked in:");
     const size_t last = place.chosen < 0 ? place.searched.size() : size_t(place.chosen) + 1;
     for (size_t k = 0; k < last; ++k) consoleWrite(("\n  " + place.searched[k]).c_str());
-    endProgram(0);
+    // The program ends on an error: a caller must not take it for success (the design is
+    // saved on the way out as on every other end).
+    endProgram(1);
 }
 
 std::string readIndex(FILE* file) {

@@ -13,7 +13,8 @@ enum LookUpResult : int {
 
 // Looks the device up and, when found, replaces the frequencies and the load (node 0, in ohms)
 // with its points: input impedances for a choice of "I" or "i", output impedances otherwise.
-// Missing library files end the program after a console message naming the folders searched.
+// Missing library files end the program with status 1 after a console message naming the
+// folders searched.
 // The index and the points are read under a shared lock on the library's folder (the library
 // tool changes the pair under an exclusive one), so both come from the same state of the library.
 int lookUpDevice(const char* name, char choice);

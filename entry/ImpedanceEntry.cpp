@@ -162,6 +162,11 @@ KeyOrClick waitForChoice() {
     return choice;
 }
 
+// Each completed value is kept: the first `frequencies` rows, as far as they are entered.
+void progressMade(int frequencies) {
+    announceProgress({frequencies, true, circuit.elementCount});
+}
+
 // Resistance, then (unless it was left at 50 ohms) reactance of one termination at row i.
 void askTermination(const Side& side, int i, bool capped) {
     const double frequency = circuit.frequencies[i];
@@ -180,6 +185,8 @@ void askTermination(const Side& side, int i, bool capped) {
     if (resistance != 0.0) {
         sample(side, i).resistance = resistance;
         drawSeriesResistance(side, i, capped);
+        // Confirmed, so kept even if the reactance is never entered.
+        progressMade(circuit.frequencyCount);
         blankEntryPrompt();
         question(50, textf(side.imaginaryQuestion, frequency));
         double reactance = 0.0;
@@ -200,11 +207,6 @@ void askFrequency(int i) {
     } while (!(frequency > 0.0));
     circuit.frequencies[i] = frequency;
     drawFrequency(i);
-}
-
-// Each completed value is kept: the first `frequencies` rows, as far as they are entered.
-void progressMade(int frequencies) {
-    announceProgress({frequencies, true, circuit.elementCount});
 }
 
 void enterTyped(int count) {

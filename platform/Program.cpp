@@ -5,3 +5,4 @@ void endProgram(int status) { throw ProgramEnd{status}; }
 void (*onPoll)() = nullptr;
 double (*pollDueIn)() = nullptr;
 void (*onLeaving)() = nullptr;
+void (*onAbruptEnd)() = nullptr;

@@ -23,3 +23,8 @@ extern double (*pollDueIn)();
 // Called at the poll after a backend learned that its window may be taken away without a word
 // (the browser's tab hidden or closed): the design session writes what it holds back.
 extern void (*onLeaving)();
+
+// Called when the program must end at once, without unwinding to its entry point (the
+// desktop's display is gone): what the program keeps on every way out is written here. Set by
+// the main loop while it runs; nothing otherwise.
+extern void (*onAbruptEnd)();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/CupsPrinter.h"
 #include "platform/Graphics.h"
 #include "platform/KeyTable.h"
+#include "platform/LostDisplay.h"
 #include "platform/Palette.h"
 #include "platform/PointerState.h"
 #include "platform/Program.h"
@@ -41,6 +44,23 @@ void installStopSignals() {
     sigemptyset(&action.sa_mask);
     // A closed terminal or a logout (SIGHUP) ends the program as an interrupt does, saving first.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Once the display is gone no request may reach it: not even the title that a failing save sets.
+bool displayLost = false;
+
+// The X server ended, or another program destroyed the window or killed the connection. Xlib
+// cannot be used again, so there is no unwinding to the entry point: the design is saved as on
+// every other way out, and the program ends here with a plain message and status 1.
+[[noreturn]] void endOnLostDisplay(const char* what) {
+    static bool ending = false;
+    if (ending) std::_Exit(1);  // a request made by the save itself
+    ending = true;
+    displayLost = true;
+    if (onAbruptEnd) onAbruptEnd();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the window is gone: %s\n", ProgramName, what);
+    std::_Exit(1);
 }
 
 // Appends the ASCII characters of UTF-8 text. Others have no code the screens know, and some
@@ -90,7 +110,12 @@ class SdlBackend : public PollingBackend {
         // every update, which without a GPU costs milliseconds a frame; the server's shared
         // memory image takes just the changed rectangles.
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            // In place of Xlib's handlers (and SDL's, which end in them), now that SDL has
+            // connected and installed its own.
+            catchLostDisplay(endOnLostDisplay);
+        }
         if (!SDL_GetWindowSurface(window_)) {
             destroyWindow();
             return;
@@ -107,7 +132,7 @@ class SdlBackend : public PollingBackend {
 
     void setWindowTitle(const std::string& title) override {
         title_ = title;
-        if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+        if (window_ && !displayLost) SDL_SetWindowTitle(window_, title_.c_str());
     }
 
     bool windowOpen() const override { return window_ != nullptr; }

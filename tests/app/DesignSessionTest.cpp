@@ -5,7 +5,10 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "entry/ImpedanceEntry.h"
 #include "model/Circuit.h"
 #include "platform/Backend.h"
+#include "platform/FileLock.h"
 #include "platform/Graphics.h"
 #include "platform/Program.h"
 #include "tests/design/DesignFolder.h"
@@ -288,6 +292,11 @@ TEST_F(DesignSession, WhatAnUnfinishedVisitCompletedIsKeptWhenTheWindowCloses) {
     const Case cases[] = {
         // Two of three frequencies typed.
         {"entry, frequencies", Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("3"), {100, 200}, 50, 0},
+        // All three, and the first load's resistance confirmed; its reactance half typed.
+        {"entry, a resistance",
+         Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("300").enter()
+             .keys("25").enter().keys("5"),
+         {100, 200, 300}, 25, 0},
         // All three, and the first load; the second load's resistance half typed.
         {"entry, loads",
          Script().keys("3").enter().keys("100").enter().keys("200").enter().keys("300").enter()
@@ -461,6 +470,20 @@ TEST_F(DesignSession, ADesignThatIsNotBeingSavedSaysSoInTheTitleAndTheStatus) {
     EXPECT_EQ(savedDesign(path).elements[1].inductance, 31.831e-9 + 0.01e-9);
 }
 
+TEST_F(DesignSession, WithoutAFolderForTheAutosaveTheTitleAndTheStatusSaySo) {
+    stateHome.emplace("XDG_STATE_HOME", "");
+    ScopedVariable home("HOME", "");
+    std::string title;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind == ScriptStep::Key && step.code == 'X') title = static_cast<ScriptedBackend&>(backend()).title;
+    };
+    run({}, tenOhmExample().keys("X"), options);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(title, "zmatch: the design is not being saved: neither XDG_STATE_HOME nor HOME names a folder");
+    EXPECT_NE(errors.find("zmatch: the design was not saved: "), std::string::npos) << errors;
+}
+
 TEST_F(DesignSession, ADesignOpenedThroughALinkIsSavedThroughIt) {
     std::filesystem::create_directories(folder + "/elsewhere");
     const std::string real = folder + "/elsewhere/real.zmatch";
@@ -474,6 +497,116 @@ TEST_F(DesignSession, ADesignOpenedThroughALinkIsSavedThroughIt) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(savedDesign(real).elements[1].inductance, 31.831e-9 + 0.01e-9);
     EXPECT_EQ(std::filesystem::read_symlink(link), "elsewhere/real.zmatch");
+}
+
+// ---------------------------------------------------------------------------------------------
+// One design, one run: designs that another run holds, and files changed by another program.
+
+// Another process holding a design as a run of zmatch does, until it is killed as by a crash.
+class OtherRun {
+   public:
+    explicit OtherRun(const std::string& design) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            FileLock lock;
+            std::string detail;
+            const char held = lock.take(design + ".lock", detail) == FileLockState::Held ? 'y' : 'n';
+            (void)!::write(ready[1], &held, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 'n';
+        held = pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherRun() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid_t pid = -1;
+    bool held = false;
+};
+
+TEST_F(DesignSession, ADesignThatAnotherRunHoldsIsRefusedAndLeftAsItIs) {
+    run({design.c_str()}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string before = readText(design);
+    const std::string saving = design + ".saving-Ab12Cd";  // the other run's save under way
+    std::ofstream(saving) << "half a design";
+    {
+        OtherRun other(design);
+        ASSERT_TRUE(other.held);
+        run({design.c_str()}, Script());
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(errors.find("zmatch: " + design + " is open in another zmatch run (process " +
+                              std::to_string(other.pid) + "); it is left as it is"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(readText(design), before);
+        EXPECT_TRUE(std::filesystem::exists(saving));
+    }
+    // The other run ended as by a crash, its lock file left behind: the design opens, the
+    // leftover of its save goes, and so does the lock file at the end.
+    run({design.c_str()}, Script().keys("@").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_FALSE(std::filesystem::exists(saving));
+    EXPECT_FALSE(std::filesystem::exists(design + ".lock"));
+    EXPECT_NEAR(savedDesign(design).elements[1].inductance, 31.841e-9, 1e-15);
+}
+
+TEST_F(DesignSession, APlainRunWhoseAutosaveIsHeldKeepsItsDesignInTheNextOneAndResumeFindsIt) {
+    run({}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string first = readText(autosavePath());
+    OtherRun other(autosavePath());
+    ASSERT_TRUE(other.held);
+
+    run({}, tenOhmExample().keys("@").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_NE(errors.find("this design is kept in " + autosavePath(2)), std::string::npos) << errors;
+    EXPECT_EQ(readText(autosavePath()), first);
+    EXPECT_NEAR(savedDesign(autosavePath(2)).elements[1].inductance, 31.841e-9, 1e-15);
+
+    // --resume opens the newest autosave that no run holds: this one.
+    run({"--resume"}, Script().keys("@").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_NEAR(savedDesign(autosavePath(2)).elements[1].inductance, 31.851e-9, 1e-15);
+    EXPECT_EQ(readText(autosavePath()), first);
+
+    // With every autosave held, --resume says so and opens nothing.
+    OtherRun second(autosavePath(2));
+    run({"--resume"}, Script());
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errors.find("is open in another zmatch run"), std::string::npos) << errors;
+}
+
+TEST_F(DesignSession, AFileChangedByAnotherProgramIsKeptBesideItAndTheTitleSaysSo) {
+    run({design.c_str()}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string theirs = readText(design) + "# edited elsewhere\n";
+    // The other program writes while the design is open, just before "@" changes it here.
+    std::string title;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind == ScriptStep::Key && step.code == '@') std::ofstream(design) << theirs;
+        if (step.kind == ScriptStep::Key && step.code == 'X') title = static_cast<ScriptedBackend&>(backend()).title;
+    };
+    run({design.c_str()}, Script().keys("@").keys("E").keys("X"), options);
+    EXPECT_EQ(status, 0) << errors;
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("tuned.zmatch.changed-", 0) == 0) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readText(kept[0]), theirs);
+    EXPECT_NEAR(savedDesign(design).elements[1].inductance, 31.841e-9, 1e-15);
+    const std::string name = std::filesystem::path(kept[0]).filename();
+    EXPECT_EQ(title, "zmatch: the file was changed by another program; that version is kept as " + name);
+    EXPECT_NE(errors.find(design + " was changed by another program; that version is kept as " + kept[0]),
+              std::string::npos)
+        << errors;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The whole program under faults: a printer that fails in the middle of a listing or is not
 // there, library files that go missing or get damaged while they are read, a disk error at the
 // data file, and the window closed on every screen, in every dialog and during a CONT run.
-// Each ends with status 0, the window closed and every element record released.
+// Each ends with the window closed and every element record released, and with status 0 unless
+// the library could not be read at all (status 1: the program ended on an error).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -50,13 +51,13 @@ class Faults : public LibraryDirectory {
         LibraryDirectory::TearDown();
     }
 
-    // Runs the program; the session must end by itself with status 0, the window closed and
-    // no element record left behind.
-    SessionOutcome run(const Script& script, ScriptedOptions options = {}) {
+    // Runs the program; the session must end by itself with the status given, the window
+    // closed and no element record left behind.
+    SessionOutcome run(const Script& script, ScriptedOptions options = {}, int expectedStatus = 0) {
         int status = -1;
         const SessionOutcome outcome = runScripted(script, [&] { status = runProgram(); }, options);
         EXPECT_FALSE(outcome.exhausted) << outcome.exhaustedMessage;
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, expectedStatus);
         EXPECT_FALSE(outcome.backend->windowOpen());
         EXPECT_EQ(circuit.elementCount, 0);
         for (int k = 1; k <= MaxElements; ++k) {
@@ -129,7 +130,8 @@ TEST_F(Faults, LibraryFilesDamagedBetweenTheIndexAndTheData) {
             return std::fopen(path, mode);
         });
         // A damaged device is refused with a notice and the program goes on to the device choice.
-        const auto outcome = run(chooseDevice().key(' ').windowClose());
+        const bool ends = *c.console != '\0';
+        const auto outcome = run(chooseDevice().key(' ').windowClose(), {}, ends ? 1 : 0);
         expectLibraryMessage(outcome.console, c.console);
         setFileOpener({});
         restoreLibrary();  // the next case starts from an intact library
@@ -138,7 +140,7 @@ TEST_F(Faults, LibraryFilesDamagedBetweenTheIndexAndTheData) {
 
 TEST_F(Faults, AMissingOrTornIndex) {
     std::filesystem::remove("devfile.asc");
-    auto outcome = run(chooseDevice());
+    auto outcome = run(chooseDevice(), {}, 1);
     expectLibraryMessage(outcome.console, "\n\nCan't open file devfile.asc");
 
     write("devfile.asc", indexRecord("ZPT7777", "7").substr(0, 17));  // the record torn off

@@ -242,13 +242,22 @@ TEST_F(Editor, BothButtonsDeleteOneElementPerPress) {
     EXPECT_EQ(element(1).kindFlags, 0x0101);
 }
 
-TEST_F(Editor, TheRightButtonAddedToTheLeftDeletes) {
-    // Left down on box "1", right added before the release: a delete, not a choice.
-    Script s;
-    s.keys(keysFor("11"));
-    atRest(s).pointer(1, 40, 100).pointer(3, 40, 100).pointer(0, 40, 100).pointer(0, 300, 300).escape();
-    edit(s);
-    EXPECT_EQ(circuit.elementCount, 1);
+TEST_F(Editor, OneButtonJoinedByTheOtherDeletesWhicheverWentDownFirst) {
+    // On box "1", one button down and the other added before the release: a delete, neither a
+    // choice (left first) nor leaving the editor (right first). Either button let go first.
+    struct Case {
+        int first, last;  // the buttons held alone before and after the chord
+    };
+    for (const Case& c : {Case{1, 1}, Case{1, 2}, Case{2, 2}, Case{2, 1}}) {
+        SCOPED_TRACE("first " + std::to_string(c.first) + ", last " + std::to_string(c.last));
+        Script s;
+        s.keys(keysFor("11"));
+        atRest(s).pointer(c.first, 40, 100).pointer(3, 40, 100).pointer(c.last, 40, 100).pointer(0, 40, 100);
+        s.pointer(0, 300, 300).escape();
+        edit(s);
+        EXPECT_EQ(circuit.elementCount, 1);
+        EXPECT_EQ(element(1).kindFlags, 0x0101);
+    }
 }
 
 TEST_F(Editor, AButtonHeldAsADialogEndsDoesNothing) {

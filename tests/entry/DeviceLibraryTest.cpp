@@ -248,10 +248,11 @@ TEST_F(LookUpDevice, RefusesADamagedDeviceAndLoadsNothing) {
 }
 
 TEST_F(LookUpDevice, MissingFilesEndTheProgramWithTheirMessages) {
+    // An end on an error: status 1.
     int result;
     SessionOutcome out = lookUp("7R1001", 'I', Script(), result);
     EXPECT_TRUE(out.ended);
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.console, "\n\nCan't open file devfile.asc\nLooked in:\n  " + currentPlace() + "\n  " +
                                userPlace() + "\n  " + installedPlace());
 
@@ -264,7 +265,7 @@ TEST_F(LookUpDevice, MissingFilesEndTheProgramWithTheirMessages) {
         });
         out = lookUp("7R1001", 'I', Script(), result);
         EXPECT_TRUE(out.ended);
-        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.status, 1);
         EXPECT_FALSE(out.backend->windowOpen());
         EXPECT_EQ(out.console,
                   "\n\nCan't open file ZPT_FILE.BIN"
@@ -306,6 +307,7 @@ TEST_F(LookUpDevice, NeverPairsTheFilesOfTwoLibraries) {
         int result;
         const SessionOutcome out = lookUp("ZPT7777", 'I', Script(), result);
         EXPECT_TRUE(out.ended) << k.alone;
+        EXPECT_EQ(out.status, 1) << k.alone;
         EXPECT_EQ(out.console.rfind(k.firstLine, 0), 0u) << out.console;
         EXPECT_NE(out.console.find("\nLooked in:\n  " + currentPlace()), std::string::npos) << out.console;
         EXPECT_EQ(out.console.find(userPlace()), std::string::npos) << "the search stops at the half library";
@@ -343,7 +345,7 @@ TEST_F(LookUpDevice, DriveNotReadyPromptsOnTheTerminalAndTriesOnceMore) {
         Script(), [&] { lookUpDevice("ZPT7777", 'I'); }, options);
     EXPECT_EQ(calls, 2) << "one retry only";
     EXPECT_TRUE(twice.ended);
-    EXPECT_EQ(twice.status, 0);
+    EXPECT_EQ(twice.status, 1);
     EXPECT_NE(twice.console.find("Can't open file ZPT_FILE.BIN"), std::string::npos);
 }
 

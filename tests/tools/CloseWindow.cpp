@@ -1,15 +1,18 @@
 // Asks a window to close as the close button of its title bar does: a WM_DELETE_WINDOW message.
 // The scripts drive the real program in a private X server, which has no window manager to send
-// it (xdotool can only destroy the window, which the program takes as a broken connection).
-//   close_window WINDOW_ID
+// it (xdotool can only kill the window's client). With --destroy it destroys the window instead,
+// as a misbehaving program might, behind its owner's back.
+//   close_window [--destroy] WINDOW_ID
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: close_window WINDOW_ID\n");
+    const bool destroy = argc == 3 && std::strcmp(argv[1], "--destroy") == 0;
+    if (argc != 2 && !destroy) {
+        std::fprintf(stderr, "usage: close_window [--destroy] WINDOW_ID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -17,7 +20,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "close_window: cannot open the display\n");
         return 1;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
+    const Window window = std::strtoul(argv[argc - 1], nullptr, 0);
+    if (destroy) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);  // sends the request
+        return 0;
+    }
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
