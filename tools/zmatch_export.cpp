@@ -87,8 +87,11 @@ static_assert(std::size(Verbs) == size_t(Verb::Standard) + 1, "one row per verb"
 constexpr std::string_view CommonHelp =
     "DESIGN is a design file of zmatch; --resume takes the autosaved design instead. The output\n"
     "goes to standard output, or to -o FILE, written beside it and renamed over it so that no\n"
-    "partial file is ever left. Status: 0 done, 1 refused (a design that cannot be exported so),\n"
-    "2 a usage error, a design that zmatch would refuse, or an output that cannot be written.\n";
+    "partial file is ever left (a FIFO or a device is written as a stream). -o never replaces\n"
+    "the design being exported, nor any zmatch design. Status: 0 done, 1 refused (a design that\n"
+    "cannot be exported so, a number that would not be finite), 2 a usage error, a sweep whose\n"
+    "frequencies would repeat, a design that zmatch would refuse, or an output that cannot be\n"
+    "written.\n";
 
 void printToolHelp() {
     std::cout << "usage: " << ToolName << " VERB DESIGN|--resume [OPTIONS]\n\nVerbs:\n";
@@ -166,9 +169,12 @@ bool parseCount(const std::string& text, long long& value) {
 
 // ---- The verbs' work ----
 
-int writeOrRefuse(const std::string& path, std::string_view text) {
+// The design being exported, which no output may replace.
+std::string inputPath;
+
+int writeOrRefuse(const std::string& path, std::string_view text, bool design = false) {
     std::string problem;
-    if (!writeOutput(path, text, problem)) return refuse(problem, BadUsage);
+    if (!writeOutput(path, text, problem, {.input = inputPath, .design = design})) return refuse(problem, BadUsage);
     return Done;
 }
 
@@ -207,7 +213,9 @@ int exportTouchstone(const Design& design, const std::string& title, const Argum
 }
 
 int exportTable(const Design& design, const std::string& title, const Arguments& args) {
-    const std::string text = args.has(Option::Json) ? tableJson(design, title) : tableCsv(design);
+    std::string problem;
+    const std::string text = args.has(Option::Json) ? tableJson(design, title, problem) : tableCsv(design, problem);
+    if (!problem.empty()) return refuse(title + ": " + problem);
     return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", text);
 }
 
@@ -234,11 +242,13 @@ int exportStandard(const Design& design, const std::string& title, const Argumen
     const ESeriesRow* series = findSeries(args.value(Option::Series));
     if (!series) return refuse("--series: " + args.value(Option::Series) + " is not one of " + seriesNames(), BadUsage);
     const StandardResult result = roundToSeries(design, series->series);
+    const std::string problem = standardProblem(result);
+    if (!problem.empty()) return refuse(title + ": " + problem);
     if (args.has(Option::Write)) {
         const std::string text = writeDesign(result.rounded);
         const DesignReading check = readDesign(text);
         if (!check.ok) return refuse("the rounded design would not read back: line " + std::to_string(check.line) + ": " + check.problem);
-        const int status = writeOrRefuse(args.value(Option::Write), text);
+        const int status = writeOrRefuse(args.value(Option::Write), text, true);
         if (status != Done) return status;
     }
     return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "",
@@ -281,6 +291,7 @@ int run(const std::vector<std::string>& argv) {
         return refuse(path + ": no such design" + (resume ? " (nothing autosaved)" : ""));
     if (reading.status == DesignFileReading::Status::Refused) return refuse(reading.message, BadUsage);
     const std::string title = designTitle(path);
+    inputPath = path;
 
     switch (verb->verb) {
         case Verb::Spice: return exportSpice(reading.design, title, args);
