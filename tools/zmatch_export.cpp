@@ -57,14 +57,15 @@ const VerbRow Verbs[] = {
      "seen from the source end with the design's load at every design frequency K as \"rK = R\" and\n"
      "\"xK = X\" in ohms. A DIST CAP is its loaded line: exact as one line when its capacitors have no\n"
      "parasitic inductance, otherwise lumped sections of its line (each at most 1/100 of the loaded\n"
-     "line's wavelength at every design frequency; 20 to 1000) each carrying its share of the\n"
-     "capacitors."},
+     "line's wavelength at every design frequency; at least 20) each carrying its share of the\n"
+     "capacitors. One that would need more than 10000 sections is refused (status 1)."},
     {Verb::Touchstone, "touchstone", {Option::Ref, Option::From, Option::To, Option::Points},
      "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N] [-o FILE.s2p]",
      "Writes the network's own S-parameters as a two-port Touchstone 1.1 file: port 1 at the source\n"
      "end, port 2 at the load end, RI form, frequencies in MHz. They are referred to the design's ZO,\n"
      "or to --ref OHMS; at the design's frequencies (ascending, each once), or at N points from\n"
-     "--from to --to (N up to 1000001)."},
+     "--from to --to (N up to 1000001, each frequency above the one before). An ideal short to\n"
+     "ground or open in series passes nothing (S21 = S12 = 0)."},
     {Verb::Table, "table", {Option::Json}, "table DESIGN [--json] [-o FILE]",
      "Writes every node's impedance at every frequency (R and X in ohms, the reflection coefficient\n"
      "against ZO as magnitude and angle in degrees, VSWR, and the return loss in dB against the\n"
