@@ -634,7 +634,10 @@ std::string tableCsv(const Design& design, std::string& problem) {
     out += "\nelement,listing,quantity,value,unit\n";
     for (int j = 1; j <= design.elementCount; ++j) {
         const Element& e = design.elements[j];
-        const std::string listing = "\"" + listingText(j) + "\"";
+        // Built in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary string here.
+        std::string listing = "\"";
+        listing += listingText(j);
+        listing += '"';
         for (const ValueRow& v : ValueRows)
             if (holds(elementKind(e.kindFlags), v))
                 out += std::to_string(j) + "," + listing + "," + v.quantity + "," + csvNumber(e.*v.field) + "," + v.unit + "\n";
