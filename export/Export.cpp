@@ -281,11 +281,13 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
                 const Element* second = pair ? &design.elements[j + 1] : nullptr;
                 const int n = hasParasitic(e, second) ? distCapSections(e, second, frequencies) : 0;
                 if (hasParasitic(e, second) && n == 0) {
+                    const double wavelengths = distCapWavelengths(e, second, frequencies);
                     problem = "element " + id + ": the DIST CAP's loaded line is too long electrically to be cut " +
                               "into at most " + std::to_string(MaxDistCapSections) + " sections of 1/" +
                               shortestText(DistCapSectionsPerWavelength) + " wavelength (" +
-                              shortestText(distCapWavelengths(e, second, frequencies)) +
-                              " wavelengths at the highest design frequency)";
+                              (std::isfinite(wavelengths)
+                                   ? shortestText(wavelengths) + " loaded wavelengths at a design frequency)"
+                                   : "a capacitor is met exactly at its resonance)");
                     return "";
                 }
                 net.distributed(j, e, second, next, node, n);

@@ -293,8 +293,15 @@ TEST(ExportSpice, LongLoadedLinesAreCutFinelyOrRefused) {
     EXPECT_EQ(problem, "");
     EXPECT_NE(netlist.find("as " + std::to_string(int(std::ceil(turns * 100))) + " sections"), std::string::npos);
 
-    EXPECT_EQ(spiceNetlist(withDistCap(20), "too long", problem), "");
-    EXPECT_NE(problem.find("element 3: the DIST CAP's loaded line is too long"), std::string::npos) << problem;
+    // 20 wavelengths: over 100 loaded ones. A short line whose capacitor meets its resonance at
+    // the design frequency is loaded without bound.
+    Design resonant = withDistCap(0.1);
+    const double w = 2 * std::numbers::pi * 500e6;
+    resonant.elements[3].capacitance = 1 / (w * w * resonant.elements[3].inductance);
+    for (const Design& d : {withDistCap(20), resonant}) {
+        EXPECT_EQ(spiceNetlist(d, "too long", problem), "");
+        EXPECT_NE(problem.find("element 3: the DIST CAP's loaded line is too long"), std::string::npos) << problem;
+    }
 }
 
 TEST(ExportGuards, NumbersThatAreNotFiniteAreNeverWritten) {
