@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The export tool as a user runs it: help, statuses and messages, outputs written whole or not at
-# all, --resume; its Touchstone files read by the device library tool; and its netlists of random
+# all, what -o may replace (never its own design or another design; FIFOs and devices as streams),
+# its temporaries removed when a signal ends it and when a later run finds them stale (strace
+# holds a real export at its flush while the signal is sent), --resume; its Touchstone files read
+# by the device library tool, an ideal short's S-parameters; a DIST CAP many wavelengths long run
+# by ngspice, and one too long refused; and its netlists of random
 # designs of every kind run by ngspice, whose input impedances must agree with the program's own
 # analysis (the table verb's numbers): within 1e-6 where the netlist is exact, within
 # SectionsBound where DIST CAPs with parasitic inductance are cut into sections of at most 1/100
