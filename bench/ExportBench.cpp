@@ -45,13 +45,15 @@ BENCHMARK(BM_TouchstoneSweep10001)->Unit(benchmark::kMillisecond);
 
 void BM_TableCsv(benchmark::State& state) {
     const Design& d = largestDesign();
-    for (auto _ : state) benchmark::DoNotOptimize(tableCsv(d));
+    std::string problem;
+    for (auto _ : state) benchmark::DoNotOptimize(tableCsv(d, problem));
 }
 BENCHMARK(BM_TableCsv)->Unit(benchmark::kMillisecond);
 
 void BM_TableJson(benchmark::State& state) {
     const Design& d = largestDesign();
-    for (auto _ : state) benchmark::DoNotOptimize(tableJson(d, "largest"));
+    std::string problem;
+    for (auto _ : state) benchmark::DoNotOptimize(tableJson(d, "largest", problem));
 }
 BENCHMARK(BM_TableJson)->Unit(benchmark::kMillisecond);
 

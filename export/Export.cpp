@@ -1,6 +1,7 @@
 #include "export/Export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -88,12 +89,23 @@ constexpr double LoopBreakOhms = 1e-9;
 
 struct Netlist {
     std::string text;
+    std::string part;       // what the numbers being written belong to, for a refusal
+    std::string nonFinite;  // the first number that was not finite: nothing may be written then
+
+    // A number of the netlist. An infinite or undefined one (an overflow, a resonance met
+    // exactly) would make a netlist that ngspice refuses or solves wrongly: it is kept as the
+    // reason to refuse the whole netlist.
+    std::string number(double value) {
+        if (!std::isfinite(value) && nonFinite.empty())
+            nonFinite = part + ": a value of its netlist is not finite (" + shortestText(value) + ")";
+        return shortestText(value);
+    }
 
     void add(const std::string& line) { text += line + "\n"; }
 
     void line(const std::string& name, const std::string& a, const std::string& b, const std::string& c,
               const std::string& d, double impedance, double delay) {
-        add(name + " " + a + " " + b + " " + c + " " + d + " Z0=" + shortestText(impedance) + " TD=" + shortestText(delay));
+        add(name + " " + a + " " + b + " " + c + " " + d + " Z0=" + number(impedance) + " TD=" + number(delay));
     }
 
     // The lumped kinds between nodes a and b: CAP and SLC as L and C in series, IND and PLC as
@@ -103,17 +115,17 @@ struct Netlist {
         // To ground, an inductor's branch is a short at DC: its loop-breaking resistance first.
         const ElementKind kind = elementKind(e.kindFlags);
         if (b == "0" && (kind == Ind || kind == Plc)) {
-            add("R" + id + " r" + id + " 0 " + shortestText(LoopBreakOhms) + "  ; breaks DC loops");
+            add("R" + id + " r" + id + " 0 " + number(LoopBreakOhms) + "  ; breaks DC loops");
             b = "r" + id;
         }
         switch (kind) {
             case Cap:
             case Slc:
                 if (e.inductance != 0) {
-                    add("L" + id + " " + a + " m" + id + " " + shortestText(e.inductance));
-                    add("C" + id + " m" + id + " " + b + " " + shortestText(e.capacitance));
+                    add("L" + id + " " + a + " m" + id + " " + number(e.inductance));
+                    add("C" + id + " m" + id + " " + b + " " + number(e.capacitance));
                 } else {
-                    add("C" + id + " " + a + " " + b + " " + shortestText(e.capacitance));
+                    add("C" + id + " " + a + " " + b + " " + number(e.capacitance));
                 }
                 break;
             case Ind:
@@ -121,9 +133,9 @@ struct Netlist {
                 if (e.inductance == 0)
                     add("V" + id + " " + a + " " + b + " DC 0  ; no inductance: a short");
                 else
-                    add("L" + id + " " + a + " " + b + " " + shortestText(e.inductance));
+                    add("L" + id + " " + a + " " + b + " " + number(e.inductance));
                 // An inductor's record holds 1e-30 F here, which the model's sum leaves unseen.
-                if (e.capacitance > NearZero) add("C" + id + " " + a + " " + b + " " + shortestText(e.capacitance));
+                if (e.capacitance > NearZero) add("C" + id + " " + a + " " + b + " " + number(e.capacitance));
                 break;
             default:
                 break;
@@ -133,22 +145,20 @@ struct Netlist {
     // A DIST CAP (or a pair) between a and b: the section's line loaded with its capacitors.
     // Without parasitic inductance the loaded line is exact as one line of the loaded impedance
     // Zd and the loaded delay; otherwise the line is cut into lumped sections with each
-    // capacitor's share at every joint.
+    // capacitor's share at every joint: `n` sections, 0 for the exact line.
     void distributed(int j, const Element& first, const Element* second, const std::string& a,
-                     const std::string& b, const std::vector<double>& frequencies) {
+                     const std::string& b, int n) {
         const std::string id = std::to_string(j);
         const double delay = lineDelay(first);
         const double inductance = first.lineImpedance * delay;  // the whole line's L and C
         const double capacitance = delay / first.lineImpedance;
         const double added = first.capacitance + (second ? second->capacitance : 0.0);
-        const bool parasitic = first.inductance != 0 || (second && second->inductance != 0);
-        if (!parasitic) {
+        if (n == 0) {
             const double loaded = capacitance + added;
             add("* the loaded line: Zd = sqrt(L / (C + Cd)), delay sqrt(L (C + Cd)) of the whole line");
             line("T" + id, b, "0", a, "0", std::sqrt(inductance / loaded), std::sqrt(inductance * loaded));
             return;
         }
-        const int n = distCapSections(first, second, frequencies);
         add("* the loaded line as " + std::to_string(n) + " sections: the line's L / n in series (in halves at the");
         add("* ends), at each joint the line's C / n to ground and the capacitors' shares, C / n in series");
         add("* with L n (which keeps each capacitor's effective capacitance C / (1 - w^2 L C) per section)");
@@ -156,19 +166,19 @@ struct Netlist {
         for (int k = 0; k <= n; ++k) {
             const std::string to = k == n ? a : "d" + id + "_" + std::to_string(k);
             const double share = (k == 0 || k == n ? 0.5 : 1.0) / n;
-            add("L" + id + "_" + std::to_string(k) + " " + from + " " + to + " " + shortestText(inductance * share));
+            add("L" + id + "_" + std::to_string(k) + " " + from + " " + to + " " + number(inductance * share));
             if (k == n) break;
-            add("C" + id + "_" + std::to_string(k) + " " + to + " 0 " + shortestText(capacitance / n));
+            add("C" + id + "_" + std::to_string(k) + " " + to + " 0 " + number(capacitance / n));
             const Element* caps[] = {&first, second};
             for (int c = 0; c < 2; ++c) {
                 const Element* e = caps[c];
                 if (!e) continue;
                 const std::string part = id + "_" + std::to_string(k) + "_" + std::to_string(c + 1);
                 if (e->inductance != 0) {
-                    add("L" + part + " " + to + " p" + part + " " + shortestText(e->inductance * n));
-                    add("C" + part + " p" + part + " 0 " + shortestText(e->capacitance / n));
+                    add("L" + part + " " + to + " p" + part + " " + number(e->inductance * n));
+                    add("C" + part + " p" + part + " 0 " + number(e->capacitance / n));
                 } else {
-                    add("C" + part + " " + to + " 0 " + shortestText(e->capacitance / n));
+                    add("C" + part + " " + to + " 0 " + number(e->capacitance / n));
                 }
             }
             from = to;
@@ -184,7 +194,7 @@ struct Netlist {
 
 }  // namespace
 
-int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies) {
+double distCapWavelengths(const Element& first, const Element* second, const std::vector<double>& frequencies) {
     const double delay = lineDelay(first);
     const double inductance = first.lineImpedance * delay, capacitance = delay / first.lineImpedance;
     double turns = 0;  // the loaded line's length in wavelengths (of its |propagation|)
@@ -193,13 +203,25 @@ int distCapSections(const Element& first, const Element* second, const std::vect
         double loaded = capacitance;
         for (const Element* e : {&first, second})
             if (e) loaded += e->capacitance / (1 - w * w * e->inductance * e->capacitance);
-        turns = std::max(turns, f * MegaHertz * std::sqrt(inductance * std::fabs(loaded)));
+        const double length = f * MegaHertz * std::sqrt(inductance * std::fabs(loaded));
+        // A capacitor met exactly at its resonance loads the line without bound.
+        turns = std::isnan(length) ? INFINITY : std::max(turns, length);
     }
-    const double wanted = std::ceil(turns * DistCapSectionsPerWavelength);
-    return !(wanted < MaxDistCapSections) ? MaxDistCapSections : std::max(MinDistCapSections, int(wanted));
+    return turns;
 }
 
+int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies) {
+    const double turns = distCapWavelengths(first, second, frequencies);
+    const double wanted = std::ceil(turns * DistCapSectionsPerWavelength);
+    return wanted <= MaxDistCapSections ? std::max(MinDistCapSections, int(wanted)) : 0;
+}
+
+
 namespace {
+
+bool hasParasitic(const Element& first, const Element* second) {
+    return first.inductance != 0 || (second && second->inductance != 0);
+}
 
 // A line's impedance and length must be those a SPICE line can hold.
 std::string lineProblem(int j, const Element& e) {
@@ -234,6 +256,7 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
         const bool pair = startsPair(design, j);
         net.comment(j);
         if (pair) net.comment(j + 1);
+        net.part = "element " + std::to_string(j);
         const int last = pair ? j + 1 : j;
         const ElementKind kind = elementKind(e.kindFlags);
         if (kind == TxOpen || kind == TxShrt || kind == TxLine || kind == DistCap) {
@@ -254,8 +277,21 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
             const std::string next = last >= lastInPath ? "src" : "n" + std::to_string(last);
             if (kind == TxLine)
                 net.line("T" + id, next, "0", node, "0", e.lineImpedance, lineDelay(e));
-            else if (kind == DistCap)
-                net.distributed(j, e, pair ? &design.elements[j + 1] : nullptr, next, node, frequencies);
+            else if (kind == DistCap) {
+                const Element* second = pair ? &design.elements[j + 1] : nullptr;
+                const int n = hasParasitic(e, second) ? distCapSections(e, second, frequencies) : 0;
+                if (hasParasitic(e, second) && n == 0) {
+                    const double wavelengths = distCapWavelengths(e, second, frequencies);
+                    problem = "element " + id + ": the DIST CAP's loaded line is too long electrically to be cut " +
+                              "into at most " + std::to_string(MaxDistCapSections) + " sections of 1/" +
+                              shortestText(DistCapSectionsPerWavelength) + " wavelength (" +
+                              (std::isfinite(wavelengths)
+                                   ? shortestText(wavelengths) + " loaded wavelengths at a design frequency)"
+                                   : "a capacitor is met exactly at its resonance)");
+                    return "";
+                }
+                net.distributed(j, e, second, next, node, n);
+            }
             else
                 net.lumped(j, e, next, node);
             node = next;
@@ -284,12 +320,13 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
         const double w = 2 * std::numbers::pi * f.frequency * MegaHertz;
         // wL - 1 / (wC) = X with both reactances positive: 1 / (wC) = |X| + ZO.
         const double shift = std::fabs(f.loadReactance) + design.referenceImpedance;
-        control += "* frequency " + k + ": " + shortestText(f.frequency) + " MHz, load " + shortestText(f.loadResistance) +
+        net.part = "the load at frequency " + k;
+        control += "* frequency " + k + ": " + net.number(f.frequency) + " MHz, load " + net.number(f.loadResistance) +
                    (f.loadReactance < 0 ? " - j" : " + j") + shortestText(std::fabs(f.loadReactance)) + " ohm\n";
-        control += "alter Hload gain=" + shortestText(f.loadResistance) + "\n";
-        control += "alter Lload " + shortestText((f.loadReactance + shift) / w) + "\n";
-        control += "alter Cload " + shortestText(1 / (w * shift)) + "\n";
-        const std::string hz = shortestText(f.frequency * MegaHertz);
+        control += "alter Hload gain=" + net.number(f.loadResistance) + "\n";
+        control += "alter Lload " + net.number((f.loadReactance + shift) / w) + "\n";
+        control += "alter Cload " + net.number(1 / (w * shift)) + "\n";
+        const std::string hz = net.number(f.frequency * MegaHertz);
         control += "ac lin 1 " + hz + " " + hz + "\n";
         control += "let r" + k + " = real(v(in))\n";
         control += "let x" + k + " = imag(v(in))\n";
@@ -306,8 +343,8 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
     net.add("quit 0");
     net.add(".endc");
     net.add(".end");
-    problem.clear();
-    return net.text;
+    problem = net.nonFinite;
+    return problem.empty() ? net.text : "";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,6 +356,12 @@ std::string sweepProblem(double from, double to, long long points) {
     if (!(from < to)) return "--from must lie below --to";
     if (points < 1 || points > MaxSweepPoints)
         return "--points: 1 to " + std::to_string(MaxSweepPoints) + " points";
+    // Points closer than the doubles can tell apart would be written as the same frequency.
+    const std::vector<double> f = sweepFrequencies(from, to, int(points));
+    for (size_t k = 1; k < f.size(); ++k)
+        if (!(f[k - 1] < f[k]))
+            return "--points: " + std::to_string(points) + " points from " + shortestText(from) + " to " +
+                   shortestText(to) + " MHz would repeat the frequency " + shortestText(f[k]) + " MHz";
     return "";
 }
 
@@ -338,27 +381,103 @@ std::vector<double> designFrequenciesAscending(const Design& design) {
 }
 
 namespace {
-// The ladder's ABCD matrix from the source end (port 1) to the load end (port 2), divided by
-// `scale` (kept as its logarithm): a section that no longer propagates grows its matrix
-// exponentially, and long runs of them would leave the doubles' range.
-struct ScaledAbcd {
-    textbook::Abcd m{1, 0, 0, 1};
-    double logScale = 0;
+
+using textbook::Abcd;
+using textbook::Complex;
+
+// An element that is, at one frequency, an ideal open in series (an infinite B: a PLC at its
+// resonance, a CAP of 0 F) or an ideal short across the line (an infinite C: an inductor of 0 H
+// to ground, an SLC at its resonance). Its matrix has no finite value, but the network still has
+// S-parameters: nothing passes it, and each port sees its own side ended by the open or short.
+enum class Ideal { No, Open, Short, Undefined };
+
+bool finite(Complex v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
+
+Ideal idealOf(const Abcd& m) {
+    if (finite(m.a) && finite(m.b) && finite(m.c) && finite(m.d)) return Ideal::No;
+    if (m.a == 1.0 && m.d == 1.0 && m.c == 0.0 && !finite(m.b)) return Ideal::Open;
+    if (m.a == 1.0 && m.d == 1.0 && m.b == 0.0 && !finite(m.c)) return Ideal::Short;
+    return Ideal::Undefined;
+}
+
+struct Section {
+    Abcd m;
+    int element;  // the first element of the section (a DIST CAP pair is one section)
+    Ideal ideal;
 };
-ScaledAbcd networkMatrix(const Design& d, double f) {
-    ScaledAbcd n;
+
+// The ladder's sections at one frequency, from the load end (element 1) on.
+void sectionsAt(const Design& d, double f, std::vector<Section>& sections) {
+    sections.clear();
     for (int j = 1; j <= d.elementCount; ++j) {
         const bool pair = startsPair(d, j);
-        n.m = textbook::elementMatrix(d.elements[j], pair ? &d.elements[j + 1] : nullptr, f) * n.m;
+        const Abcd m = textbook::elementMatrix(d.elements[j], pair ? &d.elements[j + 1] : nullptr, f);
+        sections.push_back({m, j, idealOf(m)});
+        if (pair) ++j;
+    }
+}
+
+// The ABCD matrix of sections [first, last) from their source end to their load end, divided
+// by a scale (kept as its logarithm): a section that no longer propagates grows its matrix
+// exponentially, and long runs of them would leave the doubles' range.
+struct ScaledAbcd {
+    Abcd m{1, 0, 0, 1};
+    double logScale = 0;
+};
+ScaledAbcd cascade(const std::vector<Section>& sections, size_t first, size_t last) {
+    ScaledAbcd n;
+    for (size_t k = first; k < last; ++k) {
+        n.m = sections[k].m * n.m;
         const double largest = std::max({std::abs(n.m.a), std::abs(n.m.b), std::abs(n.m.c), std::abs(n.m.d)});
         if (largest > 0 && std::isfinite(largest)) {
             n.m = {n.m.a / largest, n.m.b / largest, n.m.c / largest, n.m.d / largest};
             n.logScale += std::log(largest);
         }
-        if (pair) ++j;
     }
     return n;
 }
+
+// The reflection against z0 at the near port of a two-port M (near end first) whose far end is
+// an ideal open or short: Zin = A / C (open) or B / D (short). A scale on M cancels.
+Complex endedReflection(Complex near, Complex far, double z0) { return (near - far * z0) / (near + far * z0); }
+
+// S11 S21 S12 S22 at one frequency against `reference`; `undefined` names the element whose
+// matrix has no value there.
+std::array<Complex, 4> scattering(const std::vector<Section>& sections, double reference, int& undefined) {
+    undefined = 0;
+    size_t nearLoad = sections.size(), nearSource = sections.size();  // the ideal ones at each end
+    for (size_t k = 0; k < sections.size(); ++k) {
+        if (sections[k].ideal == Ideal::Undefined) {
+            undefined = sections[k].element;
+            return {};
+        }
+        if (sections[k].ideal == Ideal::No) continue;
+        if (nearLoad == sections.size()) nearLoad = k;
+        nearSource = k;
+    }
+    if (nearLoad == sections.size()) {
+        const ScaledAbcd n = cascade(sections, 0, sections.size());
+        const Abcd& m = n.m;
+        const Complex b = m.b / reference, c = m.c * reference;
+        const Complex delta = m.a + b + c + m.d;
+        // ABCD to S for equal real references (Pozar, Microwave Engineering, 4th ed., Table 4.2).
+        // Every element is reciprocal and lossless, so AD - BC = 1 and S12 = S21; the scale
+        // cancels in S11 and S22.
+        const Complex through = 2.0 * std::exp(-n.logScale) / delta;
+        return {(m.a + b - c - m.d) / delta, through, through, (-m.a + b - c + m.d) / delta};
+    }
+    // Port 1 looks through the sections above the ideal one nearest the source; port 2 through
+    // those below the one nearest the load, seen from their load end: the reversed two-port of a
+    // reciprocal [A B; C D] is [D B; C A].
+    const Abcd above = cascade(sections, nearSource + 1, sections.size()).m;
+    const Abcd below = cascade(sections, 0, nearLoad).m;
+    const Complex s11 = sections[nearSource].ideal == Ideal::Open ? endedReflection(above.a, above.c, reference)
+                                                                  : endedReflection(above.b, above.d, reference);
+    const Complex s22 = sections[nearLoad].ideal == Ideal::Open ? endedReflection(below.d, below.c, reference)
+                                                                : endedReflection(below.b, below.a, reference);
+    return {s11, 0.0, 0.0, s22};
+}
+
 }  // namespace
 
 std::string touchstoneText(const Design& design, const std::string& title, double reference,
@@ -371,25 +490,20 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
            " ohm\n";
     out += "# MHZ S RI R " + shortestText(reference) + "\n";
     out += "! MHz  S11 (re im)  S21 (re im)  S12 (re im)  S22 (re im)\n";
-    using textbook::Complex;
+    std::vector<Section> sections;
     for (double f : frequencies) {
-        const ScaledAbcd n = networkMatrix(design, f);
-        const textbook::Abcd& m = n.m;
-        const Complex b = m.b / reference, c = m.c * reference;
-        const Complex delta = m.a + b + c + m.d;
-        // ABCD to S for equal real references (Pozar, Microwave Engineering, 4th ed., Table 4.2).
-        // Every element is reciprocal and lossless, so AD - BC = 1 and S12 = S21; the scale
-        // cancels in S11 and S22.
-        const Complex through = 2.0 * std::exp(-n.logScale) / delta;
-        const Complex s[4] = {(m.a + b - c - m.d) / delta, through, through, (-m.a + b - c + m.d) / delta};
+        sectionsAt(design, f, sections);
+        int undefined = 0;
+        const std::array<Complex, 4> s = scattering(sections, reference, undefined);
+        if (undefined != 0) {
+            problem = "element " + std::to_string(undefined) + " has no finite two-port at " + shortestText(f) +
+                      " MHz (a capacitor met exactly at its resonance): the network has no S-parameters there";
+            return "";
+        }
         out += shortestText(f);
         for (const Complex& v : s) {
-            // An element met exactly at its resonance, or an inductor of 0 H to ground, is an
-            // ideal short or open there, which the two-port's numbers cannot hold.
-            if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) {
-                problem = "at " + shortestText(f) +
-                          " MHz an element is an ideal short or open (a resonance met exactly): the network has no "
-                          "S-parameters there";
+            if (!finite(v) || !std::isfinite(f)) {
+                problem = "at " + shortestText(f) + " MHz an S-parameter is not finite: nothing is written";
                 return "";
             }
             out += ' ';
@@ -456,6 +570,33 @@ bool holds(ElementKind kind, const ValueRow& v) {
     return line;
 }
 
+// Why the table cannot be written: a number that is undefined, or infinite where only VSWR and
+// the return loss may be (a node at the edge of the chart, a perfect match); "" when it can.
+std::string tableProblem(const Design& design, const std::vector<NodeRow>& rows) {
+    for (const NodeRow& r : rows) {
+        const struct {
+            const char* name;
+            double value;
+            bool mayBeInfinite;
+        } numbers[] = {{"the frequency", r.mhz, false},         {"R", r.r, false},
+                       {"X", r.x, false},                       {"the reflection magnitude", r.magnitude, false},
+                       {"the reflection angle", r.angle, false}, {"VSWR", r.vswr, true},
+                       {"the return loss", r.returnLoss, true}};
+        for (const auto& n : numbers)
+            if (std::isnan(n.value) || (std::isinf(n.value) && !n.mayBeInfinite))
+                return "node " + std::to_string(r.node) + " at frequency " + std::to_string(r.frequency) + ": " +
+                       n.name + " is not finite (" + shortestText(n.value) + ")";
+    }
+    for (int j = 1; j <= design.elementCount; ++j) {
+        const Element& e = design.elements[j];
+        for (const ValueRow& v : ValueRows)
+            if (holds(elementKind(e.kindFlags), v) && !std::isfinite(e.*v.field))
+                return "element " + std::to_string(j) + ": " + v.quantity + " is not finite (" +
+                       shortestText(e.*v.field) + ")";
+    }
+    return "";
+}
+
 std::string listingText(int slot) {
     std::string text;
     for (const std::string& line : listingLines(slot)) {
@@ -481,8 +622,10 @@ std::string jsonString(const std::string& s) {
 
 }  // namespace
 
-std::string tableCsv(const Design& design) {
+std::string tableCsv(const Design& design, std::string& problem) {
     const std::vector<NodeRow> rows = nodeRows(design);
+    problem = tableProblem(design, rows);
+    if (!problem.empty()) return "";
     std::string out =
         "node,frequency,frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
     for (const NodeRow& r : rows) {
@@ -493,7 +636,10 @@ std::string tableCsv(const Design& design) {
     out += "\nelement,listing,quantity,value,unit\n";
     for (int j = 1; j <= design.elementCount; ++j) {
         const Element& e = design.elements[j];
-        const std::string listing = "\"" + listingText(j) + "\"";
+        // Built in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary string here.
+        std::string listing = "\"";
+        listing += listingText(j);
+        listing += '"';
         for (const ValueRow& v : ValueRows)
             if (holds(elementKind(e.kindFlags), v))
                 out += std::to_string(j) + "," + listing + "," + v.quantity + "," + csvNumber(e.*v.field) + "," + v.unit + "\n";
@@ -501,8 +647,10 @@ std::string tableCsv(const Design& design) {
     return out;
 }
 
-std::string tableJson(const Design& design, const std::string& title) {
+std::string tableJson(const Design& design, const std::string& title, std::string& problem) {
     const std::vector<NodeRow> rows = nodeRows(design);
+    problem = tableProblem(design, rows);
+    if (!problem.empty()) return "";
     std::string out = "{\n  \"design\": " + jsonString(title) + ",\n  \"referenceImpedance\": " +
                       jsonNumber(design.referenceImpedance) + ",\n  \"nodes\": [\n";
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -582,6 +730,18 @@ StandardResult roundToSeries(const Design& design, ESeries series) {
     return result;
 }
 
+std::string standardProblem(const StandardResult& result) {
+    for (const StandardPart& p : result.parts)
+        if (!std::isfinite(p.value) || !std::isfinite(p.standard) || !std::isfinite(p.standard / p.value))
+            return "element " + std::to_string(p.element) + ": its " + (p.capacitor ? "capacitance" : "inductance") +
+                   " has no finite standard value (" + shortestText(p.value) + ")";
+    // An infinite return loss is a perfect match; an undefined one is a fault.
+    for (size_t i = 0; i < result.designLoss.size(); ++i)
+        if (std::isnan(result.designLoss[i]) || std::isnan(result.standardLoss[i]))
+            return "the return loss at frequency " + std::to_string(i + 1) + " is not defined";
+    return "";
+}
+
 std::string standardReport(const StandardResult& result, const ESeriesRow& series, const std::string& title) {
     const std::string name(series.name);
     std::string out = title + ": each capacitor and inductor at the nearest " + name + " value\n\n";
@@ -611,17 +771,4 @@ std::string standardReport(const StandardResult& result, const ESeriesRow& serie
         out += line;
     }
     return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// output
-
-bool writeOutput(const std::string& path, std::string_view text, std::string& problem) {
-    if (path.empty()) {
-        std::cout.write(text.data(), std::streamsize(text.size()));
-        std::cout.flush();
-        if (!std::cout) problem = "cannot write to standard output";
-        return bool(std::cout);
-    }
-    return saveDesignText(path, text, problem);
 }

@@ -35,10 +35,16 @@ std::string shortestText(double value);
 // A DIST CAP whose capacitors have parasitic inductance is written as sections of its line, each
 // carrying its share of the capacitors; without it the loaded line is exact as one line. The
 // sections are short against the loaded line's wavelength at every design frequency: at most
-// 1/100 of it, with 20 to 1000 sections.
+// 1/100 of it, with at least 20 sections. A line loaded so heavily that it would take more than
+// 10,000 (100 wavelengths) is refused rather than written coarser: ngspice would then be
+// knowingly off.
 constexpr double DistCapSectionsPerWavelength = 100;
 constexpr int MinDistCapSections = 20;
-constexpr int MaxDistCapSections = 1000;
+constexpr int MaxDistCapSections = 10000;
+// The loaded line's length in wavelengths at the design frequency where it is longest (infinite
+// where a capacitor is met exactly at its resonance).
+double distCapWavelengths(const Element& first, const Element* second, const std::vector<double>& frequencies);
+// The number of sections, or 0 when more than MaxDistCapSections would be needed.
 int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies);
 
 // A netlist that `ngspice -b` runs as it is: the network as subcircuit zmatch_network with ports
@@ -52,7 +58,8 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
 constexpr int MaxSweepPoints = 1000001;
 constexpr double MaxReferenceOhms = 1e9;
 
-// A linear sweep from `from` to `to` MHz of `points` frequencies; "" when it is possible.
+// A linear sweep from `from` to `to` MHz of `points` frequencies; "" when it is possible: within
+// the range, and every frequency above the one before (never the same number written twice).
 std::string sweepProblem(double from, double to, long long points);
 std::vector<double> sweepFrequencies(double from, double to, int points);
 // The design's frequencies ascending, each once, as a Touchstone file holds them.
@@ -68,9 +75,11 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
 
 // Every node at every frequency: R and X in ohms, the reflection coefficient against the
 // design's ZO (magnitude, angle in degrees), VSWR and the return loss in dB against the source
-// as the tuning screen computes it; then every element's values with their units.
-std::string tableCsv(const Design& design);
-std::string tableJson(const Design& design, const std::string& title);
+// as the tuning screen computes it; then every element's values with their units. VSWR and the
+// return loss may be infinite (inf in CSV, null in JSON); any other number that is not finite
+// answers "" with `problem` naming the node or element and the quantity.
+std::string tableCsv(const Design& design, std::string& problem);
+std::string tableJson(const Design& design, const std::string& title, std::string& problem);
 
 // ---- standard ----
 
@@ -89,6 +98,9 @@ struct StandardResult {
     std::vector<double> standardLoss;  // the same with the standard values
 };
 StandardResult roundToSeries(const Design& design, ESeries series);
+// Why the result cannot be reported: a value or error that is not finite, a return loss that is
+// undefined; "" when it can.
+std::string standardProblem(const StandardResult& result);
 std::string standardReport(const StandardResult& result, const ESeriesRow& series, const std::string& title);
 
 // ---- picture ----
@@ -107,6 +119,20 @@ std::string framebufferPng(int scale);
 
 // ---- output ----
 
-// Writes the text to `path` through a file beside it that is renamed over it, so that a failed
-// write leaves no partial output; or to standard output when `path` is empty.
-bool writeOutput(const std::string& path, std::string_view text, std::string& problem);
+struct OutputRules {
+    std::string input;    // the design being exported, which is never written over
+    bool design = false;  // the output is a design, which may replace another design
+};
+
+// Writes the text to standard output when `path` is empty. A new name or a plain file is written
+// through a locked temporary file beside it (PATH.saving-XXXXXX) that is renamed over it, so that
+// a failed or interrupted write leaves no partial output; SIGINT, SIGTERM and SIGHUP remove the
+// temporary before the tool ends. A FIFO or a device is written as a stream. Refused with
+// `problem` set: the input design itself (also through a link), a folder, and, unless the output
+// is a design, a file that is a zmatch design.
+bool writeOutput(const std::string& path, std::string_view text, std::string& problem,
+                 const OutputRules& rules = {});
+
+// Removes the temporaries that interrupted writes of `path` left beside it (or beside the file a
+// link points to), except those that a live run still holds locked.
+void removeOutputLeftovers(const std::string& path);

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The export tool as a user runs it: help, statuses and messages, outputs written whole or not at
-# all, --resume; its Touchstone files read by the device library tool; and its netlists of random
+# all, what -o may replace (never its own design or another design; FIFOs and devices as streams),
+# its temporaries removed when a signal ends it and when a later run finds them stale (strace
+# holds a real export at its flush while the signal is sent), --resume; its Touchstone files read
+# by the device library tool, an ideal short's S-parameters; a DIST CAP many wavelengths long run
+# by ngspice, and one too long refused; and its netlists of random
 # designs of every kind run by ngspice, whose input impedances must agree with the program's own
 # analysis (the table verb's numbers): within 1e-6 where the netlist is exact, within
 # SectionsBound where DIST CAPs with parasitic inductance are cut into sections of at most 1/100
@@ -97,6 +101,82 @@ run touchstone "$lines" --from 50 --to 500 --points 11 -o "$work/out/lines.s2p";
 out=$("$library_tool" --dir "$work/out" add ZPT123 "$work/out/lines.s2p" 2>&1) || fail "zmatch-library refused the file: $out"
 [[ -z $(ls "$work/out" | grep saving) ]] || fail "temporary files were left: $(ls "$work/out")"
 
+# ---- What -o may replace ----
+cp "$ten" "$work/in.zmatch"; ln -s in.zmatch "$work/link.zmatch"; cp "$lines" "$work/other.zmatch"
+for target in in.zmatch link.zmatch; do
+  run table "$work/in.zmatch" -o "$work/$target"
+  expect 2 "$work/$target: is the design being exported; it is not written over" "table onto its own design as $target"
+  [[ $(grep -o "$work/$target" <<<"$err" | wc -l) -eq 1 ]] || fail "the refusal should name the path once: $err"
+done
+run table "$work/link.zmatch" -o "$work/in.zmatch"; expect 2 "is the design being exported" "table of a link onto its target"
+run spice "$ten" -o "$work/other.zmatch"; expect 2 "$work/other.zmatch: is a zmatch design" "spice onto another design"
+cmp -s "$ten" "$work/in.zmatch" && cmp -s "$lines" "$work/other.zmatch" || fail "a refused output changed a design"
+run standard "$work/in.zmatch" --series E24 --write "$work/in.zmatch"; expect 2 "is the design being exported" "--write onto its input"
+run standard "$ten" --series E24 --write "$work/other.zmatch"; expect 0 "33 nH" "--write replaces another design with a design"
+grep -q '^inductance = 3.3e-08' "$work/other.zmatch" || fail "--write did not replace the other design"
+# A FIFO and a character device are written as streams, and stay what they are.
+mkfifo "$work/fifo"
+timeout 20 cat "$work/fifo" >"$work/from-fifo" & reader=$!  # a FIFO replaced by a file has no writer
+run table "$ten" -o "$work/fifo"; expect 0 "" "table into a FIFO"
+wait "$reader"
+[[ -p $work/fifo ]] || fail "the FIFO was replaced by a file"
+grep -q '^node,frequency' "$work/from-fifo" || fail "the FIFO's reader got: $(head -c 200 "$work/from-fifo")"
+if mknod "$work/null" c 1 3 2>/dev/null; then
+  run spice "$ten" -o "$work/null"; expect 0 "" "spice onto a copy of /dev/null"
+  [[ -c $work/null ]] || fail "the character device was replaced by a file"
+else
+  echo "export cli: (no mknod here: the character device case is left out)"
+fi
+[[ -z $(ls "$work" | grep saving) ]] || fail "temporary files were left: $(ls "$work")"
+
+# ---- Temporaries: removed on SIGINT, SIGTERM and SIGHUP, and when stale ----
+# strace holds the export at its flush to the disk for a few seconds, while its temporary is
+# written and complete: the signal then lands while the temporary certainly exists.
+big=$work/out/big.s2p
+# (LeakSanitizer cannot run under a tracer.)
+for signal in TERM INT HUP; do
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 env --default-signal=INT \
+    strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000 \
+    "$tool" touchstone "$lines" --from 1 --to 1000 --points 100001 -o "$big" & tracer=$!
+  exporter=
+  for _ in $(seq 600); do
+    exporter=$(pgrep -P "$tracer")
+    [[ -n $exporter ]] && compgen -G "$big.saving-*" >/dev/null && break
+    sleep 0.05
+  done
+  if [[ -n $exporter ]] && compgen -G "$big.saving-*" >/dev/null; then
+    kill -s "$signal" "$exporter"
+  else
+    fail "SIG$signal: no export was writing"
+  fi
+  wait "$tracer"; status=$?
+  [[ $status -eq $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal: status $status"
+  [[ ! -e $big ]] && ! compgen -G "$big.saving-*" >/dev/null || fail "SIG$signal left: $(ls "$work/out" | grep big)"
+  rm -f "$big" "$big".saving-*
+done
+# A stale temporary of the same output goes; one that a live run holds locked stays.
+touch "$big.saving-stale1" "$work/out/other.s2p.saving-stale1"
+flock "$big.saving-alive1" sleep 60 & holder=$!
+for _ in $(seq 100); do [[ -e $big.saving-alive1 ]] && break; sleep 0.05; done
+sleep 0.2
+run touchstone "$ten" -o "$big"; expect 0 "" "touchstone beside leftovers"
+[[ ! -e $big.saving-stale1 ]] || fail "a stale temporary of the output was left"
+[[ -e $big.saving-alive1 ]] || fail "the temporary that a live run holds was removed"
+[[ -e $work/out/other.s2p.saving-stale1 ]] || fail "a temporary of another output was removed"
+kill "$holder"; wait "$holder" 2>/dev/null
+rm -f "$big" "$big.saving-alive1" "$work/out/other.s2p.saving-stale1"
+
+# ---- Touchstone: ideal shorts, sweeps that would repeat ----
+run touchstone "$ten" --from 1000 --to 1000.0000000001 --points 1001
+expect 2 "would repeat the frequency" "a sweep finer than its frequencies can be written"
+# The 10-ohm network with its shunt capacitor made an inductor of 0 H: an ideal short at port 1.
+awk '/^kindFlags = 0x0201/ { print "kindFlags = 0x0204"; next }
+     /^capacitance = 6.3662e-11/ { print "capacitance = 1e-30  # F"; next }
+     /^inductance = 0.0/ && !done { print "inductance = 0.0  # H"; done = 1; next } { print }' "$ten" >"$work/short.zmatch"
+run touchstone "$work/short.zmatch"; expect 0 "# MHZ S RI R 10" "touchstone of an ideal short"
+[[ $(grep '^100 ' <<<"$out") == "100 -1 0 0 0 0 0 "* ]] ||
+  fail "an ideal short at port 1: S11 -1, S21 = S12 = 0 expected: $(grep '^100 ' <<<"$out")"
+
 # ---- ngspice runs the netlists of random designs ----
 "$generator" 20260613 30 "$work/out" || fail "random_designs failed"
 worst_exact=0 worst_sections=0 checked=0
@@ -136,6 +216,45 @@ for design in "$work"/out/[0-9]*.zmatch; do
 done
 echo "export cli: ngspice agreed on $checked random designs: worst relative error $worst_exact exact, $worst_sections in sections"
 [[ $checked -eq 30 ]] || fail "only $checked of 30 designs were checked"
+
+# ---- A DIST CAP many wavelengths long, loaded by capacitors with parasitic inductance ----
+# The 10-ohm design at 500 MHz with a DIST CAP of LENGTH wavelengths at 100 MHz: 100 pF with
+# 0.5 nH on a 50-ohm line.
+long_dist_cap() {
+  sed 's/^frequency = 100.0/frequency = 500.0/' "$ten"
+  printf '\n[[element]]  # 3: DIST CAP\nkindFlags = 0x2280\ncapacitance = 1e-10  # F\ninductance = 5e-10  # H\n'
+  printf 'lineImpedance = 50.0  # ohm\nelectricalLength = %s  # wavelengths\nreferenceFrequency = 100.0  # MHz\n' "$1"
+  printf 'inverseVelocity = 0.0  # s/cm\nstripWidth = 0.0  # mil\nphysicalLength = 0.0  # mil\nschematicX = 535\nschematicY = 360\n'
+}
+# 5 wavelengths: 27.4 loaded wavelengths at 500 MHz, in 2736 sections. Sections of 1/100
+# wavelength leave a phase error of about 2 pi 27.4 (2 pi / 100)^2 / 24 = 0.03 rad over the line,
+# which turns the reflection by twice that: |dGamma| at most about 0.06 against ZO (0.017 here).
+# At most 1000 sections (1/27 wavelength) gave 0.147.
+long_dist_cap 5.0 >"$work/long.zmatch"
+run spice "$work/long.zmatch" -o "$work/long.cir"; expect 0 "" "spice of a long loaded DIST CAP"
+grep -q "as 2736 sections" "$work/long.cir" || fail "the long DIST CAP is not in 2736 sections: $(grep sections "$work/long.cir")"
+"$tool" table "$work/long.zmatch" -o "$work/long.csv" || fail "table of the long DIST CAP"
+ngspice -b "$work/long.cir" >"$work/long.out" 2>&1 || fail "ngspice failed on the long DIST CAP: $(tail -5 "$work/long.out")"
+gamma_error=$(awk -F, '
+  FNR == 1 { file++ }
+  file == 1 && /^3,1,/ { R = $4; X = $5 }
+  file == 2 && /^r1 = / { split($0, p, " = "); r = p[2] }
+  file == 2 && /^x1 = / { split($0, p, " = "); x = p[2] }
+  function gamma(a, b, z) {  # (a + jb - z) / (a + jb + z): its real and imaginary parts in G
+    d = (a + z) ^ 2 + b ^ 2; G[1] = ((a - z) * (a + z) + b ^ 2) / d; G[2] = (b * (a + z) - (a - z) * b) / d
+  }
+  END {
+    if (r == "" || R == "") { print "missing"; exit }
+    gamma(R, X, 10); g1 = G[1]; g2 = G[2]; gamma(r, x, 10)
+    printf "%.3g\n", sqrt((G[1] - g1) ^ 2 + (G[2] - g2) ^ 2)
+  }' "$work/long.csv" "$work/long.out")
+echo "export cli: the 27-wavelength loaded DIST CAP: |dGamma| $gamma_error between ngspice and the analysis"
+awk -v e="$gamma_error" 'BEGIN { exit !(e != "missing" && e <= 0.06) }' || fail "the long DIST CAP: |dGamma| $gamma_error above 0.06"
+# 20 wavelengths: over 100 loaded wavelengths, more than the 10,000 sections written at most.
+long_dist_cap 20.0 >"$work/longer.zmatch"
+run spice "$work/longer.zmatch" -o "$work/longer.cir"
+expect 1 "element 3: the DIST CAP's loaded line is too long electrically" "spice of a DIST CAP beyond the sections"
+[[ ! -e $work/longer.cir ]] || fail "a refused netlist was written"
 
 if [[ $failures -gt 0 ]]; then echo "export cli: $failures failed"; exit 1; fi
 echo "export cli: all passed"

@@ -57,14 +57,15 @@ const VerbRow Verbs[] = {
      "seen from the source end with the design's load at every design frequency K as \"rK = R\" and\n"
      "\"xK = X\" in ohms. A DIST CAP is its loaded line: exact as one line when its capacitors have no\n"
      "parasitic inductance, otherwise lumped sections of its line (each at most 1/100 of the loaded\n"
-     "line's wavelength at every design frequency; 20 to 1000) each carrying its share of the\n"
-     "capacitors."},
+     "line's wavelength at every design frequency; at least 20) each carrying its share of the\n"
+     "capacitors. One that would need more than 10000 sections is refused (status 1)."},
     {Verb::Touchstone, "touchstone", {Option::Ref, Option::From, Option::To, Option::Points},
      "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N] [-o FILE.s2p]",
      "Writes the network's own S-parameters as a two-port Touchstone 1.1 file: port 1 at the source\n"
      "end, port 2 at the load end, RI form, frequencies in MHz. They are referred to the design's ZO,\n"
      "or to --ref OHMS; at the design's frequencies (ascending, each once), or at N points from\n"
-     "--from to --to (N up to 1000001)."},
+     "--from to --to (N up to 1000001, each frequency above the one before). An ideal short to\n"
+     "ground or open in series passes nothing (S21 = S12 = 0)."},
     {Verb::Table, "table", {Option::Json}, "table DESIGN [--json] [-o FILE]",
      "Writes every node's impedance at every frequency (R and X in ohms, the reflection coefficient\n"
      "against ZO as magnitude and angle in degrees, VSWR, and the return loss in dB against the\n"
@@ -87,8 +88,11 @@ static_assert(std::size(Verbs) == size_t(Verb::Standard) + 1, "one row per verb"
 constexpr std::string_view CommonHelp =
     "DESIGN is a design file of zmatch; --resume takes the autosaved design instead. The output\n"
     "goes to standard output, or to -o FILE, written beside it and renamed over it so that no\n"
-    "partial file is ever left. Status: 0 done, 1 refused (a design that cannot be exported so),\n"
-    "2 a usage error, a design that zmatch would refuse, or an output that cannot be written.\n";
+    "partial file is ever left (a FIFO or a device is written as a stream). -o never replaces\n"
+    "the design being exported, nor any zmatch design. Status: 0 done, 1 refused (a design that\n"
+    "cannot be exported so, a number that would not be finite), 2 a usage error, a sweep whose\n"
+    "frequencies would repeat, a design that zmatch would refuse, or an output that cannot be\n"
+    "written.\n";
 
 void printToolHelp() {
     std::cout << "usage: " << ToolName << " VERB DESIGN|--resume [OPTIONS]\n\nVerbs:\n";
@@ -166,9 +170,12 @@ bool parseCount(const std::string& text, long long& value) {
 
 // ---- The verbs' work ----
 
-int writeOrRefuse(const std::string& path, std::string_view text) {
+// The design being exported, which no output may replace.
+std::string inputPath;
+
+int writeOrRefuse(const std::string& path, std::string_view text, bool design = false) {
     std::string problem;
-    if (!writeOutput(path, text, problem)) return refuse(problem, BadUsage);
+    if (!writeOutput(path, text, problem, {.input = inputPath, .design = design})) return refuse(problem, BadUsage);
     return Done;
 }
 
@@ -207,7 +214,9 @@ int exportTouchstone(const Design& design, const std::string& title, const Argum
 }
 
 int exportTable(const Design& design, const std::string& title, const Arguments& args) {
-    const std::string text = args.has(Option::Json) ? tableJson(design, title) : tableCsv(design);
+    std::string problem;
+    const std::string text = args.has(Option::Json) ? tableJson(design, title, problem) : tableCsv(design, problem);
+    if (!problem.empty()) return refuse(title + ": " + problem);
     return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", text);
 }
 
@@ -234,11 +243,13 @@ int exportStandard(const Design& design, const std::string& title, const Argumen
     const ESeriesRow* series = findSeries(args.value(Option::Series));
     if (!series) return refuse("--series: " + args.value(Option::Series) + " is not one of " + seriesNames(), BadUsage);
     const StandardResult result = roundToSeries(design, series->series);
+    const std::string problem = standardProblem(result);
+    if (!problem.empty()) return refuse(title + ": " + problem);
     if (args.has(Option::Write)) {
         const std::string text = writeDesign(result.rounded);
         const DesignReading check = readDesign(text);
         if (!check.ok) return refuse("the rounded design would not read back: line " + std::to_string(check.line) + ": " + check.problem);
-        const int status = writeOrRefuse(args.value(Option::Write), text);
+        const int status = writeOrRefuse(args.value(Option::Write), text, true);
         if (status != Done) return status;
     }
     return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "",
@@ -281,6 +292,7 @@ int run(const std::vector<std::string>& argv) {
         return refuse(path + ": no such design" + (resume ? " (nothing autosaved)" : ""));
     if (reading.status == DesignFileReading::Status::Refused) return refuse(reading.message, BadUsage);
     const std::string title = designTitle(path);
+    inputPath = path;
 
     switch (verb->verb) {
         case Verb::Spice: return exportSpice(reading.design, title, args);

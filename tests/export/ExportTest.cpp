@@ -4,6 +4,7 @@
 #include <complex>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "export/Export.h"
 #include "library/Touchstone.h"
@@ -110,14 +111,55 @@ TEST(ExportTouchstone, AnEmptyCircuitIsAThroughConnection) {
     EXPECT_EQ(problem, "");
 }
 
-// A shunt inductor of 0 H shorts the ports: no S-parameters, and no NaN written.
-TEST(ExportTouchstone, AnIdealShortIsRefusedNotWrittenAsNaN) {
+// An ideal open in series (a CAP of 0 F) or short to ground (an IND of 0 H) lets nothing through:
+// S21 = S12 = 0, and each port sees its own side ended by the open or the short.
+TEST(ExportTouchstone, IdealShortsAndOpensHaveTheirExactSParameters) {
+    const double w = 2 * std::numbers::pi * 100e6, z0 = 50;
+    const Element shortToGround{.kindFlags = ShuntBelow | Ind, .capacitance = NearZero, .inductance = 0};
+    const Element openInSeries{.kindFlags = Series | Cap, .capacitance = 0};
+    const Element seriesCap{.kindFlags = Series | Cap, .capacitance = 10e-12};
+    const C zc = 1.0 / (J * w * 10e-12);
+    const C capThenShort = (zc - z0) / (zc + z0);  // a series impedance Zc ended by a short
+    struct Case {
+        const char* what;
+        std::vector<Element> fromLoad;
+        C s11, s22;
+    };
+    const Case cases[] = {
+        {"a short alone", {shortToGround}, -1, -1},
+        {"an open alone", {openInSeries}, 1, 1},
+        {"a capacitor on the source side of a short", {shortToGround, seriesCap}, capThenShort, -1},
+        {"a capacitor on the load side of a short", {seriesCap, shortToGround}, -1, capThenShort},
+        {"a short between two opens", {openInSeries, shortToGround, openInSeries}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Design d = tenOhm();
+        d.elementCount = int(c.fromLoad.size());
+        for (size_t k = 0; k < c.fromLoad.size(); ++k) d.elements[k + 1] = c.fromLoad[k];
+        std::string problem;
+        const std::string text = touchstoneText(d, "ideal", z0, {100}, problem);
+        ASSERT_EQ(problem, "");
+        const TouchstoneRead read = readTouchstone(text, 2);
+        ASSERT_EQ(read.error, "") << text;
+        const ScatteringPoint& p = read.network.points.at(0);
+        EXPECT_LT(std::abs(p.s11 - c.s11), 1e-15) << p.s11;
+        EXPECT_LT(std::abs(p.s22 - c.s22), 1e-15) << p.s22;
+        EXPECT_EQ(p.s21, C(0));
+        EXPECT_EQ(p.s12, C(0));
+    }
+}
+
+// A capacitor of a DIST CAP met exactly at its resonance gives its line no value at all.
+TEST(ExportTouchstone, AnUndefinedElementIsRefusedByNumber) {
     Design d = tenOhm();
-    d.elementCount = 1;
-    d.elements[1] = Element{.kindFlags = ShuntBelow | Ind, .capacitance = NearZero, .inductance = 0};
+    const double hz = 100e6, w = 2 * std::numbers::pi * hz;
+    d.elementCount = 3;
+    d.elements[3] = Element{.kindFlags = DistCapFirst, .capacitance = 1 / (w * w * 1e-9), .inductance = 1e-9,
+                            .lineImpedance = 50, .electricalLength = 0.1, .referenceFrequency = 100};
     std::string problem;
-    EXPECT_EQ(touchstoneText(d, "short", 50, {100}, problem), "");
-    EXPECT_NE(problem.find("at 100 MHz"), std::string::npos) << problem;
+    EXPECT_EQ(touchstoneText(d, "resonant", 50, {100}, problem), "");
+    EXPECT_NE(problem.find("element 3 has no finite two-port at 100 MHz"), std::string::npos) << problem;
 }
 
 TEST(ExportTouchstone, ImpossibleSweepsAreRefused) {
@@ -128,7 +170,9 @@ TEST(ExportTouchstone, ImpossibleSweepsAreRefused) {
     };
     const Case cases[] = {{10, 20, 1, true},   {10, 20, MaxSweepPoints, true}, {20, 10, 5, false},
                           {10, 10, 5, false},  {0, 10, 5, false},              {-5, 10, 5, false},
-                          {10, 20, 0, false},  {10, 20, MaxSweepPoints + 1, false}, {10, INFINITY, 5, false}};
+                          {10, 20, 0, false},  {10, 20, MaxSweepPoints + 1, false}, {10, INFINITY, 5, false},
+                          // Closer than the doubles tell apart: the same frequency written twice.
+                          {1000, 1000.0000000001, 1001, false}, {1000, 1000.0000000001, 3, true}};
     for (const Case& c : cases)
         EXPECT_EQ(sweepProblem(c.from, c.to, c.points).empty(), c.ok) << c.from << " " << c.to << " " << c.points;
     const std::vector<double> f = sweepFrequencies(100, 200, 5);
@@ -175,7 +219,9 @@ TEST(ExportStandard, TenOhmExampleAtE24) {
 
 TEST(ExportTable, RowsHoldTheAnalysisNumbersAndReadBack) {
     const Design d = tenOhm();
-    const std::string csv = tableCsv(d);
+    std::string problem;
+    const std::string csv = tableCsv(d, problem);
+    EXPECT_EQ(problem, "");
     // Node 0 is the 10-ohm load against ZO 50: reflection -2/3, VSWR 5, return loss against the
     // 50-ohm source 20 log10(1.5).
     const size_t row = csv.find("\n0,1,100,10,0,");
@@ -192,7 +238,7 @@ TEST(ExportTable, RowsHoldTheAnalysisNumbersAndReadBack) {
     EXPECT_NE(csv.find("\n2,1,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
               std::string::npos);
     EXPECT_NE(csv.find("1,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H"), std::string::npos) << csv;
-    const std::string json = tableJson(d, "ten \"ohm\"");
+    const std::string json = tableJson(d, "ten \"ohm\"", problem);
     EXPECT_NE(json.find("\"design\": \"ten \\\"ohm\\\"\""), std::string::npos) << json;
     EXPECT_EQ(json.find("nan"), std::string::npos);
 }
@@ -222,6 +268,68 @@ TEST(ExportSpice, ALineWithoutImpedanceIsRefused) {
     std::string problem;
     EXPECT_EQ(spiceNetlist(d, "bad", problem), "");
     EXPECT_NE(problem.find("element 3: a line needs an impedance"), std::string::npos) << problem;
+}
+
+// A DIST CAP with parasitic inductance is cut into sections of at most 1/100 of its loaded
+// wavelength; one that would need more than the most sections is refused with its number, as
+// is any number of a netlist or a table that is not finite.
+TEST(ExportSpice, LongLoadedLinesAreCutFinelyOrRefused) {
+    const auto withDistCap = [](double wavelengths) {
+        Design d = tenOhm();
+        d.frequencies[0].frequency = 500;
+        d.elementCount = 3;
+        d.elements[3] = Element{.kindFlags = DistCapFirst, .capacitance = 100e-12, .inductance = 0.5e-9,
+                                .lineImpedance = 50, .electricalLength = wavelengths, .referenceFrequency = 100};
+        return d;
+    };
+    // 5 wavelengths at 100 MHz: 25 at 500 MHz, 27.4 with the capacitors' loading (1.197 nF on 2.5 uH).
+    const Design longLine = withDistCap(5);
+    const double turns = 500e6 * std::sqrt(2.5e-6 * (1e-9 + 100e-12 / (1 - std::pow(2 * std::numbers::pi * 500e6, 2) *
+                                                                              0.5e-9 * 100e-12)));
+    EXPECT_NEAR(distCapWavelengths(longLine.elements[3], nullptr, {500}), turns, 1e-9 * turns);
+    EXPECT_EQ(distCapSections(longLine.elements[3], nullptr, {500}), int(std::ceil(turns * 100)));
+    std::string problem;
+    const std::string netlist = spiceNetlist(longLine, "long", problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_NE(netlist.find("as " + std::to_string(int(std::ceil(turns * 100))) + " sections"), std::string::npos);
+
+    // 20 wavelengths: over 100 loaded ones. A short line whose capacitor meets its resonance at
+    // the design frequency is loaded without bound.
+    Design resonant = withDistCap(0.1);
+    const double w = 2 * std::numbers::pi * 500e6;
+    resonant.elements[3].capacitance = 1 / (w * w * resonant.elements[3].inductance);
+    for (const Design& d : {withDistCap(20), resonant}) {
+        EXPECT_EQ(spiceNetlist(d, "too long", problem), "");
+        EXPECT_NE(problem.find("element 3: the DIST CAP's loaded line is too long"), std::string::npos) << problem;
+    }
+}
+
+TEST(ExportGuards, NumbersThatAreNotFiniteAreNeverWritten) {
+    Design d = tenOhm();
+    d.elements[2].capacitance = INFINITY;
+    std::string problem;
+    EXPECT_EQ(tableCsv(d, problem), "");
+    EXPECT_EQ(problem, "element 2: capacitance is not finite (inf)");
+    EXPECT_EQ(tableJson(d, "inf", problem), "");
+    EXPECT_NE(problem, "");
+    EXPECT_EQ(spiceNetlist(d, "inf", problem), "");
+    EXPECT_EQ(problem, "element 2: a value of its netlist is not finite (inf)");
+
+    d = tenOhm();
+    d.frequencies[0].loadResistance = NAN;
+    EXPECT_EQ(tableCsv(d, problem), "");
+    EXPECT_EQ(problem.rfind("node 0 at frequency 1: ", 0), 0u) << problem;
+    EXPECT_EQ(spiceNetlist(d, "nan", problem), "");
+    EXPECT_NE(problem.find("the load at frequency 1"), std::string::npos) << problem;
+    EXPECT_NE(standardProblem(roundToSeries(d, ESeries::E24)), "");
+
+    // A perfect match: an infinite return loss is the true number, written as inf.
+    d = tenOhm();
+    d.elementCount = 0;
+    d.frequencies[0].loadResistance = 50;
+    EXPECT_NE(tableCsv(d, problem).find(",inf\n"), std::string::npos);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(standardProblem(roundToSeries(d, ESeries::E24)), "");
 }
 
 TEST(ExportNames, TitlesKeepToPrintableText) {

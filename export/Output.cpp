@@ -1,0 +1,267 @@
+// Where an export goes. A new name or a plain file is written beside itself and renamed over it,
+// so that no partial output is ever seen; a pipe, a FIFO or a device is written as the stream it
+// is. A design file is never replaced by anything but a design, and the design being exported is
+// never replaced at all. The temporary file is locked while it is written: a later run removes
+// the temporaries of its output that no live run holds, and SIGINT, SIGTERM and SIGHUP remove
+// the one being written before the tool ends.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "export/Export.h"
+
+namespace {
+
+constexpr std::string_view SavingSuffix = ".saving-";
+constexpr size_t MkstempLetters = 6;     // the XXXXXX that mkstemp fills
+constexpr mode_t NewFileMode = 0666;     // less the umask, as any new file
+constexpr std::string_view DesignFirstLine = "# zmatch design 1";
+
+std::string failure(const std::string& path, const char* what) {
+    return path + ": " + what + ": " + std::strerror(errno);
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// The name that a symbolic link (or a chain of them, even a dangling one) finally points to, so
+// that the link stays and the file it names is replaced beside itself.
+std::string followLinks(std::string path) {
+    constexpr int MaxHops = 40;  // as the kernel's own limit
+    for (int hop = 0; hop < MaxHops; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+        const std::string next = std::filesystem::read_symlink(path, error).string();
+        if (error || next.empty()) return path;
+        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+    }
+    return path;
+}
+
+bool startsAsDesign(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char head[DesignFirstLine.size()];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    return std::string_view(head, got) == DesignFirstLine;
+}
+
+// ---- The temporary file and the signals that end the tool ----
+
+// The temporary being written, for the signal handler: a fixed buffer, read only while `armed`.
+char temporaryPath[PATH_MAX + 32];
+volatile sig_atomic_t armed = 0;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (armed) ::unlink(temporaryPath);  // async-signal-safe
+    // SA_RESETHAND has restored the default action: raised again, the signal ends the tool as
+    // it would have without this handler, once the handler returns.
+    ::raise(signal);
+}
+
+void installSignalHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signal : EndingSignals) {
+        struct sigaction current {};
+        // A signal ignored by whoever started the tool (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (int other : EndingSignals) sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// Holds the ending signals back while the handler's path changes.
+struct SignalsHeld {
+    sigset_t before{};
+    SignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : EndingSignals) sigaddset(&ending, signal);
+        ::sigprocmask(SIG_BLOCK, &ending, &before);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
+
+void arm(const std::string& path) {
+    SignalsHeld held;
+    std::snprintf(temporaryPath, sizeof temporaryPath, "%s", path.c_str());
+    armed = 1;
+}
+
+// Creates, locks and arms a temporary beside `path`; -1 when none can be made.
+int createTemporary(const std::string& path, std::string& temporary) {
+    installSignalHandlers();
+    if (path.size() + SavingSuffix.size() + MkstempLetters >= sizeof temporaryPath) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    for (;;) {
+        temporary = path + std::string(SavingSuffix) + std::string(MkstempLetters, 'X');
+        SignalsHeld held;
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) return -1;
+        // The lock tells a later run that this temporary is alive. A run cleaning up may have
+        // taken it in the instant before: then the file is gone (no links left) and a new one
+        // is made.
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+            arm(temporary);
+            return fd;
+        }
+        ::close(fd);
+    }
+}
+
+// The rename is only durable once the folder itself is on the disk.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+mode_t modeForNewFile(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return NewFileMode & ~mask;
+}
+
+bool writeReplacing(const std::string& named, std::string_view text, std::string& problem) {
+    const std::string path = followLinks(named);
+    removeOutputLeftovers(path);
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) {
+        problem = failure(named, "cannot create a file beside it");
+        return false;
+    }
+    const auto fail = [&](const char* what) {
+        problem = failure(named, what);
+        {
+            SignalsHeld held;
+            ::unlink(temporary.c_str());
+            armed = 0;
+        }
+        ::close(fd);
+        return false;
+    };
+    if (!writeAll(fd, text)) return fail("cannot write");
+    if (::fchmod(fd, modeForNewFile(path)) != 0) return fail("cannot set the mode");
+    if (::fsync(fd) != 0) return fail("cannot flush to the disk");
+    // Renamed while still locked, so no cleanup can take it between the two.
+    {
+        SignalsHeld held;
+        if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace");
+        armed = 0;
+    }
+    ::close(fd);
+    syncFolder(folderOf(path));
+    return true;
+}
+
+bool writeStream(const std::string& path, std::string_view text, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = failure(path, "cannot open");
+        return false;
+    }
+    const bool written = writeAll(fd, text);
+    if (!written) problem = failure(path, "cannot write");
+    ::close(fd);
+    return written;
+}
+
+}  // namespace
+
+void removeOutputLeftovers(const std::string& named) {
+    const std::string path = followLinks(named);
+    const std::string prefix = baseName(path) + std::string(SavingSuffix);
+    const std::string folder = folderOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + MkstempLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string leftover = folder + "/" + name;
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A run still writing holds the lock: its temporary stays.
+        struct stat held {}, named_ {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(leftover.c_str(), &named_) == 0 && named_.st_ino == held.st_ino && named_.st_dev == held.st_dev)
+            ::unlink(leftover.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool writeOutput(const std::string& path, std::string_view text, std::string& problem, const OutputRules& rules) {
+    if (path.empty()) {
+        std::cout.write(text.data(), std::streamsize(text.size()));
+        std::cout.flush();
+        if (!std::cout) problem = "cannot write to standard output";
+        return bool(std::cout);
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return writeReplacing(path, text, problem);
+    struct stat input {};
+    if (!rules.input.empty() && ::stat(rules.input.c_str(), &input) == 0 && input.st_dev == target.st_dev &&
+        input.st_ino == target.st_ino) {
+        problem = path + ": is the design being exported; it is not written over";
+        return false;
+    }
+    if (S_ISDIR(target.st_mode)) {
+        problem = path + ": is a folder";
+        return false;
+    }
+    if (!S_ISREG(target.st_mode)) return writeStream(path, text, problem);
+    if (!rules.design && startsAsDesign(path)) {
+        problem = path + ": is a zmatch design; it is only written over with a design (give another name)";
+        return false;
+    }
+    return writeReplacing(path, text, problem);
+}
