@@ -100,7 +100,7 @@ int refuse(const std::string& what, int status = Refused) { return Tool.refuse(w
 
 std::string parseSeries(const std::string& text, int& series) {
     for (int s : StandardSeries)
-        if (text == "E" + std::to_string(s) || text == "e" + std::to_string(s)) {
+        if (!text.empty() && (text[0] == 'E' || text[0] == 'e') && text.substr(1) == std::to_string(s)) {
             series = s;
             return "";
         }
