@@ -118,7 +118,8 @@ int chooseVerb(const Tool& tool, const Arguments& args, std::span<const VerbText
         return -1;
     }
     const std::string& name = args.operands[0];
-    const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const VerbText& v) { return v.name == name; });
+    const auto verb =
+        std::find_if(verbs.begin(), verbs.end(), [&](const VerbText& v) { return v.name == name; });
     if (verb == verbs.end()) {
         tool.refuseUsage("unknown verb '" + name + "'");
         return -1;

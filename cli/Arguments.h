@@ -62,8 +62,8 @@ public:
     }
 
 private:
-    friend Arguments readArguments(const std::vector<std::string>& args, std::span<const OptionSpelling> options,
-                                   Repeats repeats);
+    friend Arguments readArguments(const std::vector<std::string>& args,
+                                   std::span<const OptionSpelling> options, Repeats repeats);
     std::vector<std::optional<std::string>> values_;  // by the option's enum value
     std::string empty_;
 };
@@ -75,7 +75,8 @@ template <class Id, size_t N>
 Arguments readArguments(const std::vector<std::string>& args, const OptionRow<Id> (&options)[N],
                         Repeats repeats = Repeats::LastWins) {
     std::vector<OptionSpelling> spellings;
-    for (const OptionRow<Id>& row : options) spellings.push_back({size_t(row.option), row.name, row.kind, row.alias});
+    for (const OptionRow<Id>& row : options)
+        spellings.push_back({size_t(row.option), row.name, row.kind, row.alias});
     return readArguments(args, spellings, repeats);
 }
 
@@ -84,7 +85,7 @@ Arguments readArguments(const std::vector<std::string>& args, const OptionRow<Id
 // What a tool's messages and help texts share.
 struct Tool {
     std::string_view name = {};        // begins every message: "zmatch-library"
-    std::string_view synopsis = {};    // the tool's usage line after its name: "[--dir DIR] VERB [ARGUMENTS]"
+    std::string_view synopsis = {};    // its usage line after its name: "[--dir DIR] VERB [ARGUMENTS]"
     std::string_view verbPrefix = {};  // before a verb's usage in its help: "[--dir DIR] "
     std::string_view verbNote = {};    // lines under a verb's usage line, each ending in "\n"
     std::string_view commonHelp = {};  // closes every help text
@@ -116,11 +117,6 @@ std::vector<VerbText> verbTexts(const Row (&verbs)[N]) {
     std::vector<VerbText> texts;
     for (const Row& row : verbs) texts.push_back({row.name, row.usage, row.help});
     return texts;
-}
-
-template <class Row, size_t N>
-void printToolHelp(const Tool& tool, const Row (&verbs)[N]) {
-    printToolHelp(tool, verbTexts(verbs));
 }
 
 template <class Row, size_t N>

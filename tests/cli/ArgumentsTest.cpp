@@ -106,7 +106,11 @@ TEST(Arguments, ChoosesTheVerbOrEndsTheRunWithHelpOrUsage) {
          "usage: zm-test [--dir DIR] VERB\n\nVerbs:\n  go PLACE [--json]\n  stop\n\nShared.\n\n"
          "zm-test VERB --help tells more about one verb.\n",
          ""},
-        {{"stop", "-h"}, nullptr, 0, "usage: zm-test [--dir DIR] stop\n       (a note)\n\nStops.\n\nShared.\n", ""},
+        {{"stop", "-h"},
+         nullptr,
+         0,
+         "usage: zm-test [--dir DIR] stop\n       (a note)\n\nStops.\n\nShared.\n",
+         ""},
         {{}, nullptr, 2, "", "zm-test: no verb given (zm-test --help)\n"},
         {{"fly", "--help"}, nullptr, 2, "", "zm-test: unknown verb 'fly' (zm-test --help)\n"},
         {{"go", "--bogus", "--help"}, nullptr, 2, "", "zm-test: unknown option --bogus (zm-test --help)\n"},
