@@ -3,37 +3,37 @@
 // inductors at standard values. The work lives in export/; this file only parses.
 #include <charconv>
 #include <cmath>
-#include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/DesignSession.h"
+#include "cli/Arguments.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "export/Export.h"
 
 namespace {
 
-constexpr const char* ToolName = "zmatch-export";
-
-enum ExitStatus : int { Done = 0, Refused = 1, BadUsage = 2 };
+using enum cli::Status;
+using enum cli::OptionKind;
 
 // ---- The options ----
 
 enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Count };
 
-struct OptionRow {
-    Option option;
-    std::string_view name;
-    bool takesValue;
-};
-constexpr OptionRow Options[] = {
-    {Option::Output, "-o", true},        {Option::Resume, "--resume", false}, {Option::Ref, "--ref", true},
-    {Option::From, "--from", true},      {Option::To, "--to", true},          {Option::Points, "--points", true},
-    {Option::Json, "--json", false},     {Option::Screen, "--screen", true},  {Option::Scale, "--scale", true},
-    {Option::Series, "--series", true},  {Option::Write, "--write", true},
+constexpr cli::OptionRow<Option> Options[] = {
+    {Option::Output, "-o", Valued},
+    {Option::Resume, "--resume", Flag},
+    {Option::Ref, "--ref", Valued},
+    {Option::From, "--from", Valued},
+    {Option::To, "--to", Valued},
+    {Option::Points, "--points", Valued},
+    {Option::Json, "--json", Flag},
+    {Option::Screen, "--screen", Valued},
+    {Option::Scale, "--scale", Valued},
+    {Option::Series, "--series", Valued},
+    {Option::Write, "--write", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -94,69 +94,16 @@ constexpr std::string_view CommonHelp =
     "frequencies would repeat, a design that zmatch would refuse, or an output that cannot be\n"
     "written.\n";
 
-void printToolHelp() {
-    std::cout << "usage: " << ToolName << " VERB DESIGN|--resume [OPTIONS]\n\nVerbs:\n";
-    for (const VerbRow& row : Verbs) std::cout << "  " << row.usage << "\n";
-    std::cout << "\n" << CommonHelp << "\n" << ToolName << " VERB --help tells more about one verb.\n";
-}
-
-void printVerbHelp(const VerbRow& row) {
-    std::cout << "usage: " << ToolName << " " << row.usage << "\n       (--resume in place of DESIGN)\n\n"
-              << row.help << "\n\n" << CommonHelp;
-}
-
-int refuse(const std::string& what, int status = Refused) {
-    std::cerr << ToolName << ": " << what << "\n";
-    return status;
-}
-
-// ---- Arguments ----
-
-struct Arguments {
-    std::optional<std::string> values[size_t(Option::Count)];
-    bool help = false;
-    std::vector<std::string> operands;  // the verb first
-    bool has(Option o) const { return values[size_t(o)].has_value(); }
-    const std::string& value(Option o) const { return *values[size_t(o)]; }
+constexpr cli::Tool Tool = {
+    .name = "zmatch-export",
+    .synopsis = "VERB DESIGN|--resume [OPTIONS]",
+    .verbNote = "       (--resume in place of DESIGN)\n",
+    .commonHelp = CommonHelp,
 };
 
-std::string parseArguments(const std::vector<std::string>& args, Arguments& out) {
-    bool operandsOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (operandsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            out.operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            operandsOnly = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
-            continue;
-        }
-        const OptionRow* found = nullptr;
-        std::string value;
-        for (const OptionRow& row : Options) {
-            if (arg == row.name) {
-                found = &row;
-                if (row.takesValue) {
-                    if (i + 1 >= args.size()) return std::string(row.name) + " needs a value";
-                    value = args[++i];
-                }
-            } else if (row.takesValue && arg.size() > row.name.size() && arg.starts_with(row.name) &&
-                       arg[row.name.size()] == '=') {
-                found = &row;
-                value = arg.substr(row.name.size() + 1);
-            }
-        }
-        if (!found) return "unknown option " + arg;
-        if (out.has(found->option)) return std::string(found->name) + " given twice";
-        out.values[size_t(found->option)] = value;
-    }
-    return "";
-}
+int refuse(const std::string& what, int status = Refused) { return Tool.refuse(what, status); }
+
+// ---- Arguments ----
 
 bool parseNumber(const std::string& text, double& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -179,14 +126,14 @@ int writeOrRefuse(const std::string& path, std::string_view text, bool design = 
     return Done;
 }
 
-int exportSpice(const Design& design, const std::string& title, const Arguments& args) {
+int exportSpice(const Design& design, const std::string& title, const cli::Arguments& args) {
     std::string problem;
     const std::string netlist = spiceNetlist(design, title, problem);
     if (!problem.empty()) return refuse(title + ": " + problem);
-    return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", netlist);
+    return writeOrRefuse(args.value(Option::Output), netlist);
 }
 
-int exportTouchstone(const Design& design, const std::string& title, const Arguments& args) {
+int exportTouchstone(const Design& design, const std::string& title, const cli::Arguments& args) {
     double reference = design.referenceImpedance;
     if (args.has(Option::Ref) && (!parseNumber(args.value(Option::Ref), reference) || !(reference > 0) ||
                                   reference > MaxReferenceOhms))
@@ -210,17 +157,17 @@ int exportTouchstone(const Design& design, const std::string& title, const Argum
     std::string problem;
     const std::string text = touchstoneText(design, title, reference, frequencies, problem);
     if (!problem.empty()) return refuse(title + ": " + problem);
-    return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", text);
+    return writeOrRefuse(args.value(Option::Output), text);
 }
 
-int exportTable(const Design& design, const std::string& title, const Arguments& args) {
+int exportTable(const Design& design, const std::string& title, const cli::Arguments& args) {
     std::string problem;
     const std::string text = args.has(Option::Json) ? tableJson(design, title, problem) : tableCsv(design, problem);
     if (!problem.empty()) return refuse(title + ": " + problem);
-    return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", text);
+    return writeOrRefuse(args.value(Option::Output), text);
 }
 
-int exportPicture(const Design& design, const Arguments& args) {
+int exportPicture(const Design& design, const cli::Arguments& args) {
     if (!args.has(Option::Output)) return refuse("picture needs -o FILE.png", BadUsage);
     PictureScreen screen = PictureScreen::Tuning;
     if (args.has(Option::Screen)) {
@@ -238,7 +185,7 @@ int exportPicture(const Design& design, const Arguments& args) {
     return writeOrRefuse(args.value(Option::Output), png);
 }
 
-int exportStandard(const Design& design, const std::string& title, const Arguments& args) {
+int exportStandard(const Design& design, const std::string& title, const cli::Arguments& args) {
     if (!args.has(Option::Series)) return refuse("standard needs --series " + seriesNames(), BadUsage);
     const ESeriesRow* series = findSeries(args.value(Option::Series));
     if (!series) return refuse("--series: " + args.value(Option::Series) + " is not one of " + seriesNames(), BadUsage);
@@ -252,33 +199,17 @@ int exportStandard(const Design& design, const std::string& title, const Argumen
         const int status = writeOrRefuse(args.value(Option::Write), text, true);
         if (status != Done) return status;
     }
-    return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "",
-                         standardReport(result, *series, title));
+    return writeOrRefuse(args.value(Option::Output), standardReport(result, *series, title));
 }
 
 int run(const std::vector<std::string>& argv) {
-    Arguments args;
-    const std::string usageError = parseArguments(argv, args);
-    if (!usageError.empty()) return refuse(usageError + " (" + ToolName + " --help)", BadUsage);
-    if (args.operands.empty()) {
-        if (args.help) {
-            printToolHelp();
-            return Done;
-        }
-        return refuse("no verb given (" + std::string(ToolName) + " --help)", BadUsage);
-    }
-    const VerbRow* verb = nullptr;
-    for (const VerbRow& row : Verbs)
-        if (row.name == args.operands[0]) verb = &row;
-    if (!verb) return refuse("unknown verb '" + args.operands[0] + "' (" + ToolName + " --help)", BadUsage);
-    if (args.help) {
-        printVerbHelp(*verb);
-        return Done;
-    }
-    const std::string usage = "usage: " + std::string(ToolName) + " " + std::string(verb->usage);
+    const cli::Arguments args = cli::readArguments(argv, Options, cli::Repeats::Refused);
+    int status = Done;
+    const VerbRow* verb = cli::chooseVerb(Tool, args, Verbs, status);
+    if (!verb) return status;
     const bool resume = args.has(Option::Resume);
-    if (args.operands.size() != (resume ? 1u : 2u)) return refuse(usage, BadUsage);
-    for (const OptionRow& row : Options) {
+    if (args.operands.size() != (resume ? 1u : 2u)) return Tool.refuseVerbUsage(verb->usage);
+    for (const cli::OptionRow<Option>& row : Options) {
         if (!args.has(row.option) || row.option == Option::Output || row.option == Option::Resume) continue;
         bool allowed = false;
         for (Option o : verb->options) allowed = allowed || o == row.option;

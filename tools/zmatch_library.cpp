@@ -9,23 +9,33 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "library/DeviceImport.h"
 #include "library/LibraryStore.h"
 #include "library/Touchstone.h"
 #include "platform/Paths.h"
-#include "tools/OptionValue.h"
 
 namespace {
 
-constexpr const char* ToolName = "zmatch-library";
+using enum cli::Status;
+using enum cli::OptionKind;
+
 constexpr size_t MaxInputBytes = size_t(64) << 20;  // a Touchstone file or a device source
 
-enum ExitStatus : int { Done = 0, Refused = 1, BadUsage = 2 };
+// ---- The options ----
+
+enum class Option { Dir, Freqs, Replace, Count };
+
+constexpr cli::OptionRow<Option> Options[] = {
+    {Option::Dir, "--dir", Valued},
+    {Option::Freqs, "--freqs", Valued},
+    {Option::Replace, "--replace", Flag},
+};
+static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
 // ---- The verbs ----
 
@@ -68,22 +78,16 @@ constexpr std::string_view FolderHelp =
     "library (devfile.asc or datafile.bin) or when the verb is build; otherwise the user's folder,\n"
     "$XDG_DATA_HOME/zmatch (by default ~/.local/share/zmatch), created when a verb writes.\n";
 
-void printToolHelp() {
-    std::cout << "usage: " << ToolName << " [--dir DIR] VERB [ARGUMENTS]\n\nVerbs:\n";
-    for (const VerbRow& row : Verbs) std::cout << "  " << row.usage << "\n";
-    std::cout << "\n" << FolderHelp << "\n" << ToolName << " VERB --help tells more about one verb.\n";
-}
-
-void printVerbHelp(const VerbRow& row) {
-    std::cout << "usage: " << ToolName << " [--dir DIR] " << row.usage << "\n\n" << row.help << "\n\n" << FolderHelp;
-}
+constexpr cli::Tool Tool = {
+    .name = "zmatch-library",
+    .synopsis = "[--dir DIR] VERB [ARGUMENTS]",
+    .verbPrefix = "[--dir DIR] ",
+    .commonHelp = FolderHelp,
+};
 
 // ---- Messages ----
 
-int refuse(const std::string& what, int status = Refused) {
-    std::cerr << ToolName << ": " << what << "\n";
-    return status;
-}
+int refuse(const std::string& what, int status = Refused) { return Tool.refuse(what, status); }
 
 // A value as stored, in the fewest digits that give it back.
 std::string valueText(double value) {
@@ -103,37 +107,6 @@ constexpr std::string_view InterpolatedNote =
     "some points were interpolated between the Touchstone file's (linearly in S, real and imaginary parts)";
 
 // ---- Arguments ----
-
-struct Arguments {
-    std::optional<std::string> folder;
-    std::optional<std::string> frequencies;
-    bool replace = false;
-    bool help = false;
-    std::vector<std::string> operands;  // the verb first
-};
-
-std::string parseArguments(const std::vector<std::string>& args, Arguments& out) {
-    bool operandsOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string error;
-        if (operandsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            out.operands.push_back(arg);
-        } else if (arg == "--") {
-            operandsOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--replace") {
-            out.replace = true;
-        } else if (optionValue(args, i, "--dir", out.folder, error) ||
-                   optionValue(args, i, "--freqs", out.frequencies, error)) {
-            if (!error.empty()) return error;
-        } else {
-            return "unknown option " + arg;
-        }
-    }
-    return "";
-}
 
 std::string parseFrequencies(std::string_view text, std::vector<double>& out) {
     constexpr std::string_view Blanks = " \t";
@@ -174,11 +147,12 @@ bool holdsLibrary(const std::filesystem::path& folder) {
     return false;
 }
 
-std::string chooseFolder(const Arguments& args, const VerbRow& verb, std::filesystem::path& folder) {
+std::string chooseFolder(const cli::Arguments& args, const VerbRow& verb, std::filesystem::path& folder) {
     std::error_code error;
-    if (args.folder) {
-        folder = *args.folder;
-        if (!std::filesystem::is_directory(folder, error)) return "--dir " + *args.folder + ": no such folder";
+    if (args.has(Option::Dir)) {
+        folder = args.value(Option::Dir);
+        if (!std::filesystem::is_directory(folder, error))
+            return "--dir " + args.value(Option::Dir) + ": no such folder";
     } else if (verb.verb == Verb::Build || holdsLibrary(std::filesystem::current_path(error))) {
         folder = std::filesystem::current_path(error);
     } else {
@@ -232,7 +206,7 @@ int showDevice(const Library& library, const std::string& name) {
     return Done;
 }
 
-int addDevice(const std::filesystem::path& folder, Library library, const Arguments& args) {
+int addDevice(const std::filesystem::path& folder, Library library, const cli::Arguments& args) {
     const std::string& name = args.operands[1];
     const std::string& path = args.operands[2];
     const std::string problem = deviceNameProblem(name);
@@ -240,7 +214,8 @@ int addDevice(const std::filesystem::path& folder, Library library, const Argume
     LibraryDevice* existing = nullptr;
     for (LibraryDevice& device : library.devices)
         if (device.name == name) existing = &device;
-    if (existing && !args.replace) return refuse(name + " is already in the library (--replace replaces it)");
+    if (existing && !args.has(Option::Replace))
+        return refuse(name + " is already in the library (--replace replaces it)");
 
     const int ports = portsOfFileName(path);
     if (ports > MaxTouchstonePorts)
@@ -248,8 +223,8 @@ int addDevice(const std::filesystem::path& folder, Library library, const Argume
                       "-port file is not supported: a device has one input and one output, so only 1- and 2-port "
                       "files (.s1p, .s2p) can be imported");
     std::vector<double> wanted;
-    if (args.frequencies) {
-        const std::string error = parseFrequencies(*args.frequencies, wanted);
+    if (args.has(Option::Freqs)) {
+        const std::string error = parseFrequencies(args.value(Option::Freqs), wanted);
         if (!error.empty()) return refuse(error, BadUsage);
     }
     std::string text, error;
@@ -296,27 +271,12 @@ int buildLibrary(const std::filesystem::path& folder, const std::string& source)
 }
 
 int run(const std::vector<std::string>& argv) {
-    Arguments args;
-    const std::string usageError = parseArguments(argv, args);
-    if (!usageError.empty()) return refuse(usageError + " (" + ToolName + " --help)", BadUsage);
-    if (args.operands.empty()) {
-        if (args.help) {
-            printToolHelp();
-            return Done;
-        }
-        return refuse("no verb given (" + std::string(ToolName) + " --help)", BadUsage);
-    }
-    const VerbRow* verb = nullptr;
-    for (const VerbRow& row : Verbs)
-        if (row.name == args.operands[0]) verb = &row;
-    if (!verb) return refuse("unknown verb '" + args.operands[0] + "' (" + ToolName + " --help)", BadUsage);
-    if (args.help) {
-        printVerbHelp(*verb);
-        return Done;
-    }
-    if (int(args.operands.size()) - 1 != verb->operands)
-        return refuse("usage: " + std::string(ToolName) + " " + std::string(verb->usage), BadUsage);
-    if ((args.frequencies || args.replace) && verb->verb != Verb::Add)
+    const cli::Arguments args = cli::readArguments(argv, Options);
+    int status = Done;
+    const VerbRow* verb = cli::chooseVerb(Tool, args, Verbs, status);
+    if (!verb) return status;
+    if (int(args.operands.size()) - 1 != verb->operands) return Tool.refuseVerbUsage(verb->usage);
+    if ((args.has(Option::Freqs) || args.has(Option::Replace)) && verb->verb != Verb::Add)
         return refuse("--freqs and --replace belong to add", BadUsage);
 
     std::filesystem::path folder;

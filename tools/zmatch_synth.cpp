@@ -6,25 +6,39 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/DesignSession.h"
+#include "cli/Arguments.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "synth/CandidateFolder.h"
 #include "synth/Synthesis.h"
-#include "tools/OptionValue.h"
 
 namespace {
 
-constexpr const char* ToolName = "zmatch-synth";
+using enum cli::Status;
+using enum cli::OptionKind;
+
 constexpr int DefaultWritten = 5;
 constexpr int MostWritten = 99;
 
-enum ExitStatus : int { Done = 0, Refused = 1, BadUsage = 2 };
+// ---- The options ----
+
+enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Count };
+
+constexpr cli::OptionRow<Option> Options[] = {
+    {Option::Output, "-o", Valued, "--output"},
+    {Option::Series, "--series", Valued},
+    {Option::Write, "--write", Valued},
+    {Option::Resume, "--resume", Flag},
+    {Option::Lines, "--lines", Flag},
+    {Option::Replace, "--replace", Flag},
+    {Option::Refine, "--refine", Flag},
+};
+static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
 // ---- The modes ----
 
@@ -69,68 +83,24 @@ constexpr std::string_view CommonHelp =
     "is written then), a folder it may not write into (an earlier run's designs without --replace,\n"
     "the design read among them) or a file it cannot write; 2 usage.\n";
 
+constexpr cli::Tool Tool = {
+    .name = "zmatch-synth",
+    .commonHelp = CommonHelp,
+};
+
 void printToolHelp() {
     std::cout << "usage:\n";
-    for (const ModeRow& row : Modes) std::cout << "  " << ToolName << " " << row.usage << "\n";
-    std::cout << "\n" << CommonHelp << "\n" << ToolName << " --refine --help tells more about --refine.\n";
+    for (const ModeRow& row : Modes) std::cout << "  " << Tool.name << " " << row.usage << "\n";
+    std::cout << "\n" << CommonHelp << "\n" << Tool.name << " --refine --help tells more about --refine.\n";
 }
 
-void printModeHelp(const ModeRow& row) {
-    std::cout << "usage: " << ToolName << " " << row.usage << "\n\n" << row.help << "\n\n" << CommonHelp;
-}
-
-int refuse(const std::string& what, int status = Refused) {
-    std::cerr << ToolName << ": " << what << "\n";
-    return status;
-}
+int refuse(const std::string& what, int status = Refused) { return Tool.refuse(what, status); }
 
 // ---- Arguments ----
 
-struct Arguments {
-    Mode mode = Mode::Search;
-    bool help = false;
-    bool resume = false;
-    bool lines = false;
-    bool replace = false;
-    std::optional<std::string> folder;
-    std::optional<std::string> series;
-    std::optional<std::string> written;
-    std::vector<std::string> operands;
-};
-
-std::string parseArguments(const std::vector<std::string>& args, Arguments& out) {
-    bool operandsOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string error;
-        if (operandsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            out.operands.push_back(arg);
-        } else if (arg == "--") {
-            operandsOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--resume") {
-            out.resume = true;
-        } else if (arg == "--lines") {
-            out.lines = true;
-        } else if (arg == "--replace") {
-            out.replace = true;
-        } else if (arg == "--refine") {
-            out.mode = Mode::Refine;
-        } else if (optionValue(args, i, "-o", out.folder, error) || optionValue(args, i, "--output", out.folder, error) ||
-                   optionValue(args, i, "--series", out.series, error) ||
-                   optionValue(args, i, "--write", out.written, error)) {
-            if (!error.empty()) return error;
-        } else {
-            return "unknown option " + arg;
-        }
-    }
-    return "";
-}
-
 std::string parseSeries(const std::string& text, int& series) {
     for (int s : StandardSeries)
-        if (text == "E" + std::to_string(s) || text == "e" + std::to_string(s)) {
+        if (!text.empty() && (text[0] == 'E' || text[0] == 'e') && text.substr(1) == std::to_string(s)) {
             series = s;
             return "";
         }
@@ -200,8 +170,8 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // ---- The modes' work ----
 
-int search(const Arguments& args, const std::string& path, const Design& design, const MatchProblem& problem,
-           const SynthesisOptions& options, int written) {
+int search(const cli::Arguments& args, const std::string& path, const Design& design,
+           const MatchProblem& problem, const SynthesisOptions& options, int written) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every frequency; nothing is written");
@@ -212,8 +182,8 @@ int search(const Arguments& args, const std::string& path, const Design& design,
     printHeading(design, widths, "#");
     for (size_t k = 0; k < candidates.size(); ++k) printRow(std::to_string(k + 1), candidates[k], widths);
 
-    if (!args.folder) return Done;
-    const std::string& folder = *args.folder;
+    if (!args.has(Option::Output)) return Done;
+    const std::string& folder = args.value(Option::Output);
     std::string problemText;
     std::vector<std::string> texts;
     for (size_t k = 0; k < std::min(candidates.size(), size_t(written)); ++k) {
@@ -222,13 +192,14 @@ int search(const Arguments& args, const std::string& path, const Design& design,
         if (texts.back().empty()) return refuse(problemText);
     }
     std::vector<std::string> said;
-    if (!writeCandidateSet(folder, path, args.replace, texts, said, problemText)) return refuse(problemText);
+    if (!writeCandidateSet(folder, path, args.has(Option::Replace), texts, said, problemText))
+        return refuse(problemText);
     for (const std::string& line : said) std::printf("%s\n", line.c_str());
     return Done;
 }
 
-int refine(const Arguments& args, const std::string& path, const Design& design, const MatchProblem& problem,
-           const SynthesisOptions& options) {
+int refine(const cli::Arguments& args, const std::string& path, const Design& design,
+           const MatchProblem& problem, const SynthesisOptions& options) {
     if (design.elementCount == 0) return refuse(path + ": the design has no elements to refine; nothing is written");
     Candidate before;
     before.form = "design";
@@ -244,9 +215,10 @@ int refine(const Arguments& args, const std::string& path, const Design& design,
     printRow("", after, widths);
 
     const std::filesystem::path source = path;
-    const std::filesystem::path folder = args.folder ? std::filesystem::path(*args.folder) : source.parent_path();
+    const std::filesystem::path folder =
+        args.has(Option::Output) ? std::filesystem::path(args.value(Option::Output)) : source.parent_path();
     std::string problemText;
-    if (args.folder && !makeFolder(folder, problemText)) return refuse(problemText);
+    if (args.has(Option::Output) && !makeFolder(folder, problemText)) return refuse(problemText);
     const std::filesystem::path file = folder / (source.stem().string() + ".refined.zmatch");
     std::error_code error;
     if (std::filesystem::equivalent(file, source, error))
@@ -262,30 +234,32 @@ int refine(const Arguments& args, const std::string& path, const Design& design,
 }
 
 int run(const std::vector<std::string>& argv) {
-    Arguments args;
-    const std::string usageError = parseArguments(argv, args);
-    if (!usageError.empty()) return refuse(usageError + " (" + ToolName + " --help)", BadUsage);
-    const ModeRow& mode = Modes[size_t(args.mode)];
+    const cli::Arguments args = cli::readArguments(argv, Options);
+    if (!args.problem.empty()) return Tool.refuseUsage(args.problem);
+    const Mode mode = args.has(Option::Refine) ? Mode::Refine : Mode::Search;
     if (args.help) {
-        if (args.mode == Mode::Search && argv.size() == 1) printToolHelp();
-        else printModeHelp(mode);
+        if (mode == Mode::Search && argv.size() == 1) printToolHelp();
+        else cli::printVerbHelp(Tool, Modes[size_t(mode)].usage, Modes[size_t(mode)].help);
         return Done;
     }
-    if (args.operands.size() + (args.resume ? 1 : 0) != 1)
-        return refuse("give one design, or --resume (" + std::string(ToolName) + " --help)", BadUsage);
-    if (args.mode == Mode::Refine && (args.lines || args.written || args.replace))
+    const bool resume = args.has(Option::Resume);
+    if (args.operands.size() + (resume ? 1 : 0) != 1) return Tool.refuseUsage("give one design, or --resume");
+    const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace);
+    if (mode == Mode::Refine && searchOnly)
         return refuse("--lines, --write and --replace belong to the search, not to --refine", BadUsage);
-    if (args.written && !args.folder) return refuse("--write counts the designs -o writes: give -o DIR", BadUsage);
-    if (args.replace && !args.folder) return refuse("--replace is for the designs -o writes: give -o DIR", BadUsage);
+    if (args.has(Option::Write) && !args.has(Option::Output))
+        return refuse("--write counts the designs -o writes: give -o DIR", BadUsage);
+    if (args.has(Option::Replace) && !args.has(Option::Output))
+        return refuse("--replace is for the designs -o writes: give -o DIR", BadUsage);
     SynthesisOptions options;
-    options.lines = args.lines;
+    options.lines = args.has(Option::Lines);
     int written = DefaultWritten;
     std::string error;
-    if (args.series) error = parseSeries(*args.series, options.series);
-    if (error.empty() && args.written) error = parseWritten(*args.written, written);
+    if (args.has(Option::Series)) error = parseSeries(args.value(Option::Series), options.series);
+    if (error.empty() && args.has(Option::Write)) error = parseWritten(args.value(Option::Write), written);
     if (!error.empty()) return refuse(error, BadUsage);
 
-    const std::string path = args.resume ? autosavePath() : args.operands[0];
+    const std::string path = resume ? autosavePath() : args.operands[0];
     if (path.empty()) return refuse("neither XDG_STATE_HOME nor HOME names a folder: no autosaved design");
     const DesignFileReading reading = readDesignFile(path);
     if (reading.status == DesignFileReading::Status::Missing) return refuse(path + ": no such design");
@@ -294,10 +268,11 @@ int run(const std::vector<std::string>& argv) {
     const std::string unusable = matchProblemOf(reading.design, problem);
     if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
 
-    if (args.mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
+    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
     // The folder is looked at before the search, which takes a while.
-    if (args.folder) {
-        const std::string unwritable = checkCandidateFolder(*args.folder, path, args.replace);
+    if (args.has(Option::Output)) {
+        const std::string unwritable =
+            checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
     return search(args, path, reading.design, problem, options, written);
