@@ -4,7 +4,6 @@
 
 #include "app/Commands.h"
 #include "synth/Candidates.h"
-#include "synth/LSection.h"
 #include "synth/LadderSearch.h"
 #include "synth/Ladders.h"
 #include "synth/SearchBoxes.h"

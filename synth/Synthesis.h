@@ -5,6 +5,7 @@
 //
 // The parts, one file each in this folder:
 //   Objective     the problem and the score of a ladder over its frequencies
+//   Ladders       the palette entries the ladders are made of, as the editor makes them
 //   Topologies    the table of forms and where each form's search starts
 //   LSection      the closed-form L-networks (Pozar)
 //   LadderSearch  a ladder's values as a point; the multi-start search
@@ -14,6 +15,7 @@
 //   SeriesSnap    standard E-series values
 //   Candidates    settling, ranking, writing and describing the candidates
 //   Synthesis     the search and the refinement put together
+//   CandidateFolder  the folder the candidates are written into
 #pragma once
 
 #include <string>

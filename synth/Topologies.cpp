@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "model/ElementModels.h"
 
 namespace {
 

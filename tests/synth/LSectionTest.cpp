@@ -4,12 +4,12 @@
 // through the two elements in complex arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <vector>
 
-#include "model/ElementModels.h"
 #include "synth/LSection.h"
 
 namespace {
