@@ -2,6 +2,20 @@
 // solved or optimised for the best worst-case return loss over the design's frequencies, snapped
 // to a standard series when asked, and a design's own ladder refined. Every candidate is scored
 // with the program's element models and the tuning screen's return-loss measure.
+//
+// The parts, one file each in this folder:
+//   Objective     the problem and the score of a ladder over its frequencies
+//   Ladders       the palette entries the ladders are made of, as the editor makes them
+//   Topologies    the table of forms and where each form's search starts
+//   LSection      the closed-form L-networks (Pozar)
+//   LadderSearch  a ladder's values as a point; the multi-start search
+//   NelderMead    the simplex (Nelder and Mead)
+//   Halton        the quasi-random spread of starting points (Halton)
+//   SearchBoxes   the boxes the values are searched in
+//   SeriesSnap    standard E-series values
+//   Candidates    settling, ranking, writing and describing the candidates
+//   Synthesis     the search and the refinement put together
+//   CandidateFolder  the folder the candidates are written into
 #pragma once
 
 #include <string>
@@ -10,30 +24,10 @@
 #include "design/Design.h"
 #include "model/Circuit.h"
 #include "model/StandardValues.h"
+#include "synth/Objective.h"
 
-// A better match than this is shown (and ranked) as this.
-constexpr double MaxReturnLoss = 100.0;  // dB
 // A candidate that does not reach this at every frequency matches nothing.
 constexpr double LeastReturnLoss = 0.1;  // dB
-
-// The terminations, normalised to the design's ZO as the analysis holds them: the load, and the
-// source conjugated (what the network's input must equal for a perfect match).
-struct MatchProblem {
-    int count = 0;
-    double frequencies[MaxFrequencies] = {};  // MHz
-    NodeSample load[MaxFrequencies] = {};
-    NodeSample target[MaxFrequencies] = {};
-    double reference = 50.0;  // ohm
-};
-
-// The problem of a design, or "" and a sentence saying why no lossless network can match it.
-std::string matchProblemOf(const Design& design, MatchProblem& problem);
-
-// The return loss of a ladder (elements[0] next to the load) at each frequency, in dB: the
-// tuning screen's measure at the network's input, held to 0 .. MaxReturnLoss (a value the
-// models cannot give counts as 0). Answers the worst of them.
-double ladderReturnLoss(const MatchProblem& problem, const Element* elements, int count,
-                        double* perFrequency = nullptr);
 
 // The standard series that values may be snapped to (0: none).
 constexpr int StandardSeries[] = {12, 24, 48, 96};

@@ -1,0 +1,158 @@
+#include "synth/Candidates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/DesignSession.h"
+#include "model/Analysis.h"
+#include "model/ElementModels.h"
+#include "model/Microstrip.h"
+#include "synth/Ladders.h"
+
+namespace {
+
+// The same kinds, and values within a thousandth of each other.
+bool sameLadder(const Candidate& a, const Candidate& b) {
+    if (a.elements.size() != b.elements.size()) return false;
+    for (size_t k = 0; k < a.elements.size(); ++k) {
+        const Element &x = a.elements[k], &y = b.elements[k];
+        if (x.kindFlags != y.kindFlags) return false;
+        for (double Element::*f : {&Element::capacitance, &Element::inductance, &Element::lineImpedance,
+                                   &Element::electricalLength})
+            if (std::fabs(x.*f - y.*f) > 1e-3 * std::max(std::fabs(x.*f), std::fabs(y.*f))) return false;
+    }
+    return true;
+}
+
+// Best first (by the hundredth of a decibel shown); among equals the smaller ladder. Those that do
+// not reach LeastReturnLoss, and a ladder seen already, are dropped.
+void rank(std::vector<Candidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        const double sa = std::round(a.worst * 100), sb = std::round(b.worst * 100);
+        if (sa != sb) return sa > sb;
+        return a.elements.size() < b.elements.size();
+    });
+    std::vector<Candidate> kept;
+    for (Candidate& c : candidates) {
+        if (!(c.worst >= LeastReturnLoss)) continue;
+        bool seen = false;
+        for (const Candidate& k : kept) seen = seen || sameLadder(k, c);
+        if (!seen) kept.push_back(std::move(c));
+    }
+    candidates = std::move(kept);
+}
+
+// Beyond this a better match is nothing a real part holds: a reflection of a thousandth.
+constexpr double MatchedReturnLoss = 60.0;  // dB
+
+// Whether every element of the ladder earns its place: a ladder that does nearly as well (within
+// a tenth of a decibel, or matched beyond MatchedReturnLoss all the same) without one of them,
+// such as a capacitor left open, an inductor of 0 nH or a value at a limit, is a smaller form in
+// disguise.
+bool everyElementCounts(const MatchProblem& p, const std::vector<Element>& ladder) {
+    const double worst = std::min(ladderReturnLoss(p, ladder.data(), int(ladder.size())), MatchedReturnLoss);
+    for (size_t k = 0; k < ladder.size(); ++k) {
+        std::vector<Element> without = ladder;
+        without.erase(without.begin() + long(k));
+        if (ladderReturnLoss(p, without.data(), int(without.size())) >= worst - 0.1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> ladder) {
+    Candidate c;
+    c.form = form;
+    c.elements = std::move(ladder);
+    c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()), c.returnLoss);
+    return c;
+}
+
+void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candidate>& candidates) {
+    // What zmatch will show: the ladders as written, analysed by the program; a line whose strip
+    // the board cannot have is no candidate.
+    std::erase_if(candidates, [&](Candidate& c) { return !settleThroughCircuit(base, c); });
+    // A ladder that does no better than the bare load matches nothing (a load that already
+    // matches leaves nothing to better), and one with an element that does nothing is a smaller
+    // form in disguise: both judged on the ladder as written.
+    const double bare = ladderReturnLoss(p, nullptr, 0);
+    std::erase_if(candidates, [&](const Candidate& c) {
+        return c.worst <= bare + 0.01 || !everyElementCounts(p, c.elements);
+    });
+    rank(candidates);
+}
+
+Design candidateDesign(const Design& base, const std::vector<Element>& elements) {
+    Design d;
+    d.frequencyCount = base.frequencyCount;
+    std::copy(base.frequencies, base.frequencies + base.frequencyCount, d.frequencies);
+    d.referenceImpedance = base.referenceImpedance;
+    d.board = base.board;
+    d.elementCount = int(elements.size());
+    std::copy(elements.begin(), elements.end(), d.elements + 1);
+    d.tuning = DesignTuning{};
+    d.tuning.selectedElement = 1;
+    d.tuning.selectedNode = int16_t(d.elementCount);
+    return d;
+}
+
+bool settleThroughCircuit(const Design& base, Candidate& c) {
+    applyDesign(candidateDesign(base, c.elements));
+    bool made = true;
+    if (circuit.board.relativePermittivity > 0)
+        for (int k = 1; k <= circuit.elementCount; ++k)
+            if (inLineFamily(circuit.elements[k].kindFlags))
+                made = synthesiseMicrostrip(k) && circuit.elements[k].stripWidth >= LeastStripWidth && made;
+    analyseCircuit();
+    const int input = circuit.elementCount;
+    c.worst = MaxReturnLoss;
+    for (int i = 0; i < circuit.frequencyCount; ++i) {
+        c.returnLoss[i] = heldReturnLoss(circuit.nodes[input][i], circuit.sourceConjugate[i]);
+        c.worst = std::min(c.worst, c.returnLoss[i]);
+    }
+    std::copy(circuit.elements + 1, circuit.elements + 1 + input, c.elements.begin());
+    return made;
+}
+
+std::string describeElements(const std::vector<Element>& elements) {
+    std::string text;
+    char part[96];
+    for (const Element& e : elements) {
+        const bool shunt = placementOf(e.kindFlags) == Placement::Shunt;
+        const char* where = shunt ? "shunt" : "series";
+        switch (elementKind(e.kindFlags)) {
+            case Cap:
+                std::snprintf(part, sizeof part, "%s C %.4g pF", where, e.capacitance / Picofarad);
+                break;
+            case Ind:
+                std::snprintf(part, sizeof part, "%s L %.4g nH", where, e.inductance / Nanohenry);
+                break;
+            case Slc:
+            case Plc:
+                std::snprintf(part, sizeof part, "%s %s %.4g pF %.4g nH", where, elementKind(e.kindFlags) == Slc ? "SLC" : "PLC",
+                              e.capacitance / Picofarad, e.inductance / Nanohenry);
+                break;
+            case TxOpen:
+            case TxShrt:
+            case TxLine:
+                std::snprintf(part, sizeof part, "%s %.2f ohm %.4f wl",
+                              elementKind(e.kindFlags) == TxOpen   ? "open stub"
+                              : elementKind(e.kindFlags) == TxShrt ? "shorted stub"
+                                                                   : "line",
+                              e.lineImpedance, e.electricalLength);
+                break;
+            case DistCap:
+                std::snprintf(part, sizeof part, "dist cap %.4g pF on %.2f ohm %.4f wl", e.capacitance / Picofarad,
+                              e.lineImpedance, e.electricalLength);
+                break;
+            default:
+                std::snprintf(part, sizeof part, "?");
+                break;
+        }
+        if (!text.empty()) text += ", ";
+        text += part;
+    }
+    return text;
+}

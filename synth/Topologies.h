@@ -1,0 +1,46 @@
+// The forms a candidate may take, one row each, and where each form's search starts: the lumped
+// ladders of two to four capacitors and inductors (every choice of kind in every slot), and the
+// line forms. A form is added here, in one row.
+#pragma once
+
+#include <vector>
+
+#include "synth/LSection.h"
+#include "synth/LadderSearch.h"
+#include "synth/Ladders.h"
+#include "synth/Objective.h"
+#include "synth/SearchBoxes.h"
+
+enum class Slot { Series, Shunt };
+
+// Solutions of a form at the problem's frequency i, as starting points.
+using FormSolutions = std::vector<std::vector<Placed>> (*)(const MatchProblem& problem, int i);
+
+struct LumpedForm {
+    const char* name;
+    std::vector<Slot> slots;  // from the load
+    FormSolutions solutions;  // nullptr: the search starts from its spread alone
+    bool solvedAtOneFrequency;  // at one frequency the solutions are the candidates, unsearched
+};
+extern const std::vector<LumpedForm> LumpedForms;
+
+struct LineForm {
+    const char* name;
+    std::vector<int> entries;  // from the load
+    bool quarterWave;          // the series line starts a quarter wave long
+};
+extern const std::vector<LineForm> LineForms;
+
+// Every choice of capacitor or inductor in the form's slots, as palette entries.
+std::vector<std::vector<int>> everyKindOf(const LumpedForm& form);
+
+// The L-networks that match the problem at frequency i.
+std::vector<std::vector<Placed>> lSolutionsAt(const MatchProblem& problem, int i);
+
+// The search's starting points (logarithms) for a lumped ladder of these entries: the form's
+// solutions at any of the frequencies that have its kinds, at most four.
+std::vector<std::vector<double>> lumpedStarts(const MatchProblem& problem, LadderSearch& search, const LumpedForm& form,
+                                              const std::vector<int>& entries);
+
+// A line form's first values, set in the search's ladder, and its starting points.
+std::vector<std::vector<double>> lineStarts(LadderSearch& search, const LineForm& form, const Boxes& boxes);
