@@ -1,6 +1,7 @@
 // zmatch-export's work: a design file out to the tools engineers use next. A SPICE netlist with
-// a test bench, the network's own S-parameters as Touchstone, the node table as CSV or JSON,
-// the screens as PNG pictures, and the capacitors and inductors rounded to a standard series.
+// a test bench or a subcircuit to include, the network's own S-parameters as Touchstone, the node
+// table and the element list as CSV or JSON, the screens as PNG pictures, and the capacitors and
+// inductors rounded to a standard series.
 // Every number comes from the program's own analysis (model/) and drawing; the tool's main
 // only parses its command line.
 #pragma once
