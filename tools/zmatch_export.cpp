@@ -1,6 +1,6 @@
-// zmatch-export: a design file of zmatch out to the tools engineers use next: a SPICE netlist,
-// the network's Touchstone file, the node table, a picture of the screen, and the capacitors and
-// inductors at standard values. The work lives in export/; this file only parses.
+// zmatch-export: a design file of zmatch out to the tools engineers use next: a SPICE netlist or
+// subcircuit, the network's Touchstone file, the node table or element list, a picture of the
+// screen, and the capacitors and inductors at standard values. The work lives in export/; this file only parses.
 #include <cctype>
 #include <charconv>
 #include <cmath>
