@@ -22,7 +22,7 @@ void BM_Spice(benchmark::State& state) {
     const Design& d = largestDesign();
     for (auto _ : state) {
         std::string problem;
-        benchmark::DoNotOptimize(spiceNetlist(d, "largest", problem));
+        benchmark::DoNotOptimize(spiceNetlist(d, "largest", "largest", problem));
     }
 }
 BENCHMARK(BM_Spice)->Unit(benchmark::kMillisecond);
@@ -46,14 +46,14 @@ BENCHMARK(BM_TouchstoneSweep10001)->Unit(benchmark::kMillisecond);
 void BM_TableCsv(benchmark::State& state) {
     const Design& d = largestDesign();
     std::string problem;
-    for (auto _ : state) benchmark::DoNotOptimize(tableCsv(d, problem));
+    for (auto _ : state) benchmark::DoNotOptimize(tableCsv(d, TableKind::Nodes, problem));
 }
 BENCHMARK(BM_TableCsv)->Unit(benchmark::kMillisecond);
 
 void BM_TableJson(benchmark::State& state) {
     const Design& d = largestDesign();
     std::string problem;
-    for (auto _ : state) benchmark::DoNotOptimize(tableJson(d, "largest", problem));
+    for (auto _ : state) benchmark::DoNotOptimize(tableJson(d, "largest", TableKind::Nodes, problem));
 }
 BENCHMARK(BM_TableJson)->Unit(benchmark::kMillisecond);
 

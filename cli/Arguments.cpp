@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 namespace cli {
@@ -22,12 +23,18 @@ Match findOption(std::string_view arg, std::span<const OptionSpelling> options) 
         for (std::string_view name : {row.name, row.alias}) {
             if (name.empty()) continue;
             if (arg == name) return {&row, name, false};
-            if (row.kind == OptionKind::Valued && arg.size() > name.size() && arg.starts_with(name) &&
+            if (row.kind != OptionKind::Flag && arg.size() > name.size() && arg.starts_with(name) &&
                 arg[name.size()] == '=')
                 return {&row, name, true};
         }
     }
     return {};
+}
+
+bool isPlainWord(std::string_view text) {
+    bool plain = !text.empty();
+    for (char c : text) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    return plain;
 }
 
 }  // namespace
@@ -65,6 +72,8 @@ Arguments readArguments(const std::vector<std::string>& args, std::span<const Op
             value = arg.substr(match.spelling.size() + 1);
         } else if (match.row->kind == OptionKind::Valued) {
             if (i + 1 >= args.size()) return fail(std::string(match.spelling) + " needs a value");
+            value = args[++i];
+        } else if (match.row->kind == OptionKind::OptionalWord && i + 1 < args.size() && isPlainWord(args[i + 1])) {
             value = args[++i];
         }
         std::optional<std::string>& slot = out.values_[match.row->option];

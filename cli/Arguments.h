@@ -1,6 +1,7 @@
 // A command-line tool's arguments, read one way for every tool: operands; "--", after which
 // everything is an operand; --help and -h; and the tool's own options from its table, each a
-// flag or an option with a value given as "NAME VALUE" or "NAME=VALUE". An argument that does
+// flag, an option with a value given as "NAME VALUE" or "NAME=VALUE", or one whose value may be
+// left out (OptionKind::OptionalWord). An argument that does
 // not begin with '-', the empty argument and "-" itself are operands.
 //
 // The tool keeps a table of its options and, where it has verbs, a table of its verbs (rows
@@ -23,7 +24,10 @@ enum Status : int { Done = 0, Refused = 1, BadUsage = 2 };
 
 // ---- The options ----
 
-enum class OptionKind { Flag, Valued };
+// Flag: no value. Valued: a value always, "NAME VALUE" or "NAME=VALUE". OptionalWord: a value
+// that may be left out: "NAME=VALUE", or the next argument when it is a plain word (letters,
+// digits and _), never a file's name with its extension.
+enum class OptionKind { Flag, Valued, OptionalWord };
 
 // One row of a tool's option table, for the value `option` of the tool's enum.
 template <class Id>

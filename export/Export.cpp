@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <numbers>
+#include <span>
 
 #include "app/DesignSession.h"
 #include "app/Listing.h"
@@ -115,7 +118,8 @@ struct Netlist {
         // To ground, an inductor's branch is a short at DC: its loop-breaking resistance first.
         const ElementKind kind = elementKind(e.kindFlags);
         if (b == "0" && (kind == Ind || kind == Plc)) {
-            add("R" + id + " r" + id + " 0 " + number(LoopBreakOhms) + "  ; breaks DC loops");
+            add("* its loop-breaking resistance (a short at DC otherwise)");
+            add("R" + id + " r" + id + " 0 " + number(LoopBreakOhms));
             b = "r" + id;
         }
         switch (kind) {
@@ -130,9 +134,10 @@ struct Netlist {
                 break;
             case Ind:
             case Plc:
-                if (e.inductance == 0)
-                    add("V" + id + " " + a + " " + b + " DC 0  ; no inductance: a short");
-                else
+                if (e.inductance == 0) {
+                    add("* no inductance: a short");
+                    add("V" + id + " " + a + " " + b + " DC 0");
+                } else
                     add("L" + id + " " + a + " " + b + " " + number(e.inductance));
                 // An inductor's record holds 1e-30 F here, which the model's sum leaves unseen.
                 if (e.capacitance > NearZero) add("C" + id + " " + a + " " + b + " " + number(e.capacitance));
@@ -184,12 +189,6 @@ struct Netlist {
             from = to;
         }
     }
-
-    void comment(int slot) {
-        const std::vector<std::string> lines = listingLines(slot);
-        for (size_t k = 0; k < lines.size(); ++k)
-            add("* " + (k == 0 ? std::to_string(slot) + ": " : std::string()) + lines[k]);
-    }
 };
 
 }  // namespace
@@ -236,16 +235,62 @@ bool inPath(uint16_t kindFlags) { return placementOf(kindFlags) == Placement::Se
 
 }  // namespace
 
-std::string spiceNetlist(const Design& design, const std::string& title, std::string& problem) {
+namespace {
+
+// A path at DC for the nodes that have none: 1e-15 S to ground, unseen beside impedances of ohms
+// to megohms.
+constexpr double DcPathOhms = 1e15;
+
+// The nodes of a subcircuit's body that nothing conducting at DC ties to ground or to a port
+// (those behind series capacitors, between a series capacitor and a shunt one): one node of each
+// such group, in the order they appear. A simulator finds an operating point before an AC
+// analysis, and a node without a DC path makes its matrix singular there. Inductors, resistors,
+// the shorts (V) and a line's signal conductors conduct at DC; capacitors do not.
+std::vector<std::string> nodesWithoutDcPath(const std::string& body) {
+    std::map<std::string, std::string> parent;
+    std::vector<std::string> order;
+    const auto root = [&](std::string n) {
+        if (parent.emplace(n, n).second) order.push_back(n);
+        while (parent[n] != n) n = parent[n] = parent[parent[n]];
+        return n;
+    };
+    const auto join = [&](const std::string& a, const std::string& b) { parent[root(a)] = root(b); };
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::vector<std::string> words;
+        for (size_t k = start; k < end;) {
+            const size_t space = std::min(body.find(' ', k), end);
+            if (space > k) words.push_back(body.substr(k, space - k));
+            k = space + 1;
+        }
+        start = end + 1;
+        if (words.size() < 3 || words[0][0] == '*' || words[0][0] == '.') continue;
+        root(words[1]);
+        root(words[2]);
+        switch (words[0][0]) {
+            case 'L': case 'R': case 'V': join(words[1], words[2]); break;
+            case 'T': if (words.size() > 3) join(words[1], words[3]); break;
+            default: break;
+        }
+    }
+    const std::string tied[] = {"0", "src", "load"};
+    std::vector<std::string> floating;
+    for (const std::string& n : order) {
+        if (root(n) != n) continue;
+        bool grounded = false;
+        for (const std::string& t : tied) grounded = grounded || (parent.count(t) && root(t) == n);
+        if (!grounded) floating.push_back(n);
+    }
+    return floating;
+}
+
+// The netlist's subcircuit: its header (ports, elements), then the network between src and load.
+std::string subcircuitText(const Design& design, const std::string& title, const std::string& name,
+                           std::string& problem) {
     analyseDesign(design);
     Netlist net;
-    net.add("* " + title + ": the matching network of zmatch, with a test bench (ngspice -b FILE)");
-    net.add("* Elements are numbered from the load (1) towards the source, as zmatch numbers them.");
-    net.add("* The input impedance seen from the source end with the design's load is printed at every");
-    net.add("* design frequency K as \"rK = R\" and \"xK = X\" in ohms.");
-    net.add("");
-    net.add(".subckt zmatch_network src load");
-
     const std::vector<double> frequencies = designFrequenciesAscending(design);
     int lastInPath = 0;
     for (int j = 1; j <= design.elementCount; ++j)
@@ -254,8 +299,7 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
     for (int j = 1; j <= design.elementCount; ++j) {
         const Element& e = design.elements[j];
         const bool pair = startsPair(design, j);
-        net.comment(j);
-        if (pair) net.comment(j + 1);
+        net.add("* element " + std::to_string(j) + (pair ? " and " + std::to_string(j + 1) : std::string()));
         net.part = "element " + std::to_string(j);
         const int last = pair ? j + 1 : j;
         const ElementKind kind = elementKind(e.kindFlags);
@@ -269,7 +313,8 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
                 net.line("T" + id, node, "0", "o" + id, "0", e.lineImpedance, lineDelay(e));
             else if (kind == TxShrt) {
                 net.line("T" + id, node, "0", "s" + id, "0", e.lineImpedance, lineDelay(e));
-                net.add("R" + id + " s" + id + " 0 " + shortestText(LoopBreakOhms) + "  ; the short, breaking DC loops");
+                net.add("* the short, breaking loops of shorts at DC");
+                net.add("R" + id + " s" + id + " 0 " + shortestText(LoopBreakOhms));
             }
             else
                 net.lumped(j, e, node, "0");
@@ -298,8 +343,68 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
         }
         j = last;
     }
-    if (node != "src") net.add("Vthrough src " + node + " DC 0  ; the rest is a through connection");
-    net.add(".ends zmatch_network");
+    if (node != "src") {
+        net.add("* the rest is a through connection");
+        net.add("Vthrough src " + node + " DC 0");
+    }
+    const std::vector<std::string> floating = nodesWithoutDcPath(net.text);
+    if (!floating.empty()) {
+        net.add("* nodes that no element ties to ground or a port at DC: " + shortestText(1 / DcPathOhms) +
+                " S to ground for the operating point");
+        for (size_t k = 0; k < floating.size(); ++k)
+            net.add("Rdc" + std::to_string(k + 1) + " " + floating[k] + " 0 " + shortestText(DcPathOhms));
+    }
+    problem = net.nonFinite;
+    if (!problem.empty()) return "";
+
+    std::string out = "* " + name + ": the matching network of zmatch's design " + title + ", as a subcircuit\n";
+    out += "* Ports: src (the source end), load (the load end); ground is node 0. Every other node is\n";
+    out += "* private to the subcircuit. Use it as:  X1 <source-side node> <load-side node> " + name + "\n";
+    out += "* Elements, numbered from the load (1) towards the source as zmatch numbers them:\n";
+    for (int j = 1; j <= design.elementCount; ++j) {
+        const std::vector<std::string> lines = listingLines(j);
+        for (size_t k = 0; k < lines.size(); ++k)
+            out += "* " + (k == 0 ? std::to_string(j) + ": " : std::string()) + lines[k] + "\n";
+    }
+    if (design.elementCount == 0) out += "* (none: a through connection)\n";
+    out += ".subckt " + name + " src load\n" + net.text + ".ends " + name + "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string subcircuitName(std::string_view title) {
+    const size_t dot = title.rfind('.');
+    std::string name(title.substr(0, dot == 0 || dot == std::string_view::npos ? title.size() : dot));
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) name = "zm_" + name;
+    return name.substr(0, MaxSubcircuitName);
+}
+
+std::string subcircuitNameProblem(std::string_view name) {
+    bool ok = !name.empty() && name.size() <= MaxSubcircuitName && std::isalpha(static_cast<unsigned char>(name[0]));
+    for (char c : name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    return ok ? "" : "--subckt: a name of at most " + std::to_string(MaxSubcircuitName) +
+                         " letters, digits and _, beginning with a letter, is needed";
+}
+
+std::string spiceSubcircuit(const Design& design, const std::string& title, const std::string& name,
+                            std::string& problem) {
+    problem = subcircuitNameProblem(name);
+    return problem.empty() ? subcircuitText(design, title, name, problem) : "";
+}
+
+std::string spiceNetlist(const Design& design, const std::string& title, const std::string& name,
+                         std::string& problem) {
+    const std::string subcircuit = spiceSubcircuit(design, title, name, problem);
+    if (!problem.empty()) return "";
+    Netlist net;
+    net.add("* " + title + ": the matching network of zmatch with a test bench (ngspice -b FILE)");
+    net.add("* The input impedance seen from the source end with the design's load is printed at every");
+    net.add("* design frequency K as \"rK = R\" and \"xK = X\" in ohms.");
+    net.add("");
+    net.text += subcircuit;
     net.add("");
     // The load at each frequency: a current-controlled source of gain R (a resistance that may
     // also be 0 or negative) in series with an inductor and a capacitor whose reactances add up
@@ -307,7 +412,7 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
     net.add("* The test bench: 1 A into the source end; the voltage there is the input impedance.");
     net.add("* The load: Hload (a resistance R that may be 0 or negative), Lload and Cload in series,");
     net.add("* their values altered at each design frequency to the design's load R + jX there.");
-    net.add("Xnetwork in load zmatch_network");
+    net.add("Xnetwork in load " + name);
     net.add("Iin 0 in DC 0 AC 1");
     net.add("Vsense load hl DC 0");
     net.add("Hload hl ll Vsense 1");
@@ -333,8 +438,9 @@ std::string spiceNetlist(const Design& design, const std::string& title, std::st
         control += "print r" + k + " x" + k + "\n";
     }
     net.add("");
-    net.add("* Every node gets 1e-15 S to ground for the operating point (series capacitors and open");
-    net.add("* stubs leave nodes without a DC path); beside impedances of ohms to megohms it is unseen.");
+    net.add("* Every node gets 1e-15 S to ground for the operating point (the bench's own nodes behind");
+    net.add("* the load's capacitor, the input behind a series capacitor); beside impedances of ohms to");
+    net.add("* megohms it is unseen.");
     net.add(".option rshunt=1e15");
     net.add(".control");
     net.add("set numdgt=16");
@@ -521,30 +627,114 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
 
 namespace {
 
-struct NodeRow {
-    int node, frequency;
-    double mhz, r, x, magnitude, angle, vswr, returnLoss;
+// One cell of a table: a number, a text, or nothing where the quantity has no value.
+struct Cell {
+    enum Kind { Number, Text, Empty } kind;
+    double number = 0.0;
+    std::string text;
+};
+Cell number(double v) { return {Cell::Number, v, {}}; }
+Cell text(std::string t) { return {Cell::Text, 0.0, std::move(t)}; }
+Cell empty() { return {Cell::Empty, 0.0, {}}; }
+
+// A column: its name, which names its unit, and what a refusal calls its quantity.
+struct Column {
+    const char* name;
+    const char* quantity;
+    bool mayBeInfinite;
 };
 
+// The node table's columns, in order; NodeColumn indexes them.
+enum NodeColumn { NodeNo, FrequencyNo, FrequencyMhz, ROhm, XOhm, SourceROhm, SourceXOhm, ReflectionMagnitude,
+                  ReflectionAngle, Vswr, ReturnLoss, NodeColumnCount };
+constexpr Column NodeColumns[] = {
+    {"node", "the node", false},
+    {"frequency", "the frequency's number", false},
+    {"frequency_MHz", "the frequency", false},
+    {"R_ohm", "R", false},
+    {"X_ohm", "X", false},
+    {"source_R_ohm", "the source's R", false},
+    {"source_X_ohm", "the source's X", false},
+    {"reflection_magnitude", "the reflection magnitude", true},  // unbounded where Z = -Zs
+    {"reflection_angle_deg", "the reflection angle", false},
+    {"VSWR", "VSWR", true},                  // where |G| = 1
+    {"return_loss_dB", "the return loss", true},  // a perfect match, or an unbounded reflection
+};
+static_assert(std::size(NodeColumns) == NodeColumnCount, "one row per node column");
+
+enum ElementColumn { ElementNo, KindFlags, Listing, Quantity, Value, Unit, ElementColumnCount };
+constexpr Column ElementColumns[] = {
+    {"element", "the element", false}, {"kind_flags", "", false}, {"listing", "", false},
+    {"quantity", "", false},           {"value", "the value", false}, {"unit", "", false},
+};
+static_assert(std::size(ElementColumns) == ElementColumnCount, "one row per element column");
+
+struct Table {
+    std::string_view name;
+    std::span<const Column> columns;
+    std::vector<std::vector<Cell>> rows;
+    std::string problem;  // why it cannot be written: a number that is undefined or wrongly infinite
+};
+
+// The reflection against the source, G = (Z - Zs*) / (Z + Zs) (the power-wave reflection of
+// Kurokawa, "Power Waves and the Scattering Matrix", 1965, eq. 6), whose magnitude is the one the
+// tuning screen's return loss measures. `z` is the node and `t` = Zs* the source's conjugate,
+// both normalised alike. Magnitude and angle come from hypot and atan2 of the two sides, which
+// keep their range for impedances far off the chart's centre.
+struct SourceReflection {
+    double magnitude, angle;
+    bool angleDefined;
+};
+SourceReflection reflectionAgainstSource(const NodeSample& z, const NodeSample& t) {
+    const double nr = z.resistance - t.resistance, dr = z.resistance + t.resistance, x = z.reactance - t.reactance;
+    const double above = std::hypot(nr, x), below = std::hypot(dr, x);
+    // Both zero: a lossless node against a lossless source of the same reactance, nothing to
+    // mismatch (the return loss calls it a perfect match). Only the below: Z = -Zs, a negative
+    // resistance that cancels the source's, whose reflection has no bound and no angle.
+    if (below == 0) return {above == 0 ? 0.0 : INFINITY, 0.0, above == 0};
+    double angle = (std::atan2(x, nr) - std::atan2(x, dr)) * 180 / std::numbers::pi;
+    if (angle > 180) angle -= 360;
+    if (angle <= -180) angle += 360;
+    return {above / below, angle, true};
+}
+
 // Every node at every frequency, in the design's frequency order.
-std::vector<NodeRow> nodeRows(const Design& design) {
+Table nodeTable(const Design& design) {
     analyseDesign(design);
-    std::vector<NodeRow> rows;
+    Table table{"nodes", NodeColumns, {}, {}};
     for (int node = 0; node <= design.elementCount; ++node) {
         for (int i = 0; i < design.frequencyCount; ++i) {
             const Impedance z = nodeImpedance(node, i);
-            const Reflection g =
-                impedanceToReflection(z.resistance / design.referenceImpedance, z.reactance / design.referenceImpedance);
-            double angle = std::fmod(g.angle, 360.0);
-            if (angle > 180) angle -= 360;
-            if (angle <= -180) angle += 360;
-            const double vswr = g.magnitude < 1 ? (1 + g.magnitude) / (1 - g.magnitude) : INFINITY;
-            const double loss = returnLossDb(circuit.nodes[node][i], circuit.sourceConjugate[i]);
-            rows.push_back({node, i + 1, design.frequencies[i].frequency, z.resistance, z.reactance, g.magnitude, angle,
-                            vswr, loss});
+            const NodeSample& conjugate = circuit.sourceConjugate[i];
+            const SourceReflection g = reflectionAgainstSource(circuit.nodes[node][i], conjugate);
+            // VSWR = (1 + |G|) / (1 - |G|) describes a standing wave only while |G| <= 1.
+            const Cell vswr = g.magnitude < 1    ? number((1 + g.magnitude) / (1 - g.magnitude))
+                              : g.magnitude == 1 ? number(INFINITY)
+                                                 : empty();
+            std::vector<Cell> row = {
+                number(node),
+                number(i + 1),
+                number(design.frequencies[i].frequency),
+                number(z.resistance),
+                number(z.reactance),
+                number(conjugate.resistance * circuit.referenceImpedance),
+                number(-conjugate.reactance * circuit.referenceImpedance),
+                number(g.magnitude),
+                g.angleDefined ? number(g.angle) : empty(),
+                vswr,
+                // -20 log10 |G|: negative where the node reflects more than it receives.
+                number(-20 * std::log10(g.magnitude)),
+            };
+            for (size_t c = 0; c < row.size() && table.problem.empty(); ++c) {
+                const double v = row[c].number;
+                if (row[c].kind == Cell::Number && (std::isnan(v) || (std::isinf(v) && !NodeColumns[c].mayBeInfinite)))
+                    table.problem = "node " + std::to_string(node) + " at frequency " + std::to_string(i + 1) + ": " +
+                                    NodeColumns[c].quantity + " is not finite (" + shortestText(v) + ")";
+            }
+            table.rows.push_back(std::move(row));
         }
     }
-    return rows;
+    return table;
 }
 
 struct ValueRow {
@@ -570,33 +760,6 @@ bool holds(ElementKind kind, const ValueRow& v) {
     return line;
 }
 
-// Why the table cannot be written: a number that is undefined, or infinite where only VSWR and
-// the return loss may be (a node at the edge of the chart, a perfect match); "" when it can.
-std::string tableProblem(const Design& design, const std::vector<NodeRow>& rows) {
-    for (const NodeRow& r : rows) {
-        const struct {
-            const char* name;
-            double value;
-            bool mayBeInfinite;
-        } numbers[] = {{"the frequency", r.mhz, false},         {"R", r.r, false},
-                       {"X", r.x, false},                       {"the reflection magnitude", r.magnitude, false},
-                       {"the reflection angle", r.angle, false}, {"VSWR", r.vswr, true},
-                       {"the return loss", r.returnLoss, true}};
-        for (const auto& n : numbers)
-            if (std::isnan(n.value) || (std::isinf(n.value) && !n.mayBeInfinite))
-                return "node " + std::to_string(r.node) + " at frequency " + std::to_string(r.frequency) + ": " +
-                       n.name + " is not finite (" + shortestText(n.value) + ")";
-    }
-    for (int j = 1; j <= design.elementCount; ++j) {
-        const Element& e = design.elements[j];
-        for (const ValueRow& v : ValueRows)
-            if (holds(elementKind(e.kindFlags), v) && !std::isfinite(e.*v.field))
-                return "element " + std::to_string(j) + ": " + v.quantity + " is not finite (" +
-                       shortestText(e.*v.field) + ")";
-    }
-    return "";
-}
-
 std::string listingText(int slot) {
     std::string text;
     for (const std::string& line : listingLines(slot)) {
@@ -607,77 +770,102 @@ std::string listingText(int slot) {
     return text;
 }
 
-// A number for CSV and JSON: infinities as "inf" in CSV, null in JSON.
-std::string csvNumber(double v) { return std::isinf(v) ? (v > 0 ? "inf" : "-inf") : shortestText(v); }
-std::string jsonNumber(double v) { return std::isfinite(v) ? shortestText(v) : "null"; }
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
-std::string tableCsv(const Design& design, std::string& problem) {
-    const std::vector<NodeRow> rows = nodeRows(design);
-    problem = tableProblem(design, rows);
-    if (!problem.empty()) return "";
-    std::string out =
-        "node,frequency,frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
-    for (const NodeRow& r : rows) {
-        out += std::to_string(r.node) + "," + std::to_string(r.frequency) + "," + csvNumber(r.mhz) + "," +
-               csvNumber(r.r) + "," + csvNumber(r.x) + "," + csvNumber(r.magnitude) + "," + csvNumber(r.angle) + "," +
-               csvNumber(r.vswr) + "," + csvNumber(r.returnLoss) + "\n";
-    }
-    out += "\nelement,listing,quantity,value,unit\n";
-    for (int j = 1; j <= design.elementCount; ++j) {
-        const Element& e = design.elements[j];
-        // Built in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary string here.
-        std::string listing = "\"";
-        listing += listingText(j);
-        listing += '"';
-        for (const ValueRow& v : ValueRows)
-            if (holds(elementKind(e.kindFlags), v))
-                out += std::to_string(j) + "," + listing + "," + v.quantity + "," + csvNumber(e.*v.field) + "," + v.unit + "\n";
-    }
-    return out;
-}
-
-std::string tableJson(const Design& design, const std::string& title, std::string& problem) {
-    const std::vector<NodeRow> rows = nodeRows(design);
-    problem = tableProblem(design, rows);
-    if (!problem.empty()) return "";
-    std::string out = "{\n  \"design\": " + jsonString(title) + ",\n  \"referenceImpedance\": " +
-                      jsonNumber(design.referenceImpedance) + ",\n  \"nodes\": [\n";
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const NodeRow& r = rows[k];
-        out += "    {\"node\": " + std::to_string(r.node) + ", \"frequency\": " + std::to_string(r.frequency) +
-               ", \"frequencyMHz\": " + jsonNumber(r.mhz) + ", \"R\": " + jsonNumber(r.r) + ", \"X\": " + jsonNumber(r.x) +
-               ", \"reflectionMagnitude\": " + jsonNumber(r.magnitude) + ", \"reflectionAngle\": " + jsonNumber(r.angle) +
-               ", \"VSWR\": " + jsonNumber(r.vswr) + ", \"returnLoss\": " + jsonNumber(r.returnLoss) + "}" +
-               (k + 1 < rows.size() ? "," : "") + "\n";
-    }
-    out += "  ],\n  \"elements\": [\n";
+// Every value that every element holds, one row each, from the load on.
+Table elementTable(const Design& design) {
+    applyDesign(design);  // the listing reads the circuit
+    Table table{"elements", ElementColumns, {}, {}};
     for (int j = 1; j <= design.elementCount; ++j) {
         const Element& e = design.elements[j];
         char flags[8];
         std::snprintf(flags, sizeof flags, "0x%04X", unsigned(e.kindFlags));
-        out += "    {\"element\": " + std::to_string(j) + ", \"kindFlags\": \"" + flags +
-               "\", \"listing\": " + jsonString(listingText(j)) + ", \"values\": {";
-        bool first = true;
+        const std::string listing = listingText(j);
         for (const ValueRow& v : ValueRows) {
             if (!holds(elementKind(e.kindFlags), v)) continue;
-            out += std::string(first ? "" : ", ") + "\"" + v.quantity + "\": {\"value\": " + jsonNumber(e.*v.field) +
-                   ", \"unit\": \"" + v.unit + "\"}";
-            first = false;
+            if (!std::isfinite(e.*v.field) && table.problem.empty())
+                table.problem = "element " + std::to_string(j) + ": " + v.quantity + " is not finite (" +
+                                shortestText(e.*v.field) + ")";
+            table.rows.push_back({number(j), text(flags), text(listing), text(v.quantity), number(e.*v.field),
+                                  text(v.unit)});
         }
-        out += std::string("}}") + (j < design.elementCount ? "," : "") + "\n";
     }
-    out += "  ]\n}\n";
+    return table;
+}
+
+Table buildTable(const Design& design, TableKind kind) {
+    return kind == TableKind::Nodes ? nodeTable(design) : elementTable(design);
+}
+
+// A text for CSV: quoted (with its quotes doubled) where a comma, a quote, a line end or a space
+// would otherwise be misread.
+std::string csvText(const std::string& s) {
+    if (s.find_first_of(",\"\r\n ") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Infinite numbers: inf in CSV, null in JSON (which has no infinity); empty cells: nothing in
+// CSV, null in JSON.
+std::string csvCell(const Cell& c) {
+    if (c.kind == Cell::Text) return csvText(c.text);
+    if (c.kind == Cell::Empty) return "";
+    return std::isinf(c.number) ? (c.number > 0 ? "inf" : "-inf") : shortestText(c.number);
+}
+std::string jsonCell(const Cell& c) {
+    if (c.kind == Cell::Text) return jsonString(c.text);
+    if (c.kind == Cell::Empty || !std::isfinite(c.number)) return "null";
+    return shortestText(c.number);
+}
+
+}  // namespace
+
+std::string tableCsv(const Design& design, TableKind kind, std::string& problem) {
+    const Table table = buildTable(design, kind);
+    problem = table.problem;
+    if (!problem.empty()) return "";
+    std::string out;
+    for (const Column& c : table.columns) out += std::string(out.empty() ? "" : ",") + c.name;
+    out += "\n";
+    for (const std::vector<Cell>& row : table.rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += ',';
+            out += csvCell(row[c]);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string tableJson(const Design& design, const std::string& title, TableKind kind, std::string& problem) {
+    const Table table = buildTable(design, kind);
+    problem = table.problem;
+    if (!problem.empty()) return "";
+    std::string out = "{\n  \"design\": " + jsonString(title) + ",\n  \"table\": \"" + std::string(table.name) +
+                      "\",\n  \"rows\": [";
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        out += r == 0 ? "\n    {" : ",\n    {";
+        for (size_t c = 0; c < table.columns.size(); ++c)
+            out += std::string(c == 0 ? "" : ", ") + "\"" + table.columns[c].name + "\": " + jsonCell(table.rows[r][c]);
+        out += "}";
+    }
+    out += table.rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 // zmatch-export's work: a design file out to the tools engineers use next. A SPICE netlist with
-// a test bench, the network's own S-parameters as Touchstone, the node table as CSV or JSON,
-// the screens as PNG pictures, and the capacitors and inductors rounded to a standard series.
+// a test bench or a subcircuit to include, the network's own S-parameters as Touchstone, the node
+// table and the element list as CSV or JSON, the screens as PNG pictures, and the capacitors and
+// inductors rounded to a standard series.
 // Every number comes from the program's own analysis (model/) and drawing; the tool's main
 // only parses its command line.
 #pragma once
@@ -47,11 +48,29 @@ double distCapWavelengths(const Element& first, const Element* second, const std
 // The number of sections, or 0 when more than MaxDistCapSections would be needed.
 int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies);
 
-// A netlist that `ngspice -b` runs as it is: the network as subcircuit zmatch_network with ports
-// (source end, load end), and a test bench that prints the input impedance with the design's
-// load at every design frequency as lines "rK = R" and "xK = X" (ohms, K = 1.. in the design's
-// order). Answers "" with `problem` set when an element cannot be written as SPICE elements.
-std::string spiceNetlist(const Design& design, const std::string& title, std::string& problem);
+// The network as a subcircuit to include in any SPICE circuit: `.subckt NAME src load` (src at
+// the source end, load at the load end, ground node 0), headed by comment lines that name the
+// ports and list the elements; every other node is private, and nothing in it ends or controls a
+// simulation. Comments stand on their own lines, so that ngspice and gnucap both read it. A
+// node that no element ties to ground or a port at DC (behind a series capacitor) gets a path of
+// 1e15 ohms to ground, so that the operating point before an AC analysis can be solved.
+// Answers "" with `problem` set when the name is not one (subcircuitNameProblem) or an element
+// cannot be written as SPICE elements.
+std::string spiceSubcircuit(const Design& design, const std::string& title, const std::string& name,
+                            std::string& problem);
+
+// A netlist that `ngspice -b` runs as it is: the subcircuit above and a test bench that prints
+// the input impedance with the design's load at every design frequency as lines "rK = R" and
+// "xK = X" (ohms, K = 1.. in the design's order).
+std::string spiceNetlist(const Design& design, const std::string& title, const std::string& name,
+                         std::string& problem);
+
+// The subcircuit's name unless one is given: the design's file name without its extension,
+// anything but letters, digits and _ made _, and zm_ before it unless it begins with a letter.
+std::string subcircuitName(std::string_view title);
+// Why a name cannot name a subcircuit; "" when it can.
+constexpr size_t MaxSubcircuitName = 64;
+std::string subcircuitNameProblem(std::string_view name);
 
 // ---- touchstone ----
 
@@ -73,13 +92,18 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
 
 // ---- table ----
 
-// Every node at every frequency: R and X in ohms, the reflection coefficient against the
-// design's ZO (magnitude, angle in degrees), VSWR and the return loss in dB against the source
-// as the tuning screen computes it; then every element's values with their units. VSWR and the
-// return loss may be infinite (inf in CSV, null in JSON); any other number that is not finite
-// answers "" with `problem` naming the node or element and the quantity.
-std::string tableCsv(const Design& design, std::string& problem);
-std::string tableJson(const Design& design, const std::string& title, std::string& problem);
+// One table per output. The node table: every node at every frequency, R and X in ohms, the
+// source's impedance there, and against the source the reflection G = (Z - Zs*) / (Z + Zs)
+// (magnitude, angle in degrees), VSWR and the return loss -20 log10 |G| in dB, so that a node
+// matched to the source shows |G| 0 and VSWR 1. A negative resistance may reflect more than it
+// receives: |G| > 1, a negative return loss, and no VSWR (an empty cell, null in JSON). The
+// element table: each value of each element, with its unit. Column names name their units; JSON
+// holds {"design", "table", "rows"} with each row keyed by the same names. Infinite numbers are
+// inf in CSV and null in JSON; any other number that is not finite answers "" with `problem`
+// naming the node or element and the quantity.
+enum class TableKind { Nodes, Elements };
+std::string tableCsv(const Design& design, TableKind kind, std::string& problem);
+std::string tableJson(const Design& design, const std::string& title, TableKind kind, std::string& problem);
 
 // ---- standard ----
 

@@ -1,6 +1,6 @@
-// zmatch-export: a design file of zmatch out to the tools engineers use next: a SPICE netlist,
-// the network's Touchstone file, the node table, a picture of the screen, and the capacitors and
-// inductors at standard values. The work lives in export/; this file only parses.
+// zmatch-export: a design file of zmatch out to the tools engineers use next: a SPICE netlist or
+// subcircuit, the network's Touchstone file, the node table or element list, a picture of the
+// screen, and the capacitors and inductors at standard values. The work lives in export/; this file only parses.
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -20,7 +20,7 @@ using enum cli::OptionKind;
 
 // ---- The options ----
 
-enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Count };
+enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued},
@@ -34,6 +34,8 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Scale, "--scale", Valued},
     {Option::Series, "--series", Valued},
     {Option::Write, "--write", Valued},
+    {Option::Subckt, "--subckt", OptionalWord},
+    {Option::Elements, "--elements", Flag},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -49,16 +51,25 @@ struct VerbRow {
     std::string_view help;
 };
 const VerbRow Verbs[] = {
-    {Verb::Spice, "spice", {}, "spice DESIGN [-o FILE.cir]",
-     "Writes a netlist that ngspice runs as it is (ngspice -b FILE.cir): the matching network as the\n"
-     "subcircuit zmatch_network with ports (source end, load end), every element as SPICE elements\n"
-     "(capacitors and inductors; L-C pairs as their two parts; stubs and series lines as lossless\n"
-     "lines of the element's impedance and delay), and a test bench that prints the input impedance\n"
-     "seen from the source end with the design's load at every design frequency K as \"rK = R\" and\n"
+    {Verb::Spice, "spice", {Option::Subckt}, "spice DESIGN [--subckt [NAME]] [-o FILE.cir]",
+     "Writes a netlist that ngspice runs as it is (ngspice -b FILE.cir): the matching network as a\n"
+     "subcircuit with ports (source end, load end), every element as SPICE elements (capacitors and\n"
+     "inductors; L-C pairs as their two parts; stubs and series lines as lossless lines of the\n"
+     "element's impedance and delay), and a test bench that prints the input impedance seen from\n"
+     "the source end with the design's load at every design frequency K as \"rK = R\" and\n"
      "\"xK = X\" in ohms. A DIST CAP is its loaded line: exact as one line when its capacitors have no\n"
      "parasitic inductance, otherwise lumped sections of its line (each at most 1/100 of the loaded\n"
      "line's wavelength at every design frequency; at least 20) each carrying its share of the\n"
-     "capacitors. One that would need more than 10000 sections is refused (status 1)."},
+     "capacitors. One that would need more than 10000 sections is refused (status 1).\n"
+     "\n"
+     "--subckt [NAME] writes the subcircuit alone, to .include in a circuit of your own:\n"
+     "\".subckt NAME src load\" (ground is node 0), its ports and elements listed in comment lines\n"
+     "above it, every other node private, nothing that ends or controls a simulation, comments only\n"
+     "on their own lines: ngspice and gnucap both read it unchanged. A node that no element ties to\n"
+     "ground or a port at DC gets 1e15 ohms to ground for the operating point; the ports need their\n"
+     "DC paths in your circuit. NAME (letters, digits and _, beginning with a letter; also\n"
+     "--subckt=NAME) is by default the design's file name without its extension, so that two\n"
+     "designs (an input and an output match) can share one circuit; the test bench uses it too."},
     {Verb::Touchstone, "touchstone", {Option::Ref, Option::From, Option::To, Option::Points},
      "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N] [-o FILE.s2p]",
      "Writes the network's own S-parameters as a two-port Touchstone 1.1 file: port 1 at the source\n"
@@ -66,12 +77,24 @@ const VerbRow Verbs[] = {
      "or to --ref OHMS; at the design's frequencies (ascending, each once), or at N points from\n"
      "--from to --to (N up to 1000001, each frequency above the one before). An ideal short to\n"
      "ground or open in series passes nothing (S21 = S12 = 0)."},
-    {Verb::Table, "table", {Option::Json}, "table DESIGN [--json] [-o FILE]",
-     "Writes every node's impedance at every frequency (R and X in ohms, the reflection coefficient\n"
-     "against ZO as magnitude and angle in degrees, VSWR, and the return loss in dB against the\n"
-     "source as the tuning screen computes it), then every element's values with their units.\n"
-     "Node 0 is the load; the last node is the input seen from the source. CSV, or JSON with\n"
-     "--json; numbers read back to the same double (infinite: inf in CSV, null in JSON)."},
+    {Verb::Table, "table", {Option::Json, Option::Elements}, "table DESIGN [--elements] [--json] [-o FILE]",
+     "Writes one table: every node's impedance at every frequency, or with --elements every\n"
+     "element's values. CSV with a header row, or JSON with --json: {\"design\", \"table\", \"rows\"},\n"
+     "each row an object keyed by the CSV's column names, which name their units. Numbers read back\n"
+     "to the same double.\n"
+     "\n"
+     "The node table: node (0 is the load; the last is the input seen from the source), frequency\n"
+     "(its number in the design), frequency_MHz, R_ohm and X_ohm, the source's impedance there\n"
+     "(source_R_ohm, source_X_ohm), and against the source the reflection coefficient\n"
+     "G = (Z - Zs*) / (Z + Zs) as reflection_magnitude and reflection_angle_deg, VSWR and\n"
+     "return_loss_dB = -20 log10 |G|: a node matched to the source shows |G| 0, VSWR 1. A negative\n"
+     "resistance reflects more than it receives (|G| > 1): its return loss is negative and its VSWR\n"
+     "is left empty (null in JSON), since no standing-wave ratio describes it. Infinite numbers (a\n"
+     "perfect match's return loss, the VSWR where |G| = 1) are inf in CSV and null in JSON.\n"
+     "\n"
+     "The element table (--elements): element, kind_flags, listing (as the printout lists it),\n"
+     "quantity, value, unit: one row for each value an element holds (F, H, ohm, wavelengths, MHz,\n"
+     "mil)."},
     {Verb::Picture, "picture", {Option::Screen, Option::Scale},
      "picture DESIGN -o FILE.png [--screen tuning|editor] [--scale 1|2|3]",
      "Draws the tuning screen as zmatch DESIGN shows it when opened, with the program's own drawing\n"
@@ -127,8 +150,13 @@ int writeOrRefuse(const std::string& path, std::string_view text, bool design = 
 }
 
 int exportSpice(const Design& design, const std::string& title, const cli::Arguments& args) {
-    std::string problem;
-    const std::string netlist = spiceNetlist(design, title, problem);
+    const bool alone = args.has(Option::Subckt);
+    const std::string name = alone && !args.value(Option::Subckt).empty() ? args.value(Option::Subckt)
+                                                                          : subcircuitName(title);
+    std::string problem = subcircuitNameProblem(name);
+    if (!problem.empty()) return refuse(problem, BadUsage);
+    const std::string netlist =
+        alone ? spiceSubcircuit(design, title, name, problem) : spiceNetlist(design, title, name, problem);
     if (!problem.empty()) return refuse(title + ": " + problem);
     return writeOrRefuse(args.value(Option::Output), netlist);
 }
@@ -162,7 +190,9 @@ int exportTouchstone(const Design& design, const std::string& title, const cli::
 
 int exportTable(const Design& design, const std::string& title, const cli::Arguments& args) {
     std::string problem;
-    const std::string text = args.has(Option::Json) ? tableJson(design, title, problem) : tableCsv(design, problem);
+    const TableKind kind = args.has(Option::Elements) ? TableKind::Elements : TableKind::Nodes;
+    const std::string text =
+        args.has(Option::Json) ? tableJson(design, title, kind, problem) : tableCsv(design, kind, problem);
     if (!problem.empty()) return refuse(title + ": " + problem);
     return writeOrRefuse(args.value(Option::Output), text);
 }

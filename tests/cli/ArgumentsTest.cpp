@@ -73,6 +73,37 @@ TEST(Arguments, ReadsOperandsValuesAndHelpOrTheFirstProblem) {
 
 // The verb table: the verb named first, or the run ended with the help (status 0, standard
 // output) or a usage problem (status 2, standard error).
+// A value that may be left out is taken only as "NAME=VALUE" or from a plain word after it, so
+// that a file's name after the option stays an operand.
+TEST(Arguments, AnOptionalValueIsAPlainWordOrJoined) {
+    enum class Named { Subckt, Count };
+    constexpr cli::OptionRow<Named> named[] = {{Named::Subckt, "--subckt", OptionalWord}};
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> operands;
+        std::string value;
+    };
+    const Case cases[] = {
+        {{"--subckt"}, {}, ""},
+        {{"--subckt", "in_match2", "a.zmatch"}, {"a.zmatch"}, "in_match2"},
+        {{"--subckt", "a.zmatch"}, {"a.zmatch"}, ""},
+        {{"--subckt", "-o"}, {}, ""},
+        {{"--subckt=my.name"}, {}, "my.name"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args.size() > 1 ? k.args[1] : k.args[0]);
+        const cli::Arguments args = cli::readArguments(k.args, named);
+        if (k.args.size() == 2 && k.args[1] == "-o") {
+            EXPECT_EQ(args.problem, "unknown option -o");
+            continue;
+        }
+        EXPECT_EQ(args.problem, "");
+        EXPECT_TRUE(args.has(Named::Subckt));
+        EXPECT_EQ(args.value(Named::Subckt), k.value);
+        EXPECT_EQ(args.operands, k.operands);
+    }
+}
+
 TEST(Arguments, ChoosesTheVerbOrEndsTheRunWithHelpOrUsage) {
     struct VerbRow {
         std::string_view name;

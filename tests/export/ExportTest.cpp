@@ -107,7 +107,7 @@ TEST(ExportTouchstone, AnEmptyCircuitIsAThroughConnection) {
         EXPECT_EQ(p.s11, C(0));
         EXPECT_EQ(p.s21, C(1));
     }
-    EXPECT_NE(spiceNetlist(d, "empty", problem).find("Vthrough src load"), std::string::npos);
+    EXPECT_NE(spiceNetlist(d, "empty", "empty", problem).find("Vthrough src load"), std::string::npos);
     EXPECT_EQ(problem, "");
 }
 
@@ -217,30 +217,99 @@ TEST(ExportStandard, TenOhmExampleAtE24) {
     EXPECT_NE(report.find("62 pF"), std::string::npos) << report;
 }
 
-TEST(ExportTable, RowsHoldTheAnalysisNumbersAndReadBack) {
+// The cells of a CSV row, split at its commas (the node table holds no quoted text).
+std::vector<std::string> csvCells(const std::string& csv, const std::string& rowStart) {
+    const size_t at = csv.find("\n" + rowStart);
+    std::vector<std::string> cells;
+    if (at == std::string::npos) return cells;
+    const std::string row = csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+    size_t start = 0;
+    for (size_t comma; (comma = row.find(',', start)) != std::string::npos; start = comma + 1)
+        cells.push_back(row.substr(start, comma - start));
+    cells.push_back(row.substr(start));
+    return cells;
+}
+
+// The reflection is taken against the source, G = (Z - Zs*) / (Z + Zs), whatever ZO is (10 ohms
+// here, which once gave a perfect match VSWR 5). Expected values worked out by hand: a 10-ohm
+// load on 50: G = -40 / 60; -10 on 50: G = -60 / 40 (a negative resistance reflects more than it
+// receives: no VSWR, a negative return loss); j30 on 50: |G| = 1; -50 on 50: no bound at all.
+TEST(ExportTable, ReflectionAgainstTheSourceAsWorkedOutByHand) {
+    struct Case {
+        const char* what;
+        C load, source;
+        double magnitude;
+        const char *angle, *vswr, *loss;  // as written, where not a number to compare
+        double angleDeg, vswrValue, lossDb;
+    };
+    const double rl10 = 20 * std::log10(1.5);
+    const Case cases[] = {
+        {"a match", 50, 50, 0, nullptr, nullptr, "inf", 0, 1, 0},
+        {"a conjugate match", C(30, -20), C(30, 20), 0, nullptr, nullptr, "inf", 0, 1, 0},
+        {"10 ohms on 50", 10, 50, 2.0 / 3, nullptr, nullptr, nullptr, 180, 5, rl10},
+        {"a negative resistance", -10, 50, 1.5, nullptr, "", nullptr, 180, 0, -rl10},
+        {"a reactance", C(0, 50), 50, 1, nullptr, "inf", nullptr, 90, 0, 0},
+        {"the source's negative", -50, 50, INFINITY, "", "", "-inf", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Design d = tenOhm();
+        d.referenceImpedance = 10;
+        d.elementCount = 0;
+        d.frequencies[0] = {100, c.load.real(), c.load.imag(), c.source.real(), c.source.imag()};
+        std::string problem;
+        const std::string csv = tableCsv(d, TableKind::Nodes, problem);
+        ASSERT_EQ(problem, "");
+        const std::vector<std::string> cells = csvCells(csv, "0,1,100,");
+        ASSERT_EQ(cells.size(), 11u) << csv;
+        EXPECT_EQ(cells[5], shortestText(c.source.real()));
+        EXPECT_EQ(cells[6], shortestText(c.source.imag()));
+        if (std::isinf(c.magnitude)) {
+            EXPECT_EQ(cells[7], "inf");
+        } else {
+            EXPECT_NEAR(std::stod(cells[7]), c.magnitude, 1e-15);
+        }
+        if (c.angle) {
+            EXPECT_EQ(cells[8], c.angle);
+        } else if (c.magnitude > 0) {
+            EXPECT_NEAR(std::stod(cells[8]), c.angleDeg, 1e-12);
+        }
+        if (c.vswr) {
+            EXPECT_EQ(cells[9], c.vswr);
+        } else {
+            EXPECT_NEAR(std::stod(cells[9]), c.vswrValue, 1e-12);
+        }
+        if (c.loss) {
+            EXPECT_EQ(cells[10], c.loss);
+        } else {
+            EXPECT_NEAR(std::stod(cells[10]), c.lossDb, 1e-12);
+        }
+        const std::string json = tableJson(d, "d", TableKind::Nodes, problem);
+        EXPECT_EQ(json.find("inf"), std::string::npos) << json;
+        EXPECT_EQ(json.find("nan"), std::string::npos) << json;
+    }
+}
+
+TEST(ExportTable, EachTableStandsInItsOwnFile) {
     const Design d = tenOhm();
     std::string problem;
-    const std::string csv = tableCsv(d, problem);
+    const std::string nodes = tableCsv(d, TableKind::Nodes, problem);
     EXPECT_EQ(problem, "");
-    // Node 0 is the 10-ohm load against ZO 50: reflection -2/3, VSWR 5, return loss against the
-    // 50-ohm source 20 log10(1.5).
-    const size_t row = csv.find("\n0,1,100,10,0,");
-    ASSERT_NE(row, std::string::npos) << csv;
-    double magnitude, angle, vswr, loss;
-    ASSERT_EQ(std::sscanf(csv.c_str() + row, "\n0,1,100,10,0,%lf,%lf,%lf,%lf", &magnitude, &angle, &vswr, &loss), 4);
-    EXPECT_NEAR(magnitude, 2.0 / 3, 1e-15);
-    EXPECT_NEAR(std::fabs(angle), 180, 1e-12);
-    EXPECT_NEAR(vswr, 5, 1e-12);
-    EXPECT_NEAR(loss, 20 * std::log10(1.5), 1e-12);
-    // The input node's R and X, to the last bit.
+    // The input node's R and X, to the last bit, and no element rows after the nodes.
     analyseDesign(d);
     const Impedance zin = nodeImpedance(2, 0);
-    EXPECT_NE(csv.find("\n2,1,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
+    EXPECT_NE(nodes.find("\n2,1,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
               std::string::npos);
-    EXPECT_NE(csv.find("1,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H"), std::string::npos) << csv;
-    const std::string json = tableJson(d, "ten \"ohm\"", problem);
+    EXPECT_EQ(nodes.find("inductance"), std::string::npos) << nodes;
+    EXPECT_EQ(nodes.find("\n\n"), std::string::npos) << nodes;
+    const std::string elements = tableCsv(d, TableKind::Elements, problem);
+    EXPECT_EQ(elements.rfind("element,kind_flags,listing,quantity,value,unit\n", 0), 0u) << elements;
+    EXPECT_NE(elements.find("\n1,0x0104,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H\n"), std::string::npos)
+        << elements;
+    EXPECT_EQ(elements.find("R_ohm"), std::string::npos);
+    const std::string json = tableJson(d, "ten \"ohm\"", TableKind::Elements, problem);
     EXPECT_NE(json.find("\"design\": \"ten \\\"ohm\\\"\""), std::string::npos) << json;
-    EXPECT_EQ(json.find("nan"), std::string::npos);
+    EXPECT_NE(json.find("\"table\": \"elements\""), std::string::npos) << json;
 }
 
 TEST(ExportPicture, TheScreensDrawWithoutAWindow) {
@@ -266,7 +335,7 @@ TEST(ExportSpice, ALineWithoutImpedanceIsRefused) {
     d.elements[3] = Element{.kindFlags = LineFamily | Series | TxLine, .lineImpedance = 0, .electricalLength = 0.1,
                             .referenceFrequency = 100};
     std::string problem;
-    EXPECT_EQ(spiceNetlist(d, "bad", problem), "");
+    EXPECT_EQ(spiceNetlist(d, "bad", "bad", problem), "");
     EXPECT_NE(problem.find("element 3: a line needs an impedance"), std::string::npos) << problem;
 }
 
@@ -289,7 +358,7 @@ TEST(ExportSpice, LongLoadedLinesAreCutFinelyOrRefused) {
     EXPECT_NEAR(distCapWavelengths(longLine.elements[3], nullptr, {500}), turns, 1e-9 * turns);
     EXPECT_EQ(distCapSections(longLine.elements[3], nullptr, {500}), int(std::ceil(turns * 100)));
     std::string problem;
-    const std::string netlist = spiceNetlist(longLine, "long", problem);
+    const std::string netlist = spiceNetlist(longLine, "long", "long", problem);
     EXPECT_EQ(problem, "");
     EXPECT_NE(netlist.find("as " + std::to_string(int(std::ceil(turns * 100))) + " sections"), std::string::npos);
 
@@ -299,7 +368,7 @@ TEST(ExportSpice, LongLoadedLinesAreCutFinelyOrRefused) {
     const double w = 2 * std::numbers::pi * 500e6;
     resonant.elements[3].capacitance = 1 / (w * w * resonant.elements[3].inductance);
     for (const Design& d : {withDistCap(20), resonant}) {
-        EXPECT_EQ(spiceNetlist(d, "too long", problem), "");
+        EXPECT_EQ(spiceNetlist(d, "too long", "too_long", problem), "");
         EXPECT_NE(problem.find("element 3: the DIST CAP's loaded line is too long"), std::string::npos) << problem;
     }
 }
@@ -308,18 +377,18 @@ TEST(ExportGuards, NumbersThatAreNotFiniteAreNeverWritten) {
     Design d = tenOhm();
     d.elements[2].capacitance = INFINITY;
     std::string problem;
-    EXPECT_EQ(tableCsv(d, problem), "");
+    EXPECT_EQ(tableCsv(d, TableKind::Elements, problem), "");
     EXPECT_EQ(problem, "element 2: capacitance is not finite (inf)");
-    EXPECT_EQ(tableJson(d, "inf", problem), "");
+    EXPECT_EQ(tableJson(d, "inf", TableKind::Elements, problem), "");
     EXPECT_NE(problem, "");
-    EXPECT_EQ(spiceNetlist(d, "inf", problem), "");
+    EXPECT_EQ(spiceNetlist(d, "inf", "inf", problem), "");
     EXPECT_EQ(problem, "element 2: a value of its netlist is not finite (inf)");
 
     d = tenOhm();
     d.frequencies[0].loadResistance = NAN;
-    EXPECT_EQ(tableCsv(d, problem), "");
+    EXPECT_EQ(tableCsv(d, TableKind::Nodes, problem), "");
     EXPECT_EQ(problem.rfind("node 0 at frequency 1: ", 0), 0u) << problem;
-    EXPECT_EQ(spiceNetlist(d, "nan", problem), "");
+    EXPECT_EQ(spiceNetlist(d, "nan", "nan", problem), "");
     EXPECT_NE(problem.find("the load at frequency 1"), std::string::npos) << problem;
     EXPECT_NE(standardProblem(roundToSeries(d, ESeries::E24)), "");
 
@@ -327,9 +396,24 @@ TEST(ExportGuards, NumbersThatAreNotFiniteAreNeverWritten) {
     d = tenOhm();
     d.elementCount = 0;
     d.frequencies[0].loadResistance = 50;
-    EXPECT_NE(tableCsv(d, problem).find(",inf\n"), std::string::npos);
+    EXPECT_NE(tableCsv(d, TableKind::Nodes, problem).find(",inf\n"), std::string::npos);
     EXPECT_EQ(problem, "");
     EXPECT_EQ(standardProblem(roundToSeries(d, ESeries::E24)), "");
+}
+
+// A subcircuit's name: the user's, when SPICE can read it as one; otherwise the design's file
+// name made one.
+TEST(ExportNames, SubcircuitNamesAreWordsBeginningWithALetter) {
+    EXPECT_EQ(subcircuitName("ten-ohm.zmatch"), "ten_ohm");
+    EXPECT_EQ(subcircuitName("10 ohm.v2.zmatch"), "zm_10_ohm_v2");
+    EXPECT_EQ(subcircuitName(".zmatch"), "zm__zmatch");
+    EXPECT_EQ(subcircuitName(std::string(300, 'a')), std::string(MaxSubcircuitName, 'a'));
+    for (const char* good : {"input_match", "M2", "a"}) EXPECT_EQ(subcircuitNameProblem(good), "") << good;
+    for (const char* bad : {"", "2nd", "_x", "in-match", "a b", "x\n.end"}) EXPECT_NE(subcircuitNameProblem(bad), "") << bad;
+    EXPECT_NE(subcircuitNameProblem(std::string(MaxSubcircuitName + 1, 'a')), "");
+    std::string problem;
+    EXPECT_EQ(spiceSubcircuit(tenOhm(), "t", "bad name", problem), "");
+    EXPECT_NE(problem, "");
 }
 
 TEST(ExportNames, TitlesKeepToPrintableText) {
