@@ -151,6 +151,7 @@ struct PlotSweep {
     std::vector<ComplexOhms> inputs;  // not finite where there is none: the curves break there
     std::vector<ComplexOhms> sources;
     std::string loadNote;             // what the network is ended in
+    bool traced = false;              // points close enough to join on the Smith chart
 };
 // The design's own load at its frequencies (ascending), each with its own source.
 PlotSweep designPlotSweep(const Design& design);
@@ -159,9 +160,12 @@ std::string measuredPlotSweep(const Design& design, const MeasuredLoad& load, Pl
 
 // The plot as an SVG document (text as text) on the 640x480 layout of the PNG.
 std::string plotSvg(const Design& design, const std::string& title, const PlotSweep& sweep);
-// The plot drawn into the framebuffer with the program's own drawing and mini-font; then
-// framebufferPng writes it.
-void drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep);
+// The plot drawn into the framebuffer with the program's own drawing and fonts, for
+// framebufferPng to write; "" or why it cannot be drawn.
+std::string drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep);
+
+// The folders where the fonts are looked for, for a message.
+std::string fontFolderList();
 
 // ---- standard ----
 

@@ -14,7 +14,7 @@
 #include "platform/Graphics.h"
 #include "platform/Palette.h"
 #include "platform/ScriptedBackend.h"
-#include "ui/MiniFont.h"
+#include "platform/Paths.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -24,6 +24,7 @@ namespace {
 constexpr int BackgroundColour = Black;
 constexpr int FrameColour = LightBlue;
 constexpr int GridColour = DarkGrey;
+constexpr int GridLabelColour = LightGrey;
 constexpr int CurveColour = LightGreen;
 constexpr int MarkerColour = LightRed;
 constexpr int TargetColour = Yellow;
@@ -36,6 +37,7 @@ constexpr int GraphLeft = 40, GraphTop = 70, GraphRight = 215, GraphBottom = 400
 constexpr double LeastGraphDb = 20, MostGraphDb = 60, GraphDbStep = 10;
 constexpr double LeastSpanMHz = 1.0;  // a single frequency is drawn in the middle of 1 MHz
 constexpr int MarkerRadius = 3;
+constexpr int TextBaseline = 8;  // below a text's top, where the SVG puts its baseline
 // The chart's grid: resistance circles and reactance arcs at these normalised values.
 constexpr double ChartValues[] = {0.2, 0.5, 1.0, 2.0, 5.0};
 constexpr int GridSamples = 181;
@@ -51,7 +53,8 @@ struct Shape {
     std::vector<Point> points;  // a polyline's points; a circle's centre, a text's top left
     bool dotted = false;
     std::string text;
-    std::string data;  // a marker's frequency in MHz
+    std::string data;          // a marker's frequency in MHz
+    bool alignRight = false;   // a text that ends at its point
 };
 
 std::string mhzText(double f) { return shortestText(f); }
@@ -74,8 +77,8 @@ Point chartPoint(ComplexOhms normalised) {
 
 struct Layout {
     std::vector<Shape> shapes;
-    void text(const char* role, int colour, double x, double y, std::string words) {
-        shapes.push_back({ShapeKind::Text, role, colour, {{x, y}}, false, std::move(words), ""});
+    void text(const char* role, int colour, double x, double y, std::string words, bool alignRight = false) {
+        shapes.push_back({ShapeKind::Text, role, colour, {{x, y}}, false, std::move(words), "", alignRight});
     }
     void line(const char* role, int colour, std::vector<Point> points, bool dotted = false) {
         if (points.size() >= 2) shapes.push_back({ShapeKind::Polyline, role, colour, std::move(points), dotted, "", ""});
@@ -131,7 +134,7 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
         l.line("grid", GridColour, {{double(GraphLeft), row(db)}, {double(GraphRight), row(db)}}, true);
     for (double db = 0; db <= bottomDb; db += GraphDbStep) {
         const std::string words = shortestText(db);
-        l.text("axis", LabelColour, GraphLeft - 4 - miniTextWidth(words.c_str()), row(db) - 3, words);
+        l.text("axis", LabelColour, GraphLeft - 4, row(db) - 5, words, true);
     }
     l.line("frame", FrameColour,
            {{double(GraphLeft), double(GraphTop)}, {double(GraphRight), double(GraphTop)},
@@ -139,7 +142,7 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
             {double(GraphLeft), double(GraphTop)}});
     const std::string from = mhzText(first), to = mhzText(last);
     l.text("axis", LabelColour, GraphLeft, GraphBottom + 5, from);
-    l.text("axis", LabelColour, GraphRight - miniTextWidth(to.c_str()), GraphBottom + 5, to);
+    l.text("axis", LabelColour, GraphRight, GraphBottom + 5, to, true);
     l.text("axis", LabelColour, (GraphLeft + GraphRight) / 2 - 30, GraphBottom + 17, "frequency (MHz)");
     if (design.tuning.returnLossTarget != 0) {
         l.line("target", TargetColour, {{double(GraphLeft), row(target)}, {double(GraphRight), row(target)}});
@@ -179,9 +182,15 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
             l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(std::tan(t * halfTurn), sign * v); }));
     }
     l.line("frame", FrameColour, traced([&](double t) { return ComplexOhms(0, std::tan((2 * t - 1) * halfTurn)); }));
+    for (double v : ChartValues) {
+        const Point p = chartPoint(ComplexOhms(v, 0));
+        l.text("axis", GridLabelColour, p.x + 2, p.y + 2, shortestText(v));
+    }
 
     addCurve(l, "return-loss curve", lossPoints, lossDrawn);
-    addCurve(l, "smith curve", chartPoints, chartDrawn);
+    // Only a sweep of close points traces the impedance's path; lines between the design's own
+    // frequencies would show a path it does not take.
+    if (sweep.traced) addCurve(l, "smith curve", chartPoints, chartDrawn);
 
     // The design's frequencies: a dotted line on the graph, a mark where the sweep holds them.
     for (double f : designFrequenciesAscending(design)) {
@@ -193,7 +202,7 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
         if (lossDrawn[k]) l.marker("design-frequency return-loss", lossPoints[k], f);
         if (chartDrawn[k]) {
             l.marker("design-frequency smith", chartPoints[k], f);
-            l.text("design-frequency smith", MarkerColour, chartPoints[k].x + 5, chartPoints[k].y + 3, mhzText(f) + " MHz");
+            l.text("design-frequency smith", MarkerColour, chartPoints[k].x + 5, chartPoints[k].y + 2, mhzText(f) + " MHz");
         }
     }
     return l;
@@ -248,6 +257,7 @@ std::string measuredPlotSweep(const Design& design, const MeasuredLoad& load, Pl
     sweep.frequencies = load.frequencies;
     sweep.inputs = inputImpedances(design, load.frequencies, load.impedances);
     sweep.sources.assign(load.frequencies.size(), source);
+    sweep.traced = true;
     sweep.loadNote = "load " + load.name + " (" + std::to_string(load.frequencies.size()) + " points)";
     return "";
 }
@@ -278,17 +288,21 @@ std::string plotSvg(const Design& design, const std::string& title, const PlotSw
                        colour + "\"/>\n";
                 break;
             case ShapeKind::Text:
-                out += "<text " + role + " x=\"" + number(s.points[0].x) + "\" y=\"" + number(s.points[0].y + MiniFontHeight) +
-                       "\" font-family=\"sans-serif\" font-size=\"8\" fill=\"" + colour + "\">" + xmlText(s.text) +
-                       "</text>\n";
+                out += "<text " + role + " x=\"" + number(s.points[0].x) + "\" y=\"" + number(s.points[0].y + TextBaseline) +
+                       "\"" + (s.alignRight ? " text-anchor=\"end\"" : "") +
+                       " font-family=\"Liberation Sans, Helvetica, Arial, sans-serif\" font-size=\"10\" fill=\"" + colour +
+                       "\">" + xmlText(s.text) + "</text>\n";
                 break;
         }
     }
     return out + "</svg>\n";
 }
 
-void drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep) {
+std::string drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep) {
     installBackend(std::make_unique<ScriptedBackend>(Script{}));
+    unregisterFonts();
+    if (registerFonts("*.FON") == 0) return "no font file (*.FON) in " + fontFolderList();
+    selectFont(NoticeFont);
     clearScreen();
     const Layout layout = plotLayout(design, title, sweep);
     for (const Shape& s : layout.shapes) {
@@ -304,12 +318,11 @@ void drawPlot(const Design& design, const std::string& title, const PlotSweep& s
             case ShapeKind::Circle:
                 drawEllipse(false, x - MarkerRadius, y - MarkerRadius, x + MarkerRadius, y + MarkerRadius);
                 break;
-            case ShapeKind::Text: {
-                int tx = x, ty = y;
-                drawMiniText(s.text.c_str(), s.colour, tx, ty);
+            case ShapeKind::Text:
+                drawTextAt(s.alignRight ? x - textWidth(s.text.c_str()) : x, y, s.text.c_str());
                 break;
-            }
         }
     }
     setLineStyle(0xFFFF);
+    return "";
 }

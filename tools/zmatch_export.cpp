@@ -346,7 +346,8 @@ int exportPlot(const Design& design, const std::string& title, const Arguments& 
         sweep = designPlotSweep(design);
     }
     if (!png) return writeOrRefuse(path, plotSvg(design, title, sweep));
-    drawPlot(design, title, sweep);
+    const std::string problem = drawPlot(design, title, sweep);
+    if (!problem.empty()) return refuse(problem);
     const std::string bytes = framebufferPng(1);
     if (bytes.empty()) return refuse("the plot could not be made");
     return writeOrRefuse(path, bytes);
