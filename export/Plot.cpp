@@ -153,6 +153,7 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
     for (const ComplexOhms& s : sweep.sources) oneSource = oneSource && s == source;
     l.text("source", TextColour, 8, GraphBottom + 35,
            oneSource ? "source " + ohmsText(source) : std::string("each design frequency's own source"));
+    l.text("legend", MarkerColour, 8, GraphBottom + 47, "marked in red: the design's frequencies");
 
     std::vector<Point> lossPoints(n), chartPoints(n);
     std::vector<bool> lossDrawn(n), chartDrawn(n);

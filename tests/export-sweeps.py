@@ -70,7 +70,8 @@ for name in (ten, lines):
     check(all(f in written for f in own), f"{name}: a design frequency is not written exactly")
     header = "".join(line for line in open(path("d.s2p")) if line.startswith("!"))
     for words in ("port 1: the source end", "port 2: the load end", "against 50 ohm", os.path.basename(name),
-                  "ZO " + str(design["referenceImpedance"]).removesuffix(".0")):
+                  "the design: ZO " + str(design["referenceImpedance"]).removesuffix(".0"),
+                  "its frequencies (MHz): " + " ".join(f"{f:g}" for f in own)):
         check(words in header, f"{name}: the header lacks \"{words}\": {header}")
     status, _, _ = run("touchstone", name, "--design-frequencies", "--ref", "10", "-o", path("own.s2p"))
     own_net = skrf.Network(path("own.s2p"))
