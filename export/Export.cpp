@@ -500,7 +500,10 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
     out += "! port 1: the source end; port 2: the load end; S-parameters against " + shortestText(reference) +
            " ohm at both ports\n";
     std::string own;
-    for (double f : designFrequenciesAscending(design)) own += " " + shortestText(f);
+    for (double f : designFrequenciesAscending(design)) {
+        own += ' ';  // in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary string
+        own += shortestText(f);
+    }
     out += "! the design: ZO " + shortestText(design.referenceImpedance) + " ohm; its frequencies (MHz):" +
            (own.empty() ? std::string(" none") : own) + "\n";
     out += "# MHZ S RI R " + shortestText(reference) + "\n";

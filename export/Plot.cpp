@@ -278,8 +278,12 @@ std::string plotSvg(const Design& design, const std::string& title, const PlotSw
             case ShapeKind::Polyline: {
                 out += "<polyline " + role + " fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1\"" +
                        (s.dotted ? " stroke-dasharray=\"1 3\"" : "") + " points=\"";
-                for (size_t k = 0; k < s.points.size(); ++k)
-                    out += (k ? " " : "") + number(s.points[k].x) + "," + number(s.points[k].y);
+                for (size_t k = 0; k < s.points.size(); ++k) {
+                    if (k) out += ' ';  // in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary
+                    out += number(s.points[k].x);
+                    out += ',';
+                    out += number(s.points[k].y);
+                }
                 out += "\"/>\n";
                 break;
             }
