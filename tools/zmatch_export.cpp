@@ -1,6 +1,7 @@
 // zmatch-export: a design file of zmatch out to the tools engineers use next: a SPICE netlist,
 // the network's Touchstone file, the node table, a picture of the screen, and the capacitors and
 // inductors at standard values. The work lives in export/; this file only parses.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -248,6 +249,7 @@ int exportTouchstone(const Design& design, const std::string& title, const Argum
         if (!problem.empty()) return refuse(title + ": " + problem);
         return writeOrRefuse(args.has(Option::Output) ? args.value(Option::Output) : "", text);
     }
+    if (args.has(Option::LoadPort)) return refuse("--load-port goes with --load", BadUsage);
     std::vector<double> frequencies;
     const bool sweep = args.has(Option::From) || args.has(Option::To) || args.has(Option::Points);
     if (sweep && args.has(Option::DesignFrequencies))
@@ -330,7 +332,9 @@ int exportStandard(const Design& design, const std::string& title, const Argumen
 
 int exportPlot(const Design& design, const std::string& title, const Arguments& args) {
     const std::string path = args.has(Option::Output) ? args.value(Option::Output) : "";
-    const bool png = path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool png = extension == ".png";  // anything else is the SVG, also a stream
     PlotSweep sweep;
     if (args.has(Option::Load)) {
         MeasuredLoad load;
