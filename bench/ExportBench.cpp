@@ -1,7 +1,10 @@
-// zmatch-export's verbs on the largest circuit (99 elements of every kind, 11 frequencies), and
-// a 10,001-point Touchstone sweep of it. Run from the run folder, where the picture's font lies.
+// zmatch-export's verbs on the largest circuit (99 elements of every kind, 11 frequencies), a
+// 10,001-point Touchstone sweep of it, and the circuit ended in a measured load of 100,000 points
+// (read, tabled, written as Touchstone and plotted). Run from the run folder, where the fonts lie.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "app/DesignSession.h"
@@ -72,5 +75,85 @@ void BM_StandardE96(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(standardReport(roundToSeries(d, series.series), series, "largest"));
 }
 BENCHMARK(BM_StandardE96)->Unit(benchmark::kMillisecond);
+
+// The largest circuit with one source at every frequency, as a measured load's sweep needs, and a
+// load of 100,000 points from 10 to 1000 MHz.
+const Design& oneSourceDesign() {
+    static const Design design = [] {
+        Design d = largestDesign();
+        for (int i = 0; i < d.frequencyCount; ++i) {
+            d.frequencies[i].sourceResistance = 50;
+            d.frequencies[i].sourceReactance = 0;
+        }
+        return d;
+    }();
+    return design;
+}
+
+constexpr int MeasuredPoints = 100000;
+
+const std::string& measuredFile() {
+    static const std::string path = [] {
+        const std::string name = "bench-measured-load.s1p";
+        std::ofstream out(name);
+        out << "# MHZ S RI R 50\n";
+        for (int k = 0; k < MeasuredPoints; ++k) {
+            const double f = 10 + 990.0 * k / (MeasuredPoints - 1);
+            const ComplexOhms z(8 + 0.01 * f, 0.05 * (f - 500)), s = (z - 50.0) / (z + 50.0);
+            out << shortestText(f) << ' ' << shortestText(s.real()) << ' ' << shortestText(s.imag()) << '\n';
+        }
+        return name;
+    }();
+    return path;
+}
+
+const MeasuredLoad& measuredLoad() {
+    static const MeasuredLoad load = [] {
+        MeasuredLoad l;
+        int status = 0;
+        readMeasuredLoad(measuredFile(), 1, l, status);
+        return l;
+    }();
+    return load;
+}
+
+void BM_ReadMeasuredLoad100000(benchmark::State& state) {
+    const std::string& path = measuredFile();
+    for (auto _ : state) {
+        MeasuredLoad load;
+        int status = 0;
+        if (!readMeasuredLoad(path, 1, load, status).empty()) state.SkipWithError("the load file was not read");
+        benchmark::DoNotOptimize(load);
+    }
+}
+BENCHMARK(BM_ReadMeasuredLoad100000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadedTable100000(benchmark::State& state) {
+    const MeasuredLoad& load = measuredLoad();
+    std::string problem;
+    for (auto _ : state) benchmark::DoNotOptimize(loadedTable(oneSourceDesign(), "largest", load, false, problem));
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
+}
+BENCHMARK(BM_LoadedTable100000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadedTouchstone100000(benchmark::State& state) {
+    const MeasuredLoad& load = measuredLoad();
+    std::string problem;
+    for (auto _ : state) benchmark::DoNotOptimize(loadedTouchstone(oneSourceDesign(), "largest", load, 50, problem));
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
+}
+BENCHMARK(BM_LoadedTouchstone100000)->Unit(benchmark::kMillisecond);
+
+void BM_PlotSvgAndPng100000(benchmark::State& state) {
+    const MeasuredLoad& load = measuredLoad();
+    for (auto _ : state) {
+        PlotSweep sweep;
+        if (!measuredPlotSweep(oneSourceDesign(), load, sweep).empty()) state.SkipWithError("no sweep");
+        benchmark::DoNotOptimize(plotSvg(oneSourceDesign(), "largest", sweep));
+        if (!drawPlot(oneSourceDesign(), "largest", sweep).empty()) state.SkipWithError("no fonts: run from the run folder");
+        benchmark::DoNotOptimize(framebufferPng(1));
+    }
+}
+BENCHMARK(BM_PlotSvgAndPng100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,12 +23,6 @@ namespace {
 
 constexpr double MegaHertz = 1e6;
 
-// A pair's first half, with its second half right after it: both walk as one section.
-bool startsPair(const Design& d, int j) {
-    return d.elements[j].kindFlags == DistCapFirst && j < d.elementCount &&
-           d.elements[j + 1].kindFlags == DistCapSecond;
-}
-
 // The listing's entry for an element, one text line per listing line (the DIST CAP has two).
 std::vector<std::string> listingLines(int slot) {
     MainScreenState words;
@@ -59,6 +53,11 @@ void analyseDesign(const Design& design) {
 Impedance nodeImpedance(int node, int frequency) {
     const NodeSample& s = circuit.nodes[node][frequency];
     return {s.resistance * circuit.referenceImpedance, s.reactance * circuit.referenceImpedance};
+}
+
+bool startsPair(const Design& d, int j) {
+    return d.elements[j].kindFlags == DistCapFirst && j < d.elementCount &&
+           d.elements[j + 1].kindFlags == DistCapSecond;
 }
 
 std::string designTitle(std::string_view path) {
@@ -486,6 +485,18 @@ std::vector<double> designFrequenciesAscending(const Design& design) {
     return f;
 }
 
+std::vector<double> defaultSweep(const Design& design) {
+    const std::vector<double> own = designFrequenciesAscending(design);
+    if (own.empty()) return own;
+    const double lowest = own.front(), highest = own.back();
+    const double margin = std::max((highest - lowest) / 4, lowest / 5);
+    std::vector<double> f = sweepFrequencies(std::max(lowest - margin, lowest / 2), highest + margin, DefaultSweepPoints);
+    f.insert(f.end(), own.begin(), own.end());
+    std::sort(f.begin(), f.end());
+    f.erase(std::unique(f.begin(), f.end()), f.end());
+    return f;
+}
+
 namespace {
 
 using textbook::Abcd;
@@ -593,7 +604,14 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
     out.reserve(frequencies.size() * 200 + 512);
     out += "! " + title + ": the matching network of zmatch as a two-port\n";
     out += "! port 1: the source end; port 2: the load end; S-parameters against " + shortestText(reference) +
-           " ohm\n";
+           " ohm at both ports\n";
+    std::string own;
+    for (double f : designFrequenciesAscending(design)) {
+        own += ' ';  // in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary string
+        own += shortestText(f);
+    }
+    out += "! the design: ZO " + shortestText(design.referenceImpedance) + " ohm; its frequencies (MHz):" +
+           (own.empty() ? std::string(" none") : own) + "\n";
     out += "# MHZ S RI R " + shortestText(reference) + "\n";
     out += "! MHz  S11 (re im)  S21 (re im)  S12 (re im)  S22 (re im)\n";
     std::vector<Section> sections;
@@ -804,6 +822,21 @@ std::string csvText(const std::string& s) {
     return out + "\"";
 }
 
+// Infinite numbers: inf in CSV, null in JSON (which has no infinity); empty cells: nothing in
+// CSV, null in JSON.
+std::string csvCell(const Cell& c) {
+    if (c.kind == Cell::Text) return csvText(c.text);
+    if (c.kind == Cell::Empty) return "";
+    return std::isinf(c.number) ? (c.number > 0 ? "inf" : "-inf") : shortestText(c.number);
+}
+std::string jsonCell(const Cell& c) {
+    if (c.kind == Cell::Text) return jsonString(c.text);
+    if (c.kind == Cell::Empty || !std::isfinite(c.number)) return "null";
+    return shortestText(c.number);
+}
+
+}  // namespace
+
 std::string jsonString(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
@@ -820,21 +853,6 @@ std::string jsonString(const std::string& s) {
     }
     return out + "\"";
 }
-
-// Infinite numbers: inf in CSV, null in JSON (which has no infinity); empty cells: nothing in
-// CSV, null in JSON.
-std::string csvCell(const Cell& c) {
-    if (c.kind == Cell::Text) return csvText(c.text);
-    if (c.kind == Cell::Empty) return "";
-    return std::isinf(c.number) ? (c.number > 0 ? "inf" : "-inf") : shortestText(c.number);
-}
-std::string jsonCell(const Cell& c) {
-    if (c.kind == Cell::Text) return jsonString(c.text);
-    if (c.kind == Cell::Empty || !std::isfinite(c.number)) return "null";
-    return shortestText(c.number);
-}
-
-}  // namespace
 
 std::string tableCsv(const Design& design, TableKind kind, std::string& problem) {
     const Table table = buildTable(design, kind);

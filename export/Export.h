@@ -6,7 +6,9 @@
 // only parses its command line.
 #pragma once
 
+#include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,13 @@ std::string designTitle(std::string_view path);
 
 // The numbers of the outputs: the shortest text that reads back to the same double.
 std::string shortestText(double value);
+
+// A text as a JSON string: quotes and backslashes escaped (titles hold printable ASCII only).
+std::string jsonString(const std::string& text);
+
+// Whether element j is the first half of a DIST CAP pair, its second half right after it: the
+// two are one section of the ladder.
+bool startsPair(const Design& design, int j);
 
 // ---- spice ----
 
@@ -76,6 +85,8 @@ std::string subcircuitNameProblem(std::string_view name);
 
 constexpr int MaxSweepPoints = 1000001;
 constexpr double MaxReferenceOhms = 1e9;
+// What simulators and network analysers are referred to unless asked otherwise.
+constexpr double DefaultReferenceOhms = 50.0;
 
 // A linear sweep from `from` to `to` MHz of `points` frequencies; "" when it is possible: within
 // the range, and every frequency above the one before (never the same number written twice).
@@ -84,8 +95,15 @@ std::vector<double> sweepFrequencies(double from, double to, int points);
 // The design's frequencies ascending, each once, as a Touchstone file holds them.
 std::vector<double> designFrequenciesAscending(const Design& design);
 
+// The sweep written when none is asked for: DefaultSweepPoints frequencies at equal steps over
+// the design's frequencies with a margin on both sides (a quarter of their span, at least a fifth
+// of the lowest, never below half the lowest), with each design frequency itself put in.
+constexpr int DefaultSweepPoints = 401;
+std::vector<double> defaultSweep(const Design& design);
+
 // The network's two-port Touchstone 1.1 file: port 1 at the source end, port 2 at the load end,
-// S-parameters in RI form against `reference` ohms at each frequency (MHz, ascending). Answers ""
+// S-parameters in RI form against `reference` ohms at each frequency (MHz, ascending). The header
+// comment names the ports, the reference, the design, its ZO and its frequencies. Answers ""
 // with `problem` set when the network has no S-parameters at one of them.
 std::string touchstoneText(const Design& design, const std::string& title, double reference,
                            const std::vector<double>& frequencies, std::string& problem);
@@ -104,6 +122,74 @@ std::string touchstoneText(const Design& design, const std::string& title, doubl
 enum class TableKind { Nodes, Elements };
 std::string tableCsv(const Design& design, TableKind kind, std::string& problem);
 std::string tableJson(const Design& design, const std::string& title, TableKind kind, std::string& problem);
+
+// ---- The measured load (export/MeasuredLoad.cpp) ----
+
+using ComplexOhms = std::complex<double>;
+
+// A load measured at each of its frequencies (MHz, ascending, above 0), in ohms.
+struct MeasuredLoad {
+    std::string name;  // the file's name, for comments
+    std::vector<double> frequencies;
+    std::vector<ComplexOhms> impedances;
+};
+
+// Reads a Touchstone file as zmatch-library reads it; `port` 1 takes S11 (the device's input),
+// 2 takes S22 (its output, the other port ended in its reference; a 1-port's S11 serves both).
+// Points at 0 Hz are left out: no element of a design has an impedance there. `status` is 1
+// when the file cannot be read, 2 when it is not a Touchstone file the tool can use.
+std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& load, int& status);
+// Keeps the file's points from `from` to `to` MHz; both must lie within the file's range.
+std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::optional<double> to);
+
+// The input impedance seen from the source end with the network ended in `loads[k]` at
+// `frequencies[k]` (MHz): the sections' textbook two-ports applied one by one from the load.
+// Not finite where the network has no finite input impedance (an element at an ideal open or
+// short, a capacitor met at its resonance).
+std::vector<ComplexOhms> inputImpedances(const Design& design, const std::vector<double>& frequencies,
+                                         const std::vector<ComplexOhms>& loads);
+
+// The source a sweep of the measured load is matched to: the design's source when it is the same
+// at every design frequency. Answers "" or, when the sources differ, why no source holds between
+// the design's frequencies.
+std::string sweepSource(const Design& design, ComplexOhms& source);
+
+// The reflection at the input against the source Zs, the mismatch that the return loss measures:
+// G = (Z - conj(Zs)) / (Z + Zs); return loss -20 log10 |G| dB (negative when |G| > 1).
+ComplexOhms sourceReflection(ComplexOhms input, ComplexOhms source);
+
+// The loaded input at every point of the load: frequency, R, X, the reflection against the
+// source (magnitude, angle in degrees), VSWR (empty or null when |G| >= 1) and the return loss.
+// CSV or JSON; "" with `problem` set when a point has no finite input impedance.
+std::string loadedTable(const Design& design, const std::string& title, const MeasuredLoad& load, bool json,
+                        std::string& problem);
+// The loaded input as a one-port Touchstone 1.1 file against `reference` ohms at the load's points.
+std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
+                             double reference, std::string& problem);
+
+// ---- plot (export/Plot.cpp) ----
+
+// What a plot shows: the input impedance and the source at each frequency of its sweep.
+struct PlotSweep {
+    std::vector<double> frequencies;  // MHz, ascending
+    std::vector<ComplexOhms> inputs;  // not finite where there is none: the curves break there
+    std::vector<ComplexOhms> sources;
+    std::string loadNote;             // what the network is ended in
+    bool traced = false;              // points close enough to join on the Smith chart
+};
+// The design's own load at its frequencies (ascending), each with its own source.
+PlotSweep designPlotSweep(const Design& design);
+// The measured load at its points, with the design's one source; "" or why it cannot be.
+std::string measuredPlotSweep(const Design& design, const MeasuredLoad& load, PlotSweep& sweep);
+
+// The plot as an SVG document (text as text) on the 640x480 layout of the PNG.
+std::string plotSvg(const Design& design, const std::string& title, const PlotSweep& sweep);
+// The plot drawn into the framebuffer with the program's own drawing and fonts, for
+// framebufferPng to write; "" or why it cannot be drawn.
+std::string drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep);
+
+// The folders where the fonts are looked for, for a message.
+std::string fontFolderList();
 
 // ---- standard ----
 

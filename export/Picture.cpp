@@ -24,11 +24,7 @@ std::string drawPicture(const Design& design, PictureScreen screen) {
     queryAdapter();
     startPointer();
     unregisterFonts();
-    if (registerFonts("*.FON") == 0) {
-        std::string folders;
-        for (const std::string& folder : fontFolders()) folders += (folders.empty() ? "" : ", ") + folder;
-        return "no font file (*.FON) in " + (folders.empty() ? std::string("any folder") : folders);
-    }
+    if (registerFonts("*.FON") == 0) return "no font file (*.FON) in " + fontFolderList();
     const MainScreenState opened = applyDesign(design);
     if (screen == PictureScreen::Editor) {
         drawEditorEntry();
@@ -40,6 +36,12 @@ std::string drawPicture(const Design& design, PictureScreen screen) {
     drawOpenedDesign(s, opened);
     drawTraces(s.connectNodes, s.connectFreqs, s.lastNodeOnly, s.frequencyIndex);
     return "";
+}
+
+std::string fontFolderList() {
+    std::string folders;
+    for (const std::string& folder : fontFolders()) folders += (folders.empty() ? "" : ", ") + folder;
+    return folders.empty() ? std::string("any folder") : folders;
 }
 
 std::string framebufferPng(int scale) {

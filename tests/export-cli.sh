@@ -173,7 +173,7 @@ expect 2 "would repeat the frequency" "a sweep finer than its frequencies can be
 awk '/^kindFlags = 0x0201/ { print "kindFlags = 0x0204"; next }
      /^capacitance = 6.3662e-11/ { print "capacitance = 1e-30  # F"; next }
      /^inductance = 0.0/ && !done { print "inductance = 0.0  # H"; done = 1; next } { print }' "$ten" >"$work/short.zmatch"
-run touchstone "$work/short.zmatch"; expect 0 "# MHZ S RI R 10" "touchstone of an ideal short"
+run touchstone "$work/short.zmatch"; expect 0 "# MHZ S RI R 50" "touchstone of an ideal short"
 [[ $(grep '^100 ' <<<"$out") == "100 -1 0 0 0 0 0 "* ]] ||
   fail "an ideal short at port 1: S11 -1, S21 = S12 = 0 expected: $(grep '^100 ' <<<"$out")"
 

@@ -1,8 +1,11 @@
 // zmatch-export: a design file of zmatch out to the tools engineers use next: a SPICE netlist or
-// subcircuit, the network's Touchstone file, the node table or element list, a picture of the
-// screen, and the capacitors and inductors at standard values. The work lives in export/; this file only parses.
+// subcircuit, the network's Touchstone file, the node table or element list (also over a measured
+// load), a plot, a picture of the screen, and the capacitors and inductors at standard values. The
+// work lives in export/; this file only parses.
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +23,8 @@ using enum cli::OptionKind;
 
 // ---- The options ----
 
-enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, Count };
+enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, DesignFrequencies, Load, LoadPort,
+                    Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued},
@@ -36,12 +40,15 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Write, "--write", Valued},
     {Option::Subckt, "--subckt", OptionalWord},
     {Option::Elements, "--elements", Flag},
+    {Option::DesignFrequencies, "--design-frequencies", Flag},
+    {Option::Load, "--load", Valued},
+    {Option::LoadPort, "--load-port", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
 // ---- The verbs ----
 
-enum class Verb { Spice, Touchstone, Table, Picture, Standard };
+enum class Verb { Spice, Touchstone, Table, Picture, Standard, Plot };
 
 struct VerbRow {
     Verb verb;
@@ -70,14 +77,24 @@ const VerbRow Verbs[] = {
      "DC paths in your circuit. NAME (letters, digits and _, beginning with a letter; also\n"
      "--subckt=NAME) is by default the design's file name without its extension, so that two\n"
      "designs (an input and an output match) can share one circuit; the test bench uses it too."},
-    {Verb::Touchstone, "touchstone", {Option::Ref, Option::From, Option::To, Option::Points},
-     "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N] [-o FILE.s2p]",
+    {Verb::Touchstone, "touchstone",
+     {Option::Ref, Option::From, Option::To, Option::Points, Option::DesignFrequencies, Option::Load, Option::LoadPort},
+     "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N | --design-frequencies |\n"
+     "                  --load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]] [-o FILE.s2p]",
      "Writes the network's own S-parameters as a two-port Touchstone 1.1 file: port 1 at the source\n"
-     "end, port 2 at the load end, RI form, frequencies in MHz. They are referred to the design's ZO,\n"
-     "or to --ref OHMS; at the design's frequencies (ascending, each once), or at N points from\n"
-     "--from to --to (N up to 1000001, each frequency above the one before). An ideal short to\n"
-     "ground or open in series passes nothing (S21 = S12 = 0)."},
-    {Verb::Table, "table", {Option::Json, Option::Elements}, "table DESIGN [--elements] [--json] [-o FILE]",
+     "end, port 2 at the load end, RI form, frequencies in MHz, against 50 ohms or --ref OHMS. The\n"
+     "sweep covers the design's frequencies with a margin on both sides (a quarter of their span,\n"
+     "at least a fifth of the lowest) in 401 equal steps, each design frequency put in exactly;\n"
+     "--design-frequencies writes the design's frequencies alone; --from, --to and --points N a\n"
+     "sweep of N points (up to 1000001, each frequency above the one before). An ideal short to\n"
+     "ground or open in series passes nothing (S21 = S12 = 0).\n"
+     "With --load FILE (a Touchstone file as zmatch-library reads it; --load-port 2 takes a\n"
+     "two-port's S22, the default 1 its S11) the network is ended in the measured load and the\n"
+     "input is written as a one-port file at every point of FILE, or those from --from to --to\n"
+     "(which must lie within the file); nothing is interpolated."},
+    {Verb::Table, "table", {Option::Json, Option::Elements, Option::Load, Option::LoadPort, Option::From, Option::To},
+     "table DESIGN [--elements] [--json] [--load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]]\n"
+     "             [-o FILE]",
      "Writes one table: every node's impedance at every frequency, or with --elements every\n"
      "element's values. CSV with a header row, or JSON with --json: {\"design\", \"table\", \"rows\"},\n"
      "each row an object keyed by the CSV's column names, which name their units. Numbers read back\n"
@@ -94,7 +111,12 @@ const VerbRow Verbs[] = {
      "\n"
      "The element table (--elements): element, kind_flags, listing (as the printout lists it),\n"
      "quantity, value, unit: one row for each value an element holds (F, H, ohm, wavelengths, MHz,\n"
-     "mil)."},
+     "mil).\n"
+     "\n"
+     "With --load FILE the network is ended in the measured load at every point of FILE (or\n"
+     "from --from to --to within it): frequency, the input's R and X, its reflection against the\n"
+     "source (which must be the same at every design frequency), VSWR (empty when |G| >= 1) and\n"
+     "the return loss in dB (negative when |G| > 1)."},
     {Verb::Picture, "picture", {Option::Screen, Option::Scale},
      "picture DESIGN -o FILE.png [--screen tuning|editor] [--scale 1|2|3]",
      "Draws the tuning screen as zmatch DESIGN shows it when opened, with the program's own drawing\n"
@@ -105,8 +127,15 @@ const VerbRow Verbs[] = {
      "For each capacitor and inductor, the nearest value of the series (by ratio) and its error, and\n"
      "the return loss at each design frequency with the standard values beside the design's.\n"
      "--write NEW.zmatch writes the design with the standard values, to open in zmatch."},
+    {Verb::Plot, "plot", {Option::Load, Option::LoadPort, Option::From, Option::To},
+     "plot DESIGN [-o FILE.svg|FILE.png] [--load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]]",
+     "Plots the return loss of the matched input against the source over frequency beside the\n"
+     "input impedance on a Smith chart normalised to ZO, the design's frequencies marked, the\n"
+     "target line drawn, in zmatch's colours. Without --load the design's own load at its\n"
+     "frequencies; with --load FILE every point of the measured load (as for table). SVG (the\n"
+     "default, and for -o FILE.svg) or PNG 640x480 for -o FILE.png."},
 };
-static_assert(std::size(Verbs) == size_t(Verb::Standard) + 1, "one row per verb");
+static_assert(std::size(Verbs) == size_t(Verb::Plot) + 1, "one row per verb");
 
 constexpr std::string_view CommonHelp =
     "DESIGN is a design file of zmatch; --resume takes the autosaved design instead. The output\n"
@@ -161,13 +190,50 @@ int exportSpice(const Design& design, const std::string& title, const cli::Argum
     return writeOrRefuse(args.value(Option::Output), netlist);
 }
 
+// The measured load of --load, --load-port, --from and --to; status 0 when read.
+int readLoad(const cli::Arguments& args, MeasuredLoad& load) {
+    long long port = 1;
+    if (args.has(Option::LoadPort) && (!parseCount(args.value(Option::LoadPort), port) || port < 1 || port > 2))
+        return refuse("--load-port: 1 or 2", BadUsage);
+    if (args.has(Option::Points)) return refuse("--points does not go with --load: the load's own points are taken", BadUsage);
+    std::optional<double> from, to;
+    double value = 0;
+    if (args.has(Option::From)) {
+        if (!parseNumber(args.value(Option::From), value)) return refuse("--from: a frequency in MHz is needed", BadUsage);
+        from = value;
+    }
+    if (args.has(Option::To)) {
+        if (!parseNumber(args.value(Option::To), value)) return refuse("--to: a frequency in MHz is needed", BadUsage);
+        to = value;
+    }
+    int status = 0;
+    const std::string problem = readMeasuredLoad(args.value(Option::Load), int(port), load, status);
+    if (!problem.empty()) return refuse(problem, status);
+    const std::string outside = keepLoadRange(load, from, to);
+    if (!outside.empty()) return refuse(outside, BadUsage);
+    return Done;
+}
+
 int exportTouchstone(const Design& design, const std::string& title, const cli::Arguments& args) {
-    double reference = design.referenceImpedance;
+    double reference = DefaultReferenceOhms;
     if (args.has(Option::Ref) && (!parseNumber(args.value(Option::Ref), reference) || !(reference > 0) ||
                                   reference > MaxReferenceOhms))
         return refuse("--ref: a reference impedance above 0 and at most 1e9 ohms is needed", BadUsage);
+    if (args.has(Option::Load)) {
+        if (args.has(Option::DesignFrequencies)) return refuse("--design-frequencies does not go with --load", BadUsage);
+        MeasuredLoad load;
+        const int status = readLoad(args, load);
+        if (status != Done) return status;
+        std::string problem;
+        const std::string text = loadedTouchstone(design, title, load, reference, problem);
+        if (!problem.empty()) return refuse(title + ": " + problem);
+        return writeOrRefuse(args.value(Option::Output), text);
+    }
+    if (args.has(Option::LoadPort)) return refuse("--load-port goes with --load", BadUsage);
     std::vector<double> frequencies;
     const bool sweep = args.has(Option::From) || args.has(Option::To) || args.has(Option::Points);
+    if (sweep && args.has(Option::DesignFrequencies))
+        return refuse("--design-frequencies does not go with a sweep", BadUsage);
     if (sweep) {
         if (!args.has(Option::From) || !args.has(Option::To) || !args.has(Option::Points))
             return refuse("a sweep needs --from, --to and --points together", BadUsage);
@@ -179,8 +245,10 @@ int exportTouchstone(const Design& design, const std::string& title, const cli::
         const std::string problem = sweepProblem(from, to, points);
         if (!problem.empty()) return refuse(problem, BadUsage);
         frequencies = sweepFrequencies(from, to, int(points));
-    } else {
+    } else if (args.has(Option::DesignFrequencies)) {
         frequencies = designFrequenciesAscending(design);
+    } else {
+        frequencies = defaultSweep(design);
     }
     std::string problem;
     const std::string text = touchstoneText(design, title, reference, frequencies, problem);
@@ -189,6 +257,18 @@ int exportTouchstone(const Design& design, const std::string& title, const cli::
 }
 
 int exportTable(const Design& design, const std::string& title, const cli::Arguments& args) {
+    if (args.has(Option::Load)) {
+        if (args.has(Option::Elements)) return refuse("--elements does not go with --load", BadUsage);
+        MeasuredLoad load;
+        const int status = readLoad(args, load);
+        if (status != Done) return status;
+        std::string problem;
+        const std::string text = loadedTable(design, title, load, args.has(Option::Json), problem);
+        if (!problem.empty()) return refuse(title + ": " + problem);
+        return writeOrRefuse(args.value(Option::Output), text);
+    }
+    if (args.has(Option::LoadPort) || args.has(Option::From) || args.has(Option::To))
+        return refuse("--load-port, --from and --to go with --load", BadUsage);
     std::string problem;
     const TableKind kind = args.has(Option::Elements) ? TableKind::Elements : TableKind::Nodes;
     const std::string text =
@@ -232,6 +312,33 @@ int exportStandard(const Design& design, const std::string& title, const cli::Ar
     return writeOrRefuse(args.value(Option::Output), standardReport(result, *series, title));
 }
 
+int exportPlot(const Design& design, const std::string& title, const cli::Arguments& args) {
+    const std::string path = args.has(Option::Output) ? args.value(Option::Output) : "";
+    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool png = extension == ".png";  // anything else is the SVG, also a stream
+    PlotSweep sweep;
+    if (args.has(Option::Load)) {
+        MeasuredLoad load;
+        const int status = readLoad(args, load);
+        if (status != Done) return status;
+        const std::string problem = measuredPlotSweep(design, load, sweep);
+        if (!problem.empty()) return refuse(title + ": " + problem);
+    } else {
+        if (args.has(Option::LoadPort) || args.has(Option::From) || args.has(Option::To))
+            return refuse("--load-port, --from and --to go with --load: the design's load is known at its frequencies only",
+                          BadUsage);
+        if (design.frequencyCount == 0) return refuse(title + ": the design has no frequencies to plot");
+        sweep = designPlotSweep(design);
+    }
+    if (!png) return writeOrRefuse(path, plotSvg(design, title, sweep));
+    const std::string problem = drawPlot(design, title, sweep);
+    if (!problem.empty()) return refuse(problem);
+    const std::string bytes = framebufferPng(1);
+    if (bytes.empty()) return refuse("the plot could not be made");
+    return writeOrRefuse(path, bytes);
+}
+
 int run(const std::vector<std::string>& argv) {
     const cli::Arguments args = cli::readArguments(argv, Options, cli::Repeats::Refused);
     int status = Done;
@@ -261,6 +368,7 @@ int run(const std::vector<std::string>& argv) {
         case Verb::Table: return exportTable(reading.design, title, args);
         case Verb::Picture: return exportPicture(reading.design, args);
         case Verb::Standard: return exportStandard(reading.design, title, args);
+        case Verb::Plot: return exportPlot(reading.design, title, args);
     }
     return Done;
 }

@@ -1,0 +1,184 @@
+// The design's network ended in a measured load at every point of its Touchstone file: the input
+// impedance, its reflection against the source and the return loss, as a table or a one-port
+// Touchstone file. Nothing is invented between the file's points.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "export/Export.h"
+#include "library/DeviceImport.h"
+#include "library/Touchstone.h"
+#include "model/AbcdCascade.h"
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& load, int& status) {
+    load = MeasuredLoad{};
+    status = 1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": the load file cannot be read";
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return path + ": the load file cannot be read";
+    status = 2;
+    const int ports = portsOfFileName(path);
+    if (ports > MaxTouchstonePorts)
+        return path + ": a " + std::to_string(ports) + "-port file: a load is read from a 1- or 2-port file";
+    const TouchstoneRead read = readTouchstone(text.str(), ports);
+    if (!read.error.empty()) return path + ": " + read.error;
+    const TouchstoneNetwork& network = read.network;
+    if (port == 2 && network.ports == 2) load.name = designTitle(path) + " (S22)";
+    else load.name = designTitle(path) + (network.ports == 2 ? " (S11)" : "");
+    for (const ScatteringPoint& p : network.points) {
+        if (!(p.frequency > 0)) continue;  // 0 Hz: no element has an impedance there
+        const bool output = port == 2 && network.ports == 2;
+        Complex z;
+        if (!impedanceOfReflection(output ? p.s22 : p.s11, network.reference[output ? 1 : 0], z) ||
+            !std::isfinite(z.real()) || !std::isfinite(z.imag()))
+            return path + ": at " + megahertzText(p.frequency) + " MHz " + (output ? "S22" : "S11") +
+                   " gives no finite impedance (an open circuit)";
+        load.frequencies.push_back(p.frequency);
+        load.impedances.push_back(z);
+    }
+    if (load.frequencies.empty()) return path + ": the load file has no point above 0 Hz";
+    status = 0;
+    return "";
+}
+
+std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::optional<double> to) {
+    const double first = load.frequencies.front(), last = load.frequencies.back();
+    const std::string range = shortestText(first) + " to " + shortestText(last) + " MHz";
+    if (from && (*from < first || *from > last)) return "--from " + shortestText(*from) + " MHz lies outside the load file's " + range;
+    if (to && (*to < first || *to > last)) return "--to " + shortestText(*to) + " MHz lies outside the load file's " + range;
+    const double low = from.value_or(first), high = to.value_or(last);
+    if (!(low <= high)) return "--from must not lie above --to";
+    MeasuredLoad kept{load.name, {}, {}};
+    for (size_t k = 0; k < load.frequencies.size(); ++k)
+        if (load.frequencies[k] >= low && load.frequencies[k] <= high) {
+            kept.frequencies.push_back(load.frequencies[k]);
+            kept.impedances.push_back(load.impedances[k]);
+        }
+    if (kept.frequencies.empty())
+        return "no point of the load file lies from " + shortestText(low) + " to " + shortestText(high) + " MHz";
+    load = std::move(kept);
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The network ended in the load
+
+std::vector<ComplexOhms> inputImpedances(const Design& design, const std::vector<double>& frequencies,
+                                         const std::vector<ComplexOhms>& loads) {
+    std::vector<ComplexOhms> inputs(frequencies.size());
+    for (size_t k = 0; k < frequencies.size(); ++k) {
+        // Each section turns the impedance at its load end into Zin = (A Z + B) / (C Z + D).
+        ComplexOhms z = loads[k];
+        for (int j = 1; j <= design.elementCount; ++j) {
+            const bool pair = startsPair(design, j);
+            const textbook::Abcd m =
+                textbook::elementMatrix(design.elements[j], pair ? &design.elements[j + 1] : nullptr, frequencies[k]);
+            z = textbook::through(m, z);
+            if (pair) ++j;
+        }
+        inputs[k] = z;
+    }
+    return inputs;
+}
+
+std::string sweepSource(const Design& design, ComplexOhms& source) {
+    if (design.frequencyCount == 0) return "the design has no frequencies, so no source";
+    const DesignFrequency& first = design.frequencies[0];
+    source = {first.sourceResistance, first.sourceReactance};
+    for (int i = 1; i < design.frequencyCount; ++i) {
+        const DesignFrequency& f = design.frequencies[i];
+        if (f.sourceResistance != first.sourceResistance || f.sourceReactance != first.sourceReactance)
+            return "the design's source differs between its frequencies (at " + shortestText(first.frequency) +
+                   " and " + shortestText(f.frequency) +
+                   " MHz), so it is not known between them: a measured load's sweep needs one source";
+    }
+    return "";
+}
+
+ComplexOhms sourceReflection(ComplexOhms input, ComplexOhms source) {
+    return (input - std::conj(source)) / (input + source);
+}
+
+namespace {
+
+bool finite(ComplexOhms z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// The loaded input's impedances, or why one point has none.
+std::string loadedInputs(const Design& design, const MeasuredLoad& load, std::vector<ComplexOhms>& inputs) {
+    inputs = inputImpedances(design, load.frequencies, load.impedances);
+    for (size_t k = 0; k < inputs.size(); ++k)
+        if (!finite(inputs[k]))
+            return "at " + shortestText(load.frequencies[k]) +
+                   " MHz the network ended in the measured load has no finite input impedance";
+    return "";
+}
+
+}  // namespace
+
+std::string loadedTable(const Design& design, const std::string& title, const MeasuredLoad& load, bool json,
+                        std::string& problem) {
+    ComplexOhms source;
+    problem = sweepSource(design, source);
+    if (!problem.empty()) return "";
+    std::vector<ComplexOhms> inputs;
+    problem = loadedInputs(design, load, inputs);
+    if (!problem.empty()) return "";
+    std::string out;
+    if (json)
+        out = "{\n  \"design\": " + jsonString(title) + ",\n  \"load\": " + jsonString(load.name) + ",\n  \"sourceR_ohm\": " +
+              shortestText(source.real()) + ",\n  \"sourceX_ohm\": " + shortestText(source.imag()) + ",\n  \"points\": [\n";
+    else
+        out = "frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        const ComplexOhms g = sourceReflection(inputs[k], source);
+        const double magnitude = std::abs(g);
+        const double angle = magnitude == 0 ? 0.0 : std::arg(g) * 180 / std::numbers::pi;
+        const double loss = -20 * std::log10(magnitude);  // a perfect match: inf
+        const bool standing = magnitude < 1;  // VSWR exists only below total reflection
+        const double vswr = (1 + magnitude) / (1 - magnitude);
+        const std::string lossText = std::isfinite(loss) ? shortestText(loss) : (json ? "null" : "inf");
+        const std::string vswrText = standing ? shortestText(vswr) : (json ? "null" : "");
+        if (json)
+            out += "    {\"frequency_MHz\": " + shortestText(load.frequencies[k]) + ", \"R_ohm\": " +
+                   shortestText(inputs[k].real()) + ", \"X_ohm\": " + shortestText(inputs[k].imag()) +
+                   ", \"reflection_magnitude\": " + shortestText(magnitude) + ", \"reflection_angle_deg\": " +
+                   shortestText(angle) + ", \"VSWR\": " + vswrText + ", \"return_loss_dB\": " + lossText + "}" +
+                   (k + 1 < inputs.size() ? "," : "") + "\n";
+        else
+            out += shortestText(load.frequencies[k]) + "," + shortestText(inputs[k].real()) + "," +
+                   shortestText(inputs[k].imag()) + "," + shortestText(magnitude) + "," + shortestText(angle) + "," +
+                   vswrText + "," + lossText + "\n";
+    }
+    if (json) out += "  ]\n}\n";
+    return out;
+}
+
+std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
+                             double reference, std::string& problem) {
+    std::vector<ComplexOhms> inputs;
+    problem = loadedInputs(design, load, inputs);
+    if (!problem.empty()) return "";
+    std::string out;
+    out.reserve(inputs.size() * 64 + 256);
+    out += "! " + title + ": the input of zmatch's matching network ended in the measured load " + load.name + "\n";
+    out += "! port 1: the source end; S11 against " + shortestText(reference) + " ohm; the design's ZO is " +
+           shortestText(design.referenceImpedance) + " ohm\n";
+    out += "# MHZ S RI R " + shortestText(reference) + "\n";
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        // S11 = (Z - R) / (Z + R) against the real reference R.
+        const ComplexOhms s = (inputs[k] - reference) / (inputs[k] + reference);
+        if (!finite(s)) {
+            problem = "at " + shortestText(load.frequencies[k]) + " MHz S11 is not finite: nothing is written";
+            return "";
+        }
+        out += shortestText(load.frequencies[k]) + " " + shortestText(s.real()) + " " + shortestText(s.imag()) + "\n";
+    }
+    return out;
+}
