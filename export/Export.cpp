@@ -8,13 +8,12 @@
 #include <iostream>
 #include <numbers>
 
-#include "app/DesignSession.h"
-#include "app/Listing.h"
+#include "design/DesignCircuit.h"
 #include "design/DesignFile.h"
 #include "model/AbcdCascade.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
-#include "readouts/ReturnLossGraph.h"
+#include "model/Listing.h"
 
 namespace {
 
@@ -28,10 +27,7 @@ bool startsPair(const Design& d, int j) {
 
 // The listing's entry for an element, one text line per listing line (the DIST CAP has two).
 std::vector<std::string> listingLines(int slot) {
-    MainScreenState words;
-    std::snprintf(words.seriesWord, sizeof words.seriesWord, "%s", "SERIES ");
-    std::snprintf(words.shuntWord, sizeof words.shuntWord, "%s", "SHUNT ");
-    const std::string text = elementListing(slot, words);
+    const std::string text = listingText(circuit.elements[slot], SeriesWord, ShuntWord);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -49,7 +45,7 @@ std::vector<std::string> listingLines(int slot) {
 // The design in the circuit.
 
 void analyseDesign(const Design& design) {
-    applyDesign(design);
+    putDesignInCircuit(design);
     analyseCircuit();
 }
 

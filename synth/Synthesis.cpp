@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <numbers>
 
-#include "app/Commands.h"
-#include "app/DesignSession.h"
-#include "editor/CircuitEditor.h"
+#include "design/DesignCircuit.h"
 #include "model/Analysis.h"
+#include "model/AppendRules.h"
 #include "model/ElementModels.h"
 #include "model/Microstrip.h"
-#include "readouts/ReturnLossGraph.h"
 
 namespace {
 
@@ -813,7 +811,7 @@ Design candidateDesign(const Design& base, const std::vector<Element>& elements)
 }
 
 bool settleThroughCircuit(const Design& base, Candidate& c) {
-    applyDesign(candidateDesign(base, c.elements));
+    putDesignInCircuit(candidateDesign(base, c.elements));
     bool made = true;
     if (circuit.board.relativePermittivity > 0)
         for (int k = 1; k <= circuit.elementCount; ++k)

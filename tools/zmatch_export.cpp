@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DesignSession.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "export/Export.h"
+#include "platform/Paths.h"
 
 namespace {
 
