@@ -2,17 +2,7 @@
 #pragma once
 
 #include "app/MainScreenState.h"
-#include "model/ElementModels.h"
-
-// How far the tuning steps move an element's values: F, H, ohms, wavelengths. The least
-// capacitance is NearZero, not 0: the models divide by it.
-struct ValueRange {
-    double least, greatest;
-};
-constexpr ValueRange CapacitanceRange{NearZero, 9.99999e-9};
-constexpr ValueRange InductanceRange{0, 9.999999e-7};
-constexpr ValueRange LineImpedanceRange{0.01, 9999.99};
-constexpr ValueRange ElectricalLengthRange{0, 999.9999};
+#include "model/ElementModels.h"  // the value ranges of the tuning steps
 
 // Runs the first row of the command table that matches the position or the key. x, y is the
 // pointer position last read (also when a key ended the wait); key is 0 after a click.

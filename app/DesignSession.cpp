@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MainLoop.h"
+#include "design/DesignCircuit.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "entry/ImpedanceEntry.h"
@@ -258,61 +259,14 @@ Opening openDesign(const std::string& path, bool isAutosave, MainScreenState& st
 
 }  // namespace
 
-Design captureDesign(const MainScreenState& s) {
-    return captureDesign(s, {circuit.frequencyCount, false, circuit.elementCount});
-}
+Design captureDesign(const MainScreenState& s) { return designFromCircuit(s); }
 
 Design captureDesign(const MainScreenState& s, const CircuitProgress& progress) {
-    Design d;
-    d.frequencyCount = std::clamp(progress.frequencies, 0, int(circuit.frequencyCount));
-    // The entry screen holds ohms, the source not conjugated; everywhere else they are
-    // normalised to the stored reference, the source conjugated.
-    const double zref = progress.terminationsInOhms ? 1.0 : circuit.storedReference;
-    const double sourceSign = progress.terminationsInOhms ? 1.0 : -1.0;
-    for (int i = 0; i < d.frequencyCount; ++i) {
-        const NodeSample& load = circuit.nodes[0][i];
-        const NodeSample& source = circuit.sourceConjugate[i];
-        d.frequencies[i] = {circuit.frequencies[i], load.resistance * zref, load.reactance * zref,
-                            source.resistance * zref, source.reactance * sourceSign * zref};
-    }
-    d.referenceImpedance = circuit.referenceImpedance;
-    d.elementCount = std::clamp(progress.elements, 0, int(MaxElements));
-    std::copy(circuit.elements + 1, circuit.elements + 1 + d.elementCount, d.elements + 1);
-    d.board = circuit.board;
-
-    DesignTuning& t = d.tuning;
-    t = s;
-    const int elements = d.elementCount;
-    t.selectedElement = int16_t(std::clamp<int>(s.selectedElement, 1, std::max(1, elements)));
-    t.selectedNode = int16_t(std::clamp<int>(s.selectedNode, 0, elements));
-    t.frequencyIndex = int16_t(std::clamp<int>(s.frequencyIndex, 0, std::max(0, d.frequencyCount - 1)));
-    return d;
+    return designFromCircuit(s, progress);
 }
 
 MainScreenState applyDesign(const Design& d) {
-    releaseElements();
-    discardTerminations();
-    createTerminations(d.frequencyCount);
-    // The entry screen's own normalisation, to the ZO the design will be shown at.
-    const double zref = d.elementCount > 0 ? d.referenceImpedance : FirstPassReference;
-    for (int i = 0; i < d.frequencyCount; ++i) {
-        const DesignFrequency& f = d.frequencies[i];
-        circuit.frequencies[i] = f.frequency;
-        circuit.nodes[0][i].resistance = f.loadResistance / zref;
-        circuit.nodes[0][i].reactance = f.loadReactance / zref;
-        circuit.sourceConjugate[i].resistance = f.sourceResistance / zref;
-        circuit.sourceConjugate[i].reactance = -f.sourceReactance / zref;
-    }
-    circuit.referenceImpedance = circuit.storedReference = zref;
-    circuit.elements[0] = Element{};
-    for (int k = 1; k <= d.elementCount; ++k) {
-        createElement(k);
-        circuit.elements[k] = d.elements[k];
-    }
-    circuit.elementCount = uint16_t(d.elementCount);
-    updateTraceFlags();
-    circuit.board = d.board;
-    circuit.dimensionEntry = 0;
+    putDesignInCircuit(d);
     keepStoredTerminations = d.elementCount == 0;
 
     MainScreenState s;
@@ -320,21 +274,6 @@ MainScreenState applyDesign(const Design& d) {
     for (const StepDigit& f : StepDigits) s.*f.step = StepSizes[s.*f.digit];
     return s;
 }
-
-namespace {
-// autosave.zmatch, autosave-2.zmatch...; WORD is "" or ".previous".
-std::string autosaveFile(int slot, const char* word) {
-    const std::string folder = userStateFolder();
-    if (folder.empty()) return {};
-    std::string path = folder + "/autosave";
-    if (slot > 1) path.append("-").append(std::to_string(slot));
-    return path.append(word).append(".zmatch");
-}
-}  // namespace
-
-std::string autosavePath(int slot) { return autosaveFile(slot, ""); }
-
-std::string previousAutosavePath(int slot) { return autosaveFile(slot, ".previous"); }
 
 int designSavesWritten() { return autosave.saves; }
 

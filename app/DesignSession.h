@@ -8,6 +8,7 @@
 #include "app/MainScreenState.h"
 #include "design/Design.h"
 #include "model/Circuit.h"
+#include "platform/Paths.h"  // the autosave
 
 // The design as it stands: the terminations back in ohms as entered (the source no longer
 // conjugated), every element record, the board and the tuning state.
@@ -24,16 +25,6 @@ MainScreenState applyDesign(const Design& design);
 // While CONT repeats a step, and while the entry screen or the editor completes one value or
 // element after another, the design is saved at most this often.
 constexpr double SavingInterval = 1.0;  // s
-
-// The autosave: $XDG_STATE_HOME/zmatch/autosave.zmatch (or below ~/.local/state); "" when
-// neither variable gives a folder. A run without arguments keeps the previous run's autosave
-// once, beside it, as autosave.previous.zmatch, as soon as its own first save has succeeded.
-// Each design is held by one run: a run without arguments whose autosave another run holds
-// keeps its design in the next free slot, autosave-2.zmatch (autosave-2.previous.zmatch)
-// and so on, and --resume opens the newest autosave that no run holds.
-constexpr int AutosaveSlots = 9;
-std::string autosavePath(int slot = 1);
-std::string previousAutosavePath(int slot = 1);
 
 // Runs the program on the command line's design: DESIGN, the autosave (--resume), or a new
 // design kept in the autosave. Answers the exit status: 2 for a design that cannot be opened

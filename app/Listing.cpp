@@ -1,70 +1,15 @@
 #include "app/Listing.h"
 
 #include <cstring>
-#include <iterator>
 #include <string_view>
 
 #include "model/Circuit.h"
+#include "model/Listing.h"
 #include "platform/Printer.h"
-#include "ui/Format.h"
 
 namespace {
 
 constexpr int PrinterPort = 0;
-
-// The values an entry shows, in the units it shows them in.
-enum ListingValue { NoValue, Cp, Ln, Zo, Len, Freq };
-
-double listingValue(const Element& e, ListingValue value) {
-    switch (value) {
-        case Cp: return e.capacitance / Picofarad;
-        case Ln: return e.inductance / Nanohenry;
-        case Zo: return e.lineImpedance;
-        case Len: return e.electricalLength;
-        case Freq: return e.referenceFrequency;
-        case NoValue: break;
-    }
-    return 0;
-}
-
-// A piece of text, then a value with its count of decimals.
-struct ListingPart {
-    const char* text;
-    ListingValue value = NoValue;
-    int decimals = 0;
-};
-
-struct ListingEntry {
-    ElementKind kind;
-    ListingPart parts[10];  // up to the first part with neither text nor value
-};
-
-// The open stub has no blank before "Ohm" and before "lambda", where the other lines have one.
-constexpr ListingEntry ListingEntries[] = {
-    {Cap, {{"CAP: ", Cp, 3}, {"pF\n\r"}}},
-    {Slc, {{"SLC; CAP: ", Cp, 3}, {"pF; IND: ", Ln, 3}, {"nH\n\r"}}},
-    {Ind, {{"IND: ", Ln, 3}, {"nH\n\r"}}},
-    {Plc, {{"PLC; IND: ", Ln, 3}, {"nH; CAP: ", Cp, 3}, {"pF\n\r"}}},
-    {TxOpen, {{"OPEN TX LINE; Zo:", Zo, 1}, {"Ohm; LENGTH: ", Len, 3}, {"lambda @: ", Freq, 1}, {"MHz\n\r"}}},
-    {TxShrt,
-     {{"SHORTED TX LINE; Zo:", Zo, 1}, {" Ohm; LENGTH: ", Len, 3}, {" lambda @ Freq: ", Freq, 1}, {"MHz\n\r"}}},
-    {TxLine,
-     {{"SERIES TX LINE; Zo:", Zo, 1}, {" Ohm; LENGTH: ", Len, 3}, {" lambda @ Freq: ", Freq, 1}, {"MHz\n\r"}}},
-    {DistCap,
-     {{"DIST. CAP; C:", Cp, 3},
-      {"pF; L: ", Ln, 3},
-      {"nH\n\r          Zo:", Zo, 1},
-      {" Ohm; LENGTH: ", Len, 3},
-      {" lambda @ Freq: ", Freq, 1},
-      {"MHz\n\r"}}},
-};
-static_assert(std::size(ListingEntries) == std::size(ElementKinds));
-
-const ListingEntry* listingEntry(ElementKind kind) {
-    for (const ListingEntry& entry : ListingEntries)
-        if (entry.kind == kind) return &entry;
-    return nullptr;
-}
 
 // A prefix word, never read past its array.
 template <size_t N>
@@ -75,24 +20,7 @@ std::string_view word(const char (&text)[N]) {
 }  // namespace
 
 std::string elementListing(int slot, const MainScreenState& state) {
-    const Element& e = circuit.elements[slot];
-    std::string text;
-    // Plain series or plain shunt elements say so; lines and DIST CAPs carry a family bit too
-    // and their text says where they sit.
-    const uint16_t placement = e.kindFlags & FlagsMask;
-    if (placement == Series)
-        text += word(state.seriesWord);
-    else if (placement == ShuntBelow || placement == ShuntAbove || placement == ShuntBelowShifted)
-        text += word(state.shuntWord);
-
-    const ListingEntry* entry = listingEntry(elementKind(e.kindFlags));
-    if (!entry) return text;  // an unknown kind sends its prefix alone
-    for (const ListingPart& part : entry->parts) {
-        if (!part.text && part.value == NoValue) break;
-        if (part.text) text += part.text;
-        if (part.value != NoValue) text += formatFixed(listingValue(e, part.value), part.decimals);
-    }
-    return text;
+    return listingText(circuit.elements[slot], word(state.seriesWord), word(state.shuntWord));
 }
 
 void printCircuit(MainScreenState& state) {

@@ -11,6 +11,7 @@
 #include "entry/ImpedanceEntry.h"
 #include "model/Analysis.h"
 #include "model/Circuit.h"
+#include "model/Listing.h"
 #include "platform/Console.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
@@ -197,8 +198,8 @@ int runProgram(const MainScreenState* opened, const LoopHooks& callerHooks) {
     hooks = callerHooks;
     onAbruptEnd = hooks.closing;
     MainScreenState s = opened ? *opened : MainScreenState{};
-    std::snprintf(s.seriesWord, sizeof s.seriesWord, "%s", "SERIES ");
-    std::snprintf(s.shuntWord, sizeof s.shuntWord, "%s", "SHUNT ");
+    std::snprintf(s.seriesWord, sizeof s.seriesWord, "%s", SeriesWord);
+    std::snprintf(s.shuntWord, sizeof s.shuntWord, "%s", ShuntWord);
     graphCycle = 0;
 
     if (!queryAdapter()) {

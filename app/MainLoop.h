@@ -3,9 +3,6 @@
 
 #include "app/MainScreenState.h"
 
-// ZO whenever a pass finds the circuit empty, ohm.
-constexpr double FirstPassReference = 10.0;
-
 // Where the loop's changes go: its caller decides (the design session keeps them saved). A hook
 // left null is not called.
 struct LoopHooks {

@@ -1,3 +1,7 @@
 #include "app/CommandLine.h"
+#include "desktop/Desktop.h"
 
-int main(int argc, char** argv) { return runCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+    useDesktop();
+    return runCommandLine(argc, argv);
+}

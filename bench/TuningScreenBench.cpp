@@ -9,6 +9,7 @@
 #include "bench/LargestCircuit.h"
 #include "chart/Overlays.h"
 #include "chart/SmithGrid.h"
+#include "desktop/Desktop.h"
 #include "model/Analysis.h"
 #include "platform/Backend.h"
 #include "platform/Graphics.h"
@@ -21,6 +22,7 @@ class TuningScreen : public benchmark::Fixture {
    public:
     void SetUp(benchmark::State&) override {
         static const bool ready = [] {
+            useDesktop();
             installBackend(std::make_unique<ScriptedBackend>(Script{}));
             registerFonts("*.FON");
             return true;

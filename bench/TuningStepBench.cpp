@@ -9,6 +9,7 @@
 
 #include "app/Commands.h"
 #include "bench/TuningStepSetup.h"
+#include "desktop/Desktop.h"
 #include "platform/Backend.h"
 #include "platform/ScriptedBackend.h"
 #include "ui/Pointer.h"

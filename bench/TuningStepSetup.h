@@ -6,6 +6,11 @@
 #include <memory>
 
 #include "bench/LargestCircuit.h"
+#ifdef __EMSCRIPTEN__
+#include "fonttable/FontTable.h"
+#else
+#include "desktop/Desktop.h"
+#endif
 #include "model/Analysis.h"
 #include "platform/Backend.h"
 #include "platform/Graphics.h"
@@ -15,7 +20,18 @@
 constexpr int CapacitorSlot = 1;  // series CAP
 constexpr int LineSlot = 3;       // series TX LINE
 
+// The fonts the program draws with where it runs: the table the page is built with, or the
+// desktop's font files.
+inline void useProgramFonts() {
+#ifdef __EMSCRIPTEN__
+    useGlyphSource(tableGlyphSource());
+#else
+    useDesktop();
+#endif
+}
+
 inline void prepareLargestCircuit(bool scripted) {
+    useProgramFonts();
     if (scripted) installBackend(std::make_unique<ScriptedBackend>(Script{}));
     registerFonts("*.FON");
     buildLargestCircuit();

@@ -99,7 +99,7 @@ constexpr ValueLimits BoardLengthLimits{1e-9, 1e10};                  // mil
 constexpr ValueLimits PermittivityLimits{1, 1e10};
 // Capacitance: typed "C:" from 1e-8 pF; by reactance 1e-6 / (2 pi f XC) with XC 0 taken as
 // NearZero and f from 1e-6 MHz ("MHz:", 8 characters): up to 1.6e29 F. Tuning stops at
-// NearZero (app/Commands.h, CapacitanceRange).
+// NearZero (model/ElementModels.h, CapacitanceRange).
 constexpr ValueLimits CapacitanceLimits{1e-30, 1e30};                // F
 // Inductance: typed "L:" up to 10 H; by reactance XL 1e-6 / (2 pi f): up to 1.6e9 H. Tuning
 // steps down to 0.

@@ -6,6 +6,7 @@
 #include "editor/Palette.h"
 #include "editor/Schematic.h"
 #include "editor/ValueEntry.h"
+#include "model/AppendRules.h"
 #include "model/Circuit.h"
 #include "model/ElementModels.h"
 #include "platform/Graphics.h"
@@ -26,10 +27,6 @@ constexpr int LineNormal = LightCyan;
 constexpr int KeypadX = 490;
 constexpr int KeypadY = 56;
 
-// The main line starts at the load on the right and grows to the left; y never changes.
-constexpr int PenStartX = 575;
-constexpr int PenY = 360;
-
 // While the editor waits the pointer stays over the palette (and the keypad's left edge).
 constexpr int PaletteLeft = 10, PaletteRight = 492, PaletteTop = 50, PaletteBottom = 220;
 
@@ -46,29 +43,6 @@ void setElementColours(int inductor, int capacitor, int line) {
 
 // ---- What each palette choice appends ----
 
-// The element before the new one decides its form: shunt elements alternate below, above and
-// below after a stretch of line, so they never collide; a DIST CAP pairs with a single one.
-enum class Previous {
-    Any,
-    NoShunt,              // no shunt bit (or no element before): hangs below at the pen
-    ShuntBelowOrShifted,  // 0x0200 or 0x0800 before: above, at the same pen
-    ShuntAbove,           // only 0x0400 before: below again, further left
-    SingleDistCap,        // exactly 0x2280 before: the second of a pair
-    NotSingleDistCap,
-};
-
-bool previousMatches(Previous p, uint16_t before) {
-    switch (p) {
-        case Previous::Any: return true;
-        case Previous::NoShunt: return nextShuntBit(before) == ShuntBelow;
-        case Previous::ShuntBelowOrShifted: return nextShuntBit(before) == ShuntAbove;
-        case Previous::ShuntAbove: return nextShuntBit(before) == ShuntBelowShifted;
-        case Previous::SingleDistCap: return nextDistCapFlags(before) == DistCapSecond;
-        case Previous::NotSingleDistCap: return nextDistCapFlags(before) == DistCapFirst;
-    }
-    return false;
-}
-
 using Dialog = void (*)(int slot);
 // The dialogs of one choice, in order; nullptr ends the list.
 struct Dialogs {
@@ -81,64 +55,23 @@ const Dialogs InductanceCapacitance{{enterInductance, enterCapacitance}};
 const Dialogs Line{{enterLineImpedance, enterLineLength, enterLineFrequency}};
 const Dialogs DistCapValues{{enterDistCapValues}};
 
-struct AppendRow {
-    int entry;  // palette entry 0..11 (keys "1".."9", "A", "B", "C")
-    Previous previous;
-    Dialogs dialogs;
-    int penMove;  // pixels, negative to the left
-    uint16_t kindFlags;
-    int drawingIndex;
+// The dialogs that fill in what each palette entry appends, by entry; the element's form
+// follows the append rules (model/AppendRules.h).
+const Dialogs EntryDialogs[] = {
+    Capacitance,            // "1" series CAP
+    Capacitance,            // "2" shunt CAP
+    Inductance,             // "3" series IND
+    Inductance,             // "4" shunt IND
+    CapacitanceInductance,  // "5" series SLC
+    CapacitanceInductance,  // "6" shunt SLC
+    InductanceCapacitance,  // "7" series PLC
+    InductanceCapacitance,  // "8" shunt PLC
+    Line,                   // "9" TX OPEN
+    Line,                   // "A" TX SHRT
+    Line,                   // "B" TX LINE
+    DistCapValues,          // "C" DIST CAP
 };
-
-// clang-format off
-const AppendRow AppendRows[] = {
-    // "1" series CAP
-    {0,  Previous::Any,                 Capacitance,           -74, Series | Cap,                            0},
-    // "2" shunt CAP
-    {1,  Previous::NoShunt,             Capacitance,             0, ShuntBelow | Cap,                        1},
-    {1,  Previous::ShuntBelowOrShifted, Capacitance,             0, ShuntAbove | Cap,                        2},
-    {1,  Previous::ShuntAbove,          Capacitance,           -52, ShuntBelowShifted | Cap,                 3},
-    // "3" series IND
-    {2,  Previous::Any,                 Inductance,            -74, Series | Ind,                            8},
-    // "4" shunt IND
-    {3,  Previous::NoShunt,             Inductance,              0, ShuntBelow | Ind,                        9},
-    {3,  Previous::ShuntBelowOrShifted, Inductance,              0, ShuntAbove | Ind,                       10},
-    {3,  Previous::ShuntAbove,          Inductance,            -52, ShuntBelowShifted | Ind,                11},
-    // "5" series SLC
-    {4,  Previous::Any,                 CapacitanceInductance, -90, Series | Slc,                            4},
-    // "6" shunt SLC
-    {5,  Previous::NoShunt,             CapacitanceInductance,   0, ShuntBelow | Slc,                        5},
-    {5,  Previous::ShuntBelowOrShifted, CapacitanceInductance,   0, ShuntAbove | Slc,                        6},
-    {5,  Previous::ShuntAbove,          CapacitanceInductance, -52, ShuntBelowShifted | Slc,                 7},
-    // "7" series PLC
-    {6,  Previous::Any,                 InductanceCapacitance, -74, Series | Plc,                           12},
-    // "8" shunt PLC
-    {7,  Previous::NoShunt,             InductanceCapacitance, -10, ShuntBelow | Plc,                       13},
-    {7,  Previous::ShuntBelowOrShifted, InductanceCapacitance,   0, ShuntAbove | Plc,                       14},
-    {7,  Previous::ShuntAbove,          InductanceCapacitance, -52, ShuntBelowShifted | Plc,                15},
-    // "9" TX OPEN
-    {8,  Previous::NoShunt,             Line,                  -10, LineFamily | ShuntBelow | TxOpen,       16},
-    {8,  Previous::ShuntBelowOrShifted, Line,                    0, LineFamily | ShuntAbove | TxOpen,       17},
-    {8,  Previous::ShuntAbove,          Line,                  -62, LineFamily | ShuntBelowShifted | TxOpen,18},
-    // "A" TX SHRT
-    {9,  Previous::NoShunt,             Line,                  -10, LineFamily | ShuntBelow | TxShrt,       19},
-    {9,  Previous::ShuntBelowOrShifted, Line,                    0, LineFamily | ShuntAbove | TxShrt,       20},
-    {9,  Previous::ShuntAbove,          Line,                  -62, LineFamily | ShuntBelowShifted | TxShrt,21},
-    // "B" TX LINE
-    {10, Previous::Any,                 Line,                  -74, LineFamily | Series | TxLine,           22},
-    // "C" DIST CAP
-    {11, Previous::SingleDistCap,       DistCapValues,           0, DistCapSecond,                          24},
-    {11, Previous::NotSingleDistCap,    DistCapValues,         -75, DistCapFirst,                           23},
-};
-// clang-format on
-static_assert(std::size(AppendRows) == 25, "one row per kindFlags value the editor creates");
-static_assert(std::size(AppendRows) == std::size(KindFlagsValues));
-
-const AppendRow* appendRowFor(int entry, uint16_t before) {
-    for (const AppendRow& row : AppendRows)
-        if (row.entry == entry && previousMatches(row.previous, before)) return &row;
-    return nullptr;
-}
+static_assert(std::size(EntryDialogs) == PaletteEntries);
 
 // ---- The editor's state ----
 
@@ -265,10 +198,10 @@ void append(Editor& ed, int entry) {
         return;
     }
     const int i = ed.nextSlot;
-    const AppendRow* row = appendRowFor(entry, circuit.elements[i - 1].kindFlags);
+    const AppendRule* row = appendRuleFor(entry, circuit.elements[i - 1].kindFlags);
     if (!row) return;
     createElement(i);
-    for (Dialog dialog : row->dialogs.steps)
+    for (Dialog dialog : EntryDialogs[row->entry].steps)
         if (dialog) dialog(i);
     ed.penX += row->penMove;
     setColour(WireColour);
@@ -327,8 +260,8 @@ void drawEditorEntry() {
 }
 
 int schematicDrawIndex(uint16_t kindFlags) {
-    for (const AppendRow& row : AppendRows)
-        if (row.kindFlags == kindFlags) return row.drawingIndex;
+    for (const AppendRule& rule : AppendRules)
+        if (rule.kindFlags == kindFlags) return rule.drawingIndex;
     return -1;
 }
 
@@ -357,12 +290,4 @@ void editCircuit() {
         if (ed.nextSlot <= MaxElements) releaseElement(ed.nextSlot);
         throw;
     }
-}
-
-AppendedForm appendedForm(int entry, const Element* previous) {
-    const AppendRow* row = appendRowFor(entry, previous ? previous->kindFlags : 0);
-    if (!row) return {0, -1, 0, 0};
-    const int x = previous ? previous->schematicX : PenStartX;
-    const int y = previous ? previous->schematicY : PenY;
-    return {row->kindFlags, row->drawingIndex, int16_t(x + row->penMove), int16_t(y)};
 }

@@ -19,13 +19,3 @@ void drawEditorEntry();
 // The schematic drawing (0..24) of an element with these kindFlags; -1 for a value the editor
 // never creates.
 int schematicDrawIndex(uint16_t kindFlags);
-
-// What palette entry `entry` (0..11, keys "1".."9", "A", "B", "C") appends after `previous` (the
-// source-end element; nullptr for the first element): its kindFlags, its schematic drawing and
-// its anchor, as the editor makes them. kindFlags 0 for an entry out of range.
-struct AppendedForm {
-    uint16_t kindFlags;
-    int drawingIndex;
-    int16_t schematicX, schematicY;
-};
-AppendedForm appendedForm(int entry, const Element* previous);

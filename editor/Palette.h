@@ -2,7 +2,7 @@
 // element, with a key label in each box's corner and a small icon of the element.
 #pragma once
 
-constexpr int PaletteEntries = 12;
+#include "model/AppendRules.h"  // PaletteEntries
 
 // The editor's whole static screen: cleared, the twelve boxes with their tabs and icons, the
 // schematic frame and the notice lines. Leaves colour 9 and the notice font selected.

@@ -9,8 +9,8 @@
 
 #include "editor/Symbols.h"
 #include "model/Circuit.h"
+#include "model/Format.h"
 #include "platform/Graphics.h"
-#include "ui/Format.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
 

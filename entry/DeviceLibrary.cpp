@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "entry/DeviceData.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
+#include "model/DeviceData.h"
 #include "platform/Console.h"
 #include "platform/DiskError.h"
 #include "platform/FolderLock.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <iterator>
 
-#include "entry/DeviceData.h"
 #include "entry/DeviceLibrary.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
+#include "model/DeviceData.h"
 #include "model/ElementModels.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"

@@ -11,13 +11,12 @@
 #include <numbers>
 #include <span>
 
-#include "app/DesignSession.h"
-#include "app/Listing.h"
+#include "design/DesignCircuit.h"
 #include "design/DesignFile.h"
 #include "model/AbcdCascade.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
-#include "readouts/ReturnLossGraph.h"
+#include "model/Listing.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ constexpr double MegaHertz = 1e6;
 
 // The listing's entry for an element, one text line per listing line (the DIST CAP has two).
 std::vector<std::string> listingLines(int slot) {
-    MainScreenState words;
-    std::snprintf(words.seriesWord, sizeof words.seriesWord, "%s", "SERIES ");
-    std::snprintf(words.shuntWord, sizeof words.shuntWord, "%s", "SHUNT ");
-    const std::string text = elementListing(slot, words);
+    const std::string text = listingText(circuit.elements[slot], SeriesWord, ShuntWord);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -46,7 +42,7 @@ std::vector<std::string> listingLines(int slot) {
 // The design in the circuit.
 
 void analyseDesign(const Design& design) {
-    applyDesign(design);
+    putDesignInCircuit(design);
     analyseCircuit();
 }
 
@@ -790,7 +786,7 @@ std::string listingText(int slot) {
 
 // Every value that every element holds, one row each, from the load on.
 Table elementTable(const Design& design) {
-    applyDesign(design);  // the listing reads the circuit
+    putDesignInCircuit(design);  // the listing reads the circuit
     Table table{"elements", ElementColumns, {}, {}};
     for (int j = 1; j <= design.elementCount; ++j) {
         const Element& e = design.elements[j];

@@ -188,9 +188,6 @@ std::string plotSvg(const Design& design, const std::string& title, const PlotSw
 // framebufferPng to write; "" or why it cannot be drawn.
 std::string drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep);
 
-// The folders where the fonts are looked for, for a message.
-std::string fontFolderList();
-
 // ---- standard ----
 
 // The series and the nearest value of one: model/StandardValues.h.

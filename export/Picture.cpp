@@ -1,5 +1,6 @@
 // The screens as pictures: drawn by the program's own code into the framebuffer through the
-// scripted backend, so no window and no display are needed.
+// scripted backend, with the glyphs of the font table, so no window, no display and no font file
+// are needed; the text has the pixels that the window's FreeType glyphs have.
 #include <memory>
 #include <vector>
 
@@ -8,10 +9,10 @@
 #include "chart/Overlays.h"
 #include "editor/CircuitEditor.h"
 #include "export/Export.h"
+#include "fonttable/FontTable.h"
 #include "platform/Backend.h"
 #include "platform/Graphics.h"
 #include "platform/IndexedPng.h"
-#include "platform/Paths.h"
 #include "platform/ScriptedBackend.h"
 #include "readouts/Readouts.h"
 #include "ui/Pointer.h"
@@ -23,8 +24,9 @@ std::string drawPicture(const Design& design, PictureScreen screen) {
     installBackend(std::make_unique<ScriptedBackend>(Script{}));
     queryAdapter();
     startPointer();
+    useGlyphSource(tableGlyphSource());
     unregisterFonts();
-    if (registerFonts("*.FON") == 0) return "no font file (*.FON) in " + fontFolderList();
+    registerFonts("*.FON");
     const MainScreenState opened = applyDesign(design);
     if (screen == PictureScreen::Editor) {
         drawEditorEntry();
@@ -36,12 +38,6 @@ std::string drawPicture(const Design& design, PictureScreen screen) {
     drawOpenedDesign(s, opened);
     drawTraces(s.connectNodes, s.connectFreqs, s.lastNodeOnly, s.frequencyIndex);
     return "";
-}
-
-std::string fontFolderList() {
-    std::string folders;
-    for (const std::string& folder : fontFolders()) folders += (folders.empty() ? "" : ", ") + folder;
-    return folders.empty() ? std::string("any folder") : folders;
 }
 
 std::string framebufferPng(int scale) {

@@ -9,12 +9,13 @@
 #include <numbers>
 
 #include "export/Export.h"
+#include "fonttable/FontTable.h"
 #include "model/SmithPoint.h"
 #include "platform/Backend.h"
+#include "platform/FontGlyphs.h"
 #include "platform/Graphics.h"
 #include "platform/Palette.h"
 #include "platform/ScriptedBackend.h"
-#include "platform/Paths.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -305,8 +306,9 @@ std::string plotSvg(const Design& design, const std::string& title, const PlotSw
 
 std::string drawPlot(const Design& design, const std::string& title, const PlotSweep& sweep) {
     installBackend(std::make_unique<ScriptedBackend>(Script{}));
+    useGlyphSource(tableGlyphSource());
     unregisterFonts();
-    if (registerFonts("*.FON") == 0) return "no font file (*.FON) in " + fontFolderList();
+    registerFonts("*.FON");
     selectFont(NoticeFont);
     clearScreen();
     const Layout layout = plotLayout(design, title, sweep);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "entry/DeviceData.h"
 #include "fuzz/LibraryInput.h"
+#include "model/DeviceData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < FuzzHeaderSize) return 0;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "entry/DeviceData.h"
 #include "library/Touchstone.h"
+#include "model/DeviceData.h"
 
 // Z = Zref (1 + S) / (1 - S), the port's impedance from its reflection: the inverse of
 // S = (Z - Zref) / (Z + Zref), the reflection of a load Z on a line of impedance Zref. False when

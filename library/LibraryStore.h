@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/DeviceData.h"
+#include "model/DeviceData.h"
 #include "platform/FolderLock.h"
 
 struct LibraryDevice {

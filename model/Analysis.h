@@ -20,3 +20,9 @@ LineResult elementStep(const Element& e, const Element* second, double r0, doubl
 inline bool stepsAlongLine(uint16_t kindFlags) {
     return elementKind(kindFlags) == TxLine || elementKind(kindFlags) == DistCap;
 }
+
+// Input return loss in dB of a network whose input is `node` against the match target
+// `target` (the conjugated source), both normalised: |20 log10 g| with
+// g = |z - t| / |z + conj(t)|. Infinite for a perfect match (and for the lossless case with
+// both resistances 0 and x equal to the target's), NaN when a value is NaN.
+double returnLossDb(const NodeSample& node, const NodeSample& target);

@@ -117,6 +117,9 @@ struct Circuit : FrequencyList {
 
 extern Circuit circuit;
 
+// ZO whenever a pass of the tuning screen finds the circuit empty, ohm.
+constexpr double FirstPassReference = 10.0;
+
 // The units values are entered and shown in, against the records' farads and henries.
 constexpr double Picofarad = 1e-12;  // F
 constexpr double Nanohenry = 1e-9;   // H

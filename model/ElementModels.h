@@ -71,3 +71,13 @@ LineResult transmissionLine(const Element& line, double r0, double x0, double fr
 // the section's impedance, length and reference frequency are those of `first`.
 LineResult distributedCapacitor(const Element& first, const Element* second, double r0, double x0,
                                 double frequency, double reference);
+
+// How far the tuning steps move an element's values: F, H, ohms, wavelengths. The least
+// capacitance is NearZero, not 0: the models divide by it.
+struct ValueRange {
+    double least, greatest;
+};
+constexpr ValueRange CapacitanceRange{NearZero, 9.99999e-9};
+constexpr ValueRange InductanceRange{0, 9.999999e-7};
+constexpr ValueRange LineImpedanceRange{0.01, 9999.99};
+constexpr ValueRange ElectricalLengthRange{0, 999.9999};

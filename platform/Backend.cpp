@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "platform/Printer.h"
 #include "platform/Program.h"
+#include "platform/ScriptedBackend.h"
 
 namespace {
 // Deliberately never destroyed at exit: the process can end from inside the display library
@@ -12,7 +13,12 @@ namespace {
 // destructor then waits for ever on the dead connection. Every normal way out of the program
 // has closed the window already.
 Backend* current = nullptr;
+WindowBackendMaker makeWindow = nullptr;
 }  // namespace
+
+void useWindowBackend(WindowBackendMaker make) {
+    makeWindow = make;
+}
 
 void installBackend(std::unique_ptr<Backend> replacement) {
     // The old backend goes first, so that its window is closed before another one opens.
@@ -21,7 +27,11 @@ void installBackend(std::unique_ptr<Backend> replacement) {
 }
 
 Backend& backend() {
-    if (!current) current = makeWindowBackend().release();
+    if (!current) {
+        ScriptedOptions noDisplay;
+        noDisplay.display = false;
+        current = makeWindow ? makeWindow().release() : new ScriptedBackend(Script{}, noDisplay);
+    }
     return *current;
 }
 

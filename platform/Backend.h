@@ -34,10 +34,16 @@ public:
     virtual uint8_t printerEndJob() = 0;  // the status after the job was handed on
 };
 
-// Installs a backend; the previous one is destroyed. Without one, the build's window is used.
+// Installs a backend; the previous one is destroyed. Without one, the program's window is used.
 void installBackend(std::unique_ptr<Backend> backend);
 Backend& backend();
 
-// The build's window: the SDL2 window on the desktop, the page's canvas in the browser.
-std::unique_ptr<Backend> makeWindowBackend();
-std::unique_ptr<Backend> makeSdlBackend();
+// The program's window, made at the first platform call when no backend was installed: set by
+// the programs that have one (the desktop's SDL2 window, desktop/SdlBackend.h; the page's
+// canvas). A program that sets none has no display: the scripted stand-in, answering that no
+// window can be opened.
+using WindowBackendMaker = std::unique_ptr<Backend> (*)();
+void useWindowBackend(WindowBackendMaker make);
+
+// The browser build's window: the page's canvas (WebBackend.cpp).
+std::unique_ptr<Backend> makeWebBackend();

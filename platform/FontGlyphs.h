@@ -1,8 +1,8 @@
 // The vector fonts' glyphs and how text is drawn from them. Two sources provide the glyphs: the
 // desktop renders them with FreeType from the font files as they are first needed
-// (platform/Fonts.cpp); the browser build takes them from a table rendered the same way at
-// build time (platform/FontTable.cpp). Both draw through platform/TextDrawing.cpp, so text has
-// the same pixels in either.
+// (desktop/Fonts.cpp); the browser build and the programs without a window take them from a
+// table rendered the same way at build time (fonttable/FontTable.cpp). Both draw through
+// platform/TextDrawing.cpp, so text has the same pixels in either.
 #pragma once
 
 #include <array>
@@ -34,8 +34,21 @@ struct FontSelection {
 };
 FontSelection parseFontOptions(const char* options);
 
-// The glyph source, defined by the build's font file: the size the selection resolves to
-// (nullptr without a font), and one glyph of it (control characters draw nothing, take no room).
+// The glyph source in use: the size the selection resolves to (nullptr without a font), and one
+// glyph of it (control characters draw nothing, take no room).
 void useFontSelection(const FontSelection& selection);
 SizedFont* selectedFont();
 const Glyph& glyphOf(SizedFont& font, unsigned char code);
+
+// What a glyph source answers: registerFonts and unregisterFonts (platform/Graphics.h) and the
+// three above. A program chooses its source before it draws text; until then there is no font
+// (registerFonts answers 0 and text draws nothing).
+struct GlyphSource {
+    int (*registerFonts)(const char* pattern);
+    void (*unregisterFonts)();
+    void (*useFontSelection)(const FontSelection& selection);
+    SizedFont* (*selectedFont)();
+    const Glyph& (*glyphOf)(SizedFont& font, unsigned char code);
+};
+// The fonts registered with the previous source are let go first.
+void useGlyphSource(const GlyphSource& source);

@@ -44,9 +44,10 @@ void drawArc(int x1, int y1, int x2, int y2, int xStart, int yStart, int xEnd, i
 // Fills with the current colour from the seed up to pixels of the boundary colour.
 void floodFill(int x, int y, int boundaryColour);
 
-// Vector fonts. Registers every file that matches the pattern in the first folder that has
-// one: the current directory, beside the executable, the installed data folder (fontFolders());
-// answers how many were registered.
+// Vector fonts, from the glyph source in use (platform/FontGlyphs.h). The desktop's registers
+// every file that matches the pattern in the first folder that has one: the current directory,
+// beside the executable, the installed data folder (fontFolders()); answers how many were
+// registered.
 int registerFonts(const char* pattern);
 void unregisterFonts();
 // Option strings such as "t'helv'h12w7b": h cell height, w character width, b best fit.

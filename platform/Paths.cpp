@@ -76,3 +76,18 @@ std::vector<std::string> fontFolders() {
 std::vector<std::string> deviceLibraryFolders() {
     return searchList({currentFolder(), userDataFolder(), installedDataFolder()});
 }
+
+namespace {
+// autosave.zmatch, autosave-2.zmatch...; WORD is "" or ".previous".
+std::string autosaveFile(int slot, const char* word) {
+    const std::string folder = userStateFolder();
+    if (folder.empty()) return {};
+    std::string path = folder + "/autosave";
+    if (slot > 1) path.append("-").append(std::to_string(slot));
+    return path.append(word).append(".zmatch");
+}
+}  // namespace
+
+std::string autosavePath(int slot) { return autosaveFile(slot, ""); }
+
+std::string previousAutosavePath(int slot) { return autosaveFile(slot, ".previous"); }

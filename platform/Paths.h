@@ -23,6 +23,16 @@ std::string userDataFolder();
 // $XDG_STATE_HOME/zmatch, or ~/.local/state/zmatch: the autosaved design.
 std::string userStateFolder();
 
+// The autosave: $XDG_STATE_HOME/zmatch/autosave.zmatch (or below ~/.local/state); "" when
+// neither variable gives a folder. A run without arguments keeps the previous run's autosave
+// once, beside it, as autosave.previous.zmatch, as soon as its own first save has succeeded.
+// Each design is held by one run: a run without arguments whose autosave another run holds
+// keeps its design in the next free slot, autosave-2.zmatch (autosave-2.previous.zmatch)
+// and so on, and --resume opens the newest autosave that no run holds.
+constexpr int AutosaveSlots = 9;
+std::string autosavePath(int slot = 1);
+std::string previousAutosavePath(int slot = 1);
+
 // The current directory as an absolute path ("." when it cannot be told).
 std::string currentFolder();
 

@@ -234,6 +234,6 @@ class WebBackend : public PollingBackend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend() {
+std::unique_ptr<Backend> makeWebBackend() {
     return std::make_unique<WebBackend>();
 }

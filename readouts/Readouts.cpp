@@ -10,10 +10,10 @@
 
 #include "chart/Markers.h"
 #include "model/Circuit.h"
+#include "model/Format.h"
 #include "platform/Graphics.h"
 #include "readouts/MainLayout.h"
 #include "readouts/TuningColours.h"
-#include "ui/Format.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <limits>
 
+#include "model/Format.h"
 #include "model/SmithPoint.h"
 #include "platform/Graphics.h"
 #include "readouts/Readouts.h"
 #include "readouts/TuningColours.h"
-#include "ui/Format.h"
 #include "ui/MiniFont.h"
 #include "ui/Theme.h"
 
@@ -82,23 +82,6 @@ void drawLastFrequencyLabel() {
     const FrequencyLabel label = frequencyLabel(circuit.frequencies[frequencyCount() - 1]);
     int x = lastFrequencyLabelX(int(std::strlen(label.text))), y = FrequencyLabelY;
     drawMiniText(label.text, AxisLabelColour, x, y);
-}
-
-double returnLossDb(const NodeSample& node, const NodeSample& target) {
-    const double r = node.resistance, rt = target.resistance;
-    const double d = node.reactance - target.reactance;
-    // g = sqrt((r^2 - rt^2 + d^2)^2 + 4 rt^2 d^2) / ((r + rt)^2 + d^2), which factors into
-    // |z - t| / |z + conj(t)| = hypot(r - rt, d) / hypot(r + rt, d): the same value without
-    // squaring, so an open circuit held as 1e30 (or larger) gives g = 1, not inf / inf.
-    const double numerator = std::hypot(r - rt, d);
-    const double denominator = std::hypot(r + rt, d);
-    if (std::isnan(numerator) || std::isnan(denominator)) return std::numeric_limits<double>::quiet_NaN();
-    // Nothing to mismatch against: a perfect match, or both lossless with equal reactance.
-    if (denominator == 0) return std::numeric_limits<double>::infinity();
-    // An infinite impedance reflects everything.
-    if (std::isinf(numerator) && std::isinf(denominator)) return 0.0;
-    const double g = numerator / denominator;
-    return std::fabs(20 * std::log10(g));  // log10(0) is -inf: a perfect match is off the scale
 }
 
 void drawReturnLossGraph(double target) {

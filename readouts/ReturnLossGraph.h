@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "model/Analysis.h"  // returnLossDb, which the graph draws
 #include "model/Circuit.h"
 
 // The frame, inclusive: frequency runs over 180 pixels from the first analysis frequency at
@@ -33,9 +34,3 @@ int lastFrequencyLabelX(int length);
 // The labels of the first (at x 0) and the last analysis frequency; nothing when there is none.
 void drawFirstFrequencyLabel();
 void drawLastFrequencyLabel();
-
-// Input return loss in dB of a network whose input is `node` against the match target
-// `target` (the conjugated source), both normalised: |20 log10 g| with
-// g = |z - t| / |z + conj(t)|. Infinite for a perfect match (and for the lossless case with
-// both resistances 0 and x equal to the target's), NaN when a value is NaN.
-double returnLossDb(const NodeSample& node, const NodeSample& target);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/DesignSession.h"
+#include "design/DesignCircuit.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
 #include "model/Microstrip.h"
@@ -99,7 +99,7 @@ Design candidateDesign(const Design& base, const std::vector<Element>& elements)
 }
 
 bool settleThroughCircuit(const Design& base, Candidate& c) {
-    applyDesign(candidateDesign(base, c.elements));
+    putDesignInCircuit(candidateDesign(base, c.elements));
     bool made = true;
     if (circuit.board.relativePermittivity > 0)
         for (int k = 1; k <= circuit.elementCount; ++k)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Commands.h"
-#include "editor/CircuitEditor.h"
+#include "model/ElementModels.h"
+#include "model/AppendRules.h"
 #include "model/ElementModels.h"
 
 bool inLineFamily(uint16_t kindFlags) { return (kindFlags & LineFamily) != 0; }

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "model/Analysis.h"
-#include "readouts/ReturnLossGraph.h"
+#include "model/Analysis.h"
 
 namespace {
 

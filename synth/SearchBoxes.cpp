@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Commands.h"
+#include "model/ElementModels.h"
 #include "model/Microstrip.h"
 #include "synth/Ladders.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Commands.h"
+#include "model/ElementModels.h"
 #include "synth/Candidates.h"
 #include "synth/LadderSearch.h"
 #include "synth/Ladders.h"

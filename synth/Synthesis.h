@@ -64,7 +64,7 @@ Candidate refineLadder(const Design& design, const MatchProblem& problem, const 
 // screen opening on the first element with the node table showing the network's input.
 Design candidateDesign(const Design& base, const std::vector<Element>& elements);
 
-// The candidate's ladder put into the circuit as zmatch opens it (applyDesign), the lines given
+// The candidate's ladder put into the circuit as zmatch opens it (putDesignInCircuit), the lines given
 // their strips on the board, analysed by the program's analysis: the elements as they will be
 // written and the return losses the tuning screen will show, which replace the candidate's own.
 // False when the board cannot make one of its lines: the microstrip calculator finds no strip

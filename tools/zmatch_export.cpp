@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DesignSession.h"
 #include "cli/Arguments.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "export/Export.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ const VerbRow Verbs[] = {
      "picture DESIGN -o FILE.png [--screen tuning|editor] [--scale 1|2|3]",
      "Draws the tuning screen as zmatch DESIGN shows it when opened, with the program's own drawing\n"
      "and without a window, or with --screen editor the circuit editor with the schematic. The PNG\n"
-     "is 640x480 times the scale (default 1). The fonts are found as zmatch finds them."},
+     "is 640x480 times the scale (default 1). The text has the window's glyphs, built in."},
     {Verb::Standard, "standard", {Option::Series, Option::Write},
      "standard DESIGN --series E12|E24|E48|E96 [--write NEW.zmatch] [-o FILE]",
      "For each capacitor and inductor, the nearest value of the series (by ratio) and its error, and\n"

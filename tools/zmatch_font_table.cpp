@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontTable.h"
+#include "desktop/FontTableWriter.h"
 #include "ui/Theme.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DesignSession.h"
 #include "cli/Arguments.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "platform/Paths.h"
 #include "synth/CandidateFolder.h"
 #include "synth/Synthesis.h"
 

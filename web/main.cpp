@@ -10,6 +10,8 @@
 #include "app/DesignSession.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "fonttable/FontTable.h"
+#include "platform/Backend.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
 
@@ -45,6 +47,9 @@ int main() {
     // Emscripten's C library starts with a umask of 0777, which would leave every file saved
     // unreadable at the next start; the usual one of a desktop session instead.
     umask(022);
+    // The page's canvas, and the glyphs rendered into the program at build time.
+    useWindowBackend(makeWebBackend);
+    useGlyphSource(tableGlyphSource());
     pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), OpenedDesignPath, double(MaxDesignBytes));
     const char* const arguments[] = {ProgramName, "--resume"};
     const int status = runCommandLine(2, arguments);

@@ -12,12 +12,12 @@
 #include "app/MainLoop.h"
 #include "model/Analysis.h"
 #include "model/Circuit.h"
+#include "model/Format.h"
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"
 #include "readouts/Readouts.h"
 #include "tests/support/Session.h"
 #include "tests/support/Snapshot.h"
-#include "ui/Format.h"
 #include "ui/Theme.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // window backend.
 #pragma once
 
-#include "platform/CupsPrinter.h"
+#include "desktop/CupsPrinter.h"
 #include "platform/ScriptedBackend.h"
 
 class CupsPort : public ScriptedBackend {

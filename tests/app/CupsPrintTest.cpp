@@ -22,8 +22,8 @@
 
 #include "app/Commands.h"
 #include "app/MainLoop.h"
+#include "desktop/CupsPrinter.h"
 #include "model/Circuit.h"
-#include "platform/CupsPrinter.h"
 #include "platform/ScriptedBackend.h"
 #include "tests/app/CupsPort.h"
 #include "tests/support/Scratch.h"

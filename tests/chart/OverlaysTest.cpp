@@ -14,10 +14,10 @@
 #include "chart/Overlays.h"
 #include "model/Analysis.h"
 #include "model/Circuit.h"
+#include "model/Format.h"
 #include "platform/Graphics.h"
 #include "tests/chart/ChartPixels.h"
 #include "tests/support/Snapshot.h"
-#include "ui/Format.h"
 #include "ui/MiniFont.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "entry/DeviceData.h"
 #include "entry/DeviceLibrary.h"
 #include "entry/TitlePanel.h"
 #include "model/Circuit.h"
+#include "model/DeviceData.h"
 #include "platform/DiskError.h"
 #include "platform/FolderLock.h"
 #include "tests/entry/LibraryFiles.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/Format.h"
 #include "readouts/MainLayout.h"
 #include "readouts/Readouts.h"
 #include "readouts/ReturnLossGraph.h"
 #include "tests/readouts/TuningScreen.h"
-#include "ui/Format.h"
 
 namespace {
 

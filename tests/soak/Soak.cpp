@@ -30,6 +30,7 @@
 #include "app/DesignSession.h"
 #include "app/MainLoop.h"
 #include "design/DesignFormat.h"
+#include "desktop/Desktop.h"
 #include "editor/CircuitEditor.h"
 #include "editor/Palette.h"
 #include "entry/ImpedanceEntry.h"
@@ -850,6 +851,7 @@ std::filesystem::path makeRunDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    useDesktop();
     uint64_t seed = 1;
     long sessions = 100, events = 400;
     bool quiet = false;

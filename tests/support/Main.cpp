@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/Desktop.h"
+
 int main(int argc, char** argv) {
+    // The window, fonts and printer of the desktop program, as the tests draw what it shows.
+    useDesktop();
     char state[] = "/tmp/zmatch-test-state.XXXXXX";
     const bool ownState = mkdtemp(state) != nullptr;
     setenv("XDG_STATE_HOME", ownState ? state : "/nonexistent/zmatch-test-state", 1);

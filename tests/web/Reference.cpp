@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "desktop/Desktop.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Palette.h"
@@ -51,6 +52,7 @@ bool writeScreen(const std::string& path, const uint8_t* screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    useDesktop();
     if (argc != 3) {
         std::cerr << "usage: web_reference SESSION OUTDIR\n";
         return 2;

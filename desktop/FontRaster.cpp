@@ -1,4 +1,4 @@
-#include "platform/FontRaster.h"
+#include "desktop/FontRaster.h"
 
 #include <cmath>
 #include <cstdlib>

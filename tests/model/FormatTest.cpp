@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "ui/Format.h"
+#include "model/Format.h"
 
 namespace {
 struct FormatCase {

@@ -1,4 +1,4 @@
-#include "platform/LostDisplay.h"
+#include "desktop/LostDisplay.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/KeyTable.h"
+#include "desktop/KeyTable.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,7 @@
-// The browser build's glyph source: the table rendered at build time from the desktop's font
-// file. It holds one face, at the sizes the screens select; another size gets the nearest height.
-#include "platform/FontTable.h"
+// The glyph source of the browser build and of the programs without a window: the table
+// rendered at build time from the desktop's font file. It holds one face, at the sizes the
+// screens select; another size gets the nearest height.
+#include "fonttable/FontTable.h"
 
 #include <cstdlib>
 #include <vector>
@@ -33,9 +34,7 @@ SizedFont unpack(const FontTableSize& size) {
     return font;
 }
 
-}  // namespace
-
-int registerFonts(const char* pattern) {
+int tableRegister(const char* pattern) {
     if (!pattern || !*pattern) return 0;
     if (fonts.sizes.empty())
         for (int i = 0; i < fontTableSizeCount; ++i) fonts.sizes.push_back(unpack(fontTableSizes[i]));
@@ -43,17 +42,17 @@ int registerFonts(const char* pattern) {
     return 1;
 }
 
-void unregisterFonts() {
+void tableUnregister() {
     fonts.sizes.clear();
     fonts.current = nullptr;
 }
 
-void useFontSelection(const FontSelection& selection) {
+void tableUseSelection(const FontSelection& selection) {
     fonts.selection = selection;
     fonts.current = nullptr;
 }
 
-SizedFont* selectedFont() {
+SizedFont* tableSelected() {
     if (fonts.sizes.empty()) return nullptr;
     if (fonts.current) return fonts.current;
     int best = 0;
@@ -67,6 +66,13 @@ SizedFont* selectedFont() {
     return fonts.current;
 }
 
-const Glyph& glyphOf(SizedFont& font, unsigned char code) {
+const Glyph& tableGlyph(SizedFont& font, unsigned char code) {
     return font.glyphs[code];
+}
+
+}  // namespace
+
+const GlyphSource& tableGlyphSource() {
+    static const GlyphSource source{tableRegister, tableUnregister, tableUseSelection, tableSelected, tableGlyph};
+    return source;
 }

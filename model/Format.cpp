@@ -1,4 +1,4 @@
-#include "ui/Format.h"
+#include "model/Format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/CupsPrinter.h"
+#include "desktop/CupsPrinter.h"
 
 #include <cups/cups.h>
 

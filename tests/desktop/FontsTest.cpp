@@ -8,8 +8,8 @@
 
 #include "platform/Graphics.h"
 #include "platform/Paths.h"
-#include "tests/support/Snapshot.h"
 #include "tests/support/Scratch.h"
+#include "tests/support/Snapshot.h"
 
 namespace {
 

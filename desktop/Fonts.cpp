@@ -19,8 +19,9 @@
 #include <vector>
 #include FT_FREETYPE_H
 
+#include "desktop/FontRaster.h"
+#include "desktop/Fonts.h"
 #include "platform/FontGlyphs.h"
-#include "platform/FontRaster.h"
 #include "platform/Graphics.h"
 #include "platform/Paths.h"
 
@@ -107,9 +108,7 @@ size_t fileForTypeface(const std::string& typeface) {
     return 0;
 }
 
-}  // namespace
-
-int registerFonts(const char* pattern) {
+int freeTypeRegister(const char* pattern) {
     if (!pattern || !*pattern) return 0;
     // The first folder that holds any matching file gives all the fonts, so that a folder of
     // the user's own replaces the installed fonts rather than mixing with them.
@@ -129,16 +128,16 @@ int registerFonts(const char* pattern) {
     return count;
 }
 
-void unregisterFonts() {
+void freeTypeUnregister() {
     fonts.release();
 }
 
-void useFontSelection(const FontSelection& selection) {
+void freeTypeUseSelection(const FontSelection& selection) {
     fonts.selection = selection;
     fonts.current = nullptr;
 }
 
-SizedFont* selectedFont() {
+SizedFont* freeTypeSelected() {
     if (fonts.files.empty()) return nullptr;
     if (fonts.current) return fonts.current;
     const FontSelection& s = fonts.selection;
@@ -149,11 +148,18 @@ SizedFont* selectedFont() {
     return fonts.current;
 }
 
-const Glyph& glyphOf(SizedFont& font, unsigned char code) {
+const Glyph& freeTypeGlyph(SizedFont& font, unsigned char code) {
     Glyph& g = font.glyphs[code];
     if (g.loaded) return g;
     FT_Face face = fonts.files[fonts.currentFile].face;
     sizeFace(face, fonts.selection);  // the face is shared between sizes
     g = renderGlyph(face, code);
     return g;
+}
+
+}  // namespace
+
+const GlyphSource& freeTypeGlyphs() {
+    static const GlyphSource source{freeTypeRegister, freeTypeUnregister, freeTypeUseSelection, freeTypeSelected, freeTypeGlyph};
+    return source;
 }

@@ -16,11 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/CupsPrinter.h"
+#include "desktop/Desktop.h"
+#include "desktop/Fonts.h"
+#include "desktop/KeyTable.h"
+#include "desktop/LostDisplay.h"
 #include "platform/Backend.h"
-#include "platform/CupsPrinter.h"
+#include "platform/FontGlyphs.h"
 #include "platform/Graphics.h"
-#include "platform/KeyTable.h"
-#include "platform/LostDisplay.h"
 #include "platform/Palette.h"
 #include "platform/PointerState.h"
 #include "platform/Program.h"
@@ -373,6 +376,7 @@ std::unique_ptr<Backend> makeSdlBackend() {
     return std::make_unique<SdlBackend>();
 }
 
-std::unique_ptr<Backend> makeWindowBackend() {
-    return makeSdlBackend();
+void useDesktop() {
+    useWindowBackend(makeSdlBackend);
+    useGlyphSource(freeTypeGlyphs());
 }

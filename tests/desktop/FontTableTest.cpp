@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/FontTable.h"
+#include "desktop/FontTableWriter.h"
 #include "tests/support/Scratch.h"
 
 namespace {

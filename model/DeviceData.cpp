@@ -1,4 +1,4 @@
-#include "entry/DeviceData.h"
+#include "model/DeviceData.h"
 
 #include <cstring>
 #include <cmath>

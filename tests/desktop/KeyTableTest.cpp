@@ -1,8 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "desktop/KeyTable.h"
 #include "platform/Input.h"
-#include "platform/KeyTable.h"
 
 TEST(KeyTable, GivesThePcCodes) {
     struct Case {
