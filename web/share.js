@@ -65,8 +65,13 @@
   const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
   const withoutDesign = () => location.href.slice(0, location.href.length - location.hash.length);
 
+  // Browsers before 2023 have no deflate of their own.
+  const canPack = typeof CompressionStream === 'function' && typeof DecompressionStream === 'function';
+  const NoPacking = 'this browser cannot unpack shared links (it is too old)';
+
   document.getElementById('share').addEventListener('click', async (event) => {
     event.preventDefault();
+    if (!canPack) return page.say('zmatch: this browser cannot make shared links (it is too old); Save design downloads the design.');
     const design = kept();
     if (!design) return page.say('Nothing to share yet: the design is saved once a frequency is entered.');
     const link = withoutDesign() + Key + toBase64Url(await squeeze(design, new CompressionStream('deflate-raw')));
@@ -88,13 +93,14 @@
   });
 
   // A link that carries a design: once the program runs on the kept design, the link's design is
-  // checked and, when it differs from the kept one, opened only if the reader says so.
+  // read by the program's reader and opened, after asking when another design is kept.
   async function openLink() {
     if (!location.hash.startsWith(Key)) return;
     const text = location.hash.slice(Key.length);
+    const refuse = (why) => page.say(`zmatch: ${LinkName}: ${why}; the design is left as it is.`);
     // A reload from here on starts on the kept design, not on the link again.
     history.replaceState(null, '', withoutDesign());
-    const refuse = (why) => page.say(`zmatch: ${LinkName}: ${why}; the design is left as it is.`);
+    if (!canPack) return refuse(NoPacking);
     await page.whenRunning();
     const packed = fromBase64Url(text);
     const bytes = packed && (await inflate(packed, page.largestDesign()));

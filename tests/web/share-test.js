@@ -1,8 +1,8 @@
 // Share design, in Debian's Chromium (headless): the link made in one browser opens the same
 // design, and the same canvas, in a browser with a fresh profile; a browser that keeps another
 // design asks first and keeps its own until told otherwise; damaged links, links that swell past a
-// design's size and links to a text that is no design change nothing; a design too large for a
-// link says so.
+// design's size, links to a text that is no design and a browser without deflate change nothing;
+// a design too large for a link says so.
 //   node share-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
 const fs = require('fs');
@@ -127,6 +127,20 @@ const linkFor = (bytes) => url + '#design=' + zlib.deflateRawSync(bytes).toStrin
       check(said.includes(bad.why) && said.includes('left as it is') && (await keptDesign(fresh)) === shared,
             `${bad.name}: “${said}”, the design untouched`);
     }
+
+    // A browser without deflate of its own says so, and keeps its design.
+    const old = await other.defaultBrowserContext().newPage();
+    await old.evaluateOnNewDocument(() => {
+      delete window.CompressionStream;
+      delete window.DecompressionStream;
+    });
+    await old.goto(link, {waitUntil: 'load'});
+    await waitForText(old, 'message', 'the shared link:');
+    await sleep(500);
+    // The tab before keeps the design (this one waits to take it over): it holds the same.
+    check((await text(old, 'message')).includes('cannot unpack shared links') && (await keptDesign(fresh)) === shared,
+          `a browser without deflate: “${await text(old, 'message')}”`);
+    await old.close();
 
     console.log('A design too large for a link says so');
     // A design whose notes (comments) do not compress: 48 KB of them.
