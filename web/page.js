@@ -60,7 +60,7 @@ Module.zmatchPage = (() => {
   const status = document.getElementById('status');
   function declare(text, ...actions) {
     status.textContent = text;
-    for (const action of actions) {
+    for (const [i, action] of actions.entries()) {
       const link = document.createElement('a');
       link.href = '#';
       link.textContent = action.label;
@@ -69,7 +69,7 @@ Module.zmatchPage = (() => {
         status.querySelectorAll('a').forEach((each) => each.remove());
         action.run();
       });
-      status.append(' ', link);
+      status.append(i ? ' · ' : ' ', link);
     }
   }
 
