@@ -6,6 +6,7 @@
 //   node offline-test.js SITE_DIR WORK_DIR
 'use strict';
 const fs = require('fs');
+const net = require('net');
 const path = require('path');
 const {spawn, execFileSync} = require('child_process');
 const {launch, sleep, settled, canvasPixels} = require('./driver');
@@ -14,8 +15,7 @@ const [siteDir, workDir] = process.argv.slice(2);
 const webSource = path.join(__dirname, '..', '..', 'web');
 const site = path.join(workDir, 'offline-site');
 fs.cpSync(siteDir, site, {recursive: true});
-const port = 20000 + (process.pid % 20000);
-const url = `http://127.0.0.1:${port}/`;
+let port = 0, url = '';
 
 let failures = 0;
 function check(ok, message) {
@@ -25,6 +25,15 @@ function check(ok, message) {
     console.error('FAIL: ' + message);
     failures++;
   }
+}
+
+// A free port, kept for the whole test: the site's origin, which the worker belongs to.
+async function choosePort() {
+  const probe = net.createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  port = probe.address().port;
+  url = `http://127.0.0.1:${port}/`;
+  await new Promise((resolve) => probe.close(resolve));
 }
 
 let server = null;
@@ -76,6 +85,7 @@ async function reload(page) {
 }
 
 (async () => {
+  await choosePort();
   await serve();
   const browser = await launch(path.join(workDir, 'offline-profile'));
   try {
