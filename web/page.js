@@ -359,14 +359,13 @@ Module.zmatchPage = (() => {
   chooser.addEventListener('change', async () => {
     const file = chooser.files[0];
     chooser.value = '';  // the same file chosen again is a change too
-    if (!file) return;
-    if (file.size > largestDesign) return say(`zmatch: ${file.name}: too large to be a design; the design is left as it is.`);
-    openDesign(file.name, new Uint8Array(await file.arrayBuffer()));
+    if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
   });
-  // Checks `bytes` and, once the program reads them as a design, puts them in place of the kept
-  // design and starts again on them. Anything else leaves the design as it is and says why.
-  // `mayReplace`, when given, is asked once the bytes are found to be a design.
-  async function openDesign(name, bytes, mayReplace) {
+  // Checks the `size` bytes that `read` resolves to and, once the program reads them as a design,
+  // puts them in place of the kept design and starts again on them. Anything else leaves the
+  // design as it is and says why. `mayReplace`, when given, is asked once they are found to be a
+  // design.
+  async function openDesign(name, size, read, mayReplace) {
     if (replacing) return;
     const refuse = (why) => say(`zmatch: ${name}: ${why}; the design is left as it is.`);
     // Why nothing may be opened now, or ''.
@@ -374,14 +373,17 @@ Module.zmatchPage = (() => {
       : !page.storageWorks ? 'this browser keeps nothing for this page (its site storage is blocked), so no design can be opened'
       : !page.owner ? 'another tab keeps the design now' : '');
     if (barred()) return refuse(barred());
-    if (bytes.length > largestDesign) return refuse('too large to be a design');
-    FS.writeFile(openedPath, bytes);
-    const problem = await atNextPoll(() => UTF8ToString(_zmatchCheckOpened()));
-    if (problem) {
+    if (size > largestDesign) return refuse('too large to be a design');
+    const bytes = await read();
+    // Put in place, read and removed in one task, so that two opens under way never read each
+    // other's file.
+    const problem = await atNextPoll(() => {
+      FS.writeFile(openedPath, bytes);
+      const answer = UTF8ToString(_zmatchCheckOpened());
       FS.unlink(openedPath);
-      return refuse(problem);
-    }
-    FS.unlink(openedPath);
+      return answer;
+    });
+    if (problem) return refuse(problem);
     if (mayReplace && !(await mayReplace())) return;
     if (replacing) return;
     if (barred()) return refuse(barred());

@@ -107,7 +107,7 @@
     if (!bytes) return refuse('it carries no design (it is cut short, or was not made by Share design)');
     const current = kept();
     if (current && same(current, bytes)) return page.say('The shared design is the one kept here.');
-    page.openDesign(LinkName, bytes, current && (() => new Promise((answer) => {
+    page.openDesign(LinkName, bytes.length, async () => bytes, current && (() => new Promise((answer) => {
       page.declare('The shared link carries a design other than the one kept in this browser.', {
         label: 'Open the shared design',
         run: () => {
