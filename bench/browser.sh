@@ -11,9 +11,9 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZMATCH_BENCHMARK
 cmake --build build-bench --target bench_tuningstep >/dev/null
 
 total=0
-for f in build-web/site/*; do
+for f in $(find build-web/site -type f | sort); do
   size=$(gzip -9 -c "$f" | wc -c)
-  printf '%-12s %8d bytes, %8d gzipped\n' "$(basename "$f")" "$(stat -c %s "$f")" "$size"
+  printf '%-32s %8d bytes, %8d gzipped\n' "${f#build-web/site/}" "$(stat -c %s "$f")" "$size"
   total=$((total + size))
 done
 echo "page: $total bytes gzipped"

@@ -2,7 +2,9 @@
 # The browser build against the desktop's: the desktop build's scripted screens for the session
 # in tests/web/session.txt, then the page served by a local static server and driven in
 # headless Chromium on the same session (tests/web/browser-test.js); then the page around the
-# program: opening designs, the storage, closed tabs, two tabs, the frame (tests/web/page-test.js).
+# program: opening designs, the storage, closed tabs, two tabs, the frame (tests/web/page-test.js);
+# then the links of Share design (tests/web/share-test.js); then the page offline and a new
+# version deployed, on a server of its own (tests/web/offline-test.js).
 #   tests/web-browser.sh SITE_DIR WEB_REFERENCE RUN_DIR
 set -euo pipefail
 site=$(realpath "$1")
@@ -38,6 +40,9 @@ NODE_PATH="$here/web/node_modules" node "$here/web/browser-test.js" "http://127.
   "$here/web/session.txt" "$work/reference" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/page-test.js" "http://127.0.0.1:$port/" \
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/share-test.js" "http://127.0.0.1:$port/" \
+  "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/offline-test.js" "$site" "$work" || status=$?
 if [[ $status -ne 0 ]]; then
   # Leave the canvases that differ beside the build for a look.
   mkdir -p "$run_dir/web-failures"

@@ -1,16 +1,17 @@
 # The browser build's native helpers: the same project built for the build machine, of which
-# only the font table generator, the font file and the sample device library are needed.
+# only the font table generator, the font file, the sample device library and the icon drawer
+# are needed.
 include(ExternalProject)
 set(ZMATCH_HOST_DIR ${CMAKE_BINARY_DIR}/host)
 ExternalProject_Add(zm_host
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${ZMATCH_HOST_DIR}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZMATCH_TESTS=OFF -DCMAKE_CXX_COMPILER=c++
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${ZMATCH_HOST_DIR} --target zmatch-font-table zm_device_library
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${ZMATCH_HOST_DIR} --target zmatch-font-table zm_device_library make_icon
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${ZMATCH_HOST_DIR}/tools/zmatch-font-table ${ZMATCH_HOST_DIR}/run/devfile.asc
-                   ${ZMATCH_HOST_DIR}/run/datafile.bin)
+                   ${ZMATCH_HOST_DIR}/run/datafile.bin ${ZMATCH_HOST_DIR}/packaging/make_icon)
 
 # The font table it renders (see platform/CMakeLists.txt).
 set(ZMATCH_FONT_TABLE ${CMAKE_BINARY_DIR}/FontTableData.cpp)

@@ -58,18 +58,19 @@ Module.zmatchPage = (() => {
   // What holds until the page is loaded again (the program ended, another tab keeps the
   // design), with a link that acts on it.
   const status = document.getElementById('status');
-  function declare(text, action) {
+  function declare(text, ...actions) {
     status.textContent = text;
-    if (!action) return;
-    const link = document.createElement('a');
-    link.href = '#';
-    link.textContent = action.label;
-    link.addEventListener('click', (event) => {
-      event.preventDefault();
-      link.remove();
-      action.run();
-    });
-    status.append(' ', link);
+    for (const [i, action] of actions.entries()) {
+      const link = document.createElement('a');
+      link.href = '#';
+      link.textContent = action.label;
+      link.addEventListener('click', (event) => {
+        event.preventDefault();
+        status.querySelectorAll('a').forEach((each) => each.remove());
+        action.run();
+      });
+      status.append(i ? ' · ' : ' ', link);
+    }
   }
 
   // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
@@ -333,7 +334,10 @@ Module.zmatchPage = (() => {
       keep();
     }
     page.running = true;
+    started.splice(0).forEach((resolve) => resolve());
   };
+  const started = [];
+  page.whenRunning = () => new Promise((resolve) => (page.running ? resolve() : started.push(resolve)));
 
   document.getElementById('save').addEventListener('click', (event) => {
     event.preventDefault();
@@ -355,31 +359,48 @@ Module.zmatchPage = (() => {
   chooser.addEventListener('change', async () => {
     const file = chooser.files[0];
     chooser.value = '';  // the same file chosen again is a change too
-    if (!file || replacing) return;
-    const refuse = (why) => say(`zmatch: ${file.name}: ${why}; the design is left as it is.`);
-    if (!page.running) return refuse(page.ended === undefined ? 'zmatch has not started on the design yet' : 'zmatch has ended');
-    if (!page.storageWorks)
-      return refuse('this browser keeps nothing for this page (its site storage is blocked), so no design can be opened');
-    if (!page.owner) return refuse('another tab keeps the design now');
-    if (file.size > largestDesign) return refuse('too large to be a design');
-    FS.writeFile(openedPath, new Uint8Array(await file.arrayBuffer()));
-    const problem = await atNextPoll(() => UTF8ToString(_zmatchCheckOpened()));
-    if (problem) {
+    if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
+  });
+  // Checks the `size` bytes that `read` resolves to and, once the program reads them as a design,
+  // puts them in place of the kept design and starts again on them. Anything else leaves the
+  // design as it is and says why. `mayReplace`, when given, is asked once they are found to be a
+  // design.
+  async function openDesign(name, size, read, mayReplace) {
+    if (replacing) return;
+    const refuse = (why) => say(`zmatch: ${name}: ${why}; the design is left as it is.`);
+    // Why nothing may be opened now, or ''.
+    const barred = () => (!page.running ? (page.ended === undefined ? 'zmatch has not started on the design yet' : 'zmatch has ended')
+      : !page.storageWorks ? 'this browser keeps nothing for this page (its site storage is blocked), so no design can be opened'
+      : !page.owner ? 'another tab keeps the design now' : '');
+    if (barred()) return refuse(barred());
+    if (size > largestDesign) return refuse('too large to be a design');
+    const bytes = await read();
+    // Put in place, read and removed in one task, so that two opens under way never read each
+    // other's file.
+    const problem = await atNextPoll(() => {
+      FS.writeFile(openedPath, bytes);
+      const answer = UTF8ToString(_zmatchCheckOpened());
       FS.unlink(openedPath);
-      return refuse(problem);
-    }
+      return answer;
+    });
+    if (problem) return refuse(problem);
+    if (mayReplace && !(await mayReplace())) return;
+    if (replacing) return;
+    if (barred()) return refuse(barred());
     // No save of the program's may land over it from here on.
     replacing = true;
     await whenStored();
-    FS.writeFile(page.designPath, FS.readFile(openedPath));
-    FS.unlink(openedPath);
+    FS.writeFile(page.designPath, bytes);
     if (await storeAtOnce([page.designPath])) {
       location.reload();
     } else {
       replacing = false;
       refuse('the browser did not keep it');
     }
-  });
+  }
+  page.openDesign = openDesign;
+  page.largestDesign = () => largestDesign;
+  page.declare = declare;
 
   // ---- What the program calls ----
   page.say = say;

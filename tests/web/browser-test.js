@@ -7,7 +7,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {Width, launch, sleep, settled, pagePoint} = require('./driver');
+const {Width, launch, sleep, settled, pagePoint, canvasPixels} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
 // (203, 8): the up arrow of the selected element's second value (L in nH).
@@ -17,17 +17,6 @@ let failures = 0;
 function fail(message) {
   console.error('FAIL: ' + message);
   failures++;
-}
-
-async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return btoa(text);
-  });
-  return Buffer.from(data, 'base64');
 }
 
 function compareWithDesktop(name, pixels) {

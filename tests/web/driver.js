@@ -32,4 +32,16 @@ async function pagePoint(page, x, y) {
   }, x, y, Width, Height);
 }
 
-module.exports = {Width, Height, launch, sleep, settled, pagePoint};
+// The canvas as RGB bytes, row after row.
+async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(data, 'base64');
+}
+
+module.exports = {Width, Height, launch, sleep, settled, pagePoint, canvasPixels};

@@ -296,8 +296,9 @@ async function theFrame(context) {
   for (const [how, answer] of [['the network failing', (r) => r.abort()],
                                ['a server without it', (r) => r.respond({status: 404, body: 'Not found'})]]) {
     const broken = await context.newPage();
+    await broken.setBypassServiceWorker(true);  // not the files the worker keeps from the cases before
     await broken.setRequestInterception(true);
-    broken.on('request', (request) => (request.url().endsWith('.wasm') ? answer(request) : request.continue()));
+    broken.on('request', (request) => (new URL(request.url()).pathname.endsWith('.wasm') ? answer(request) : request.continue()));
     await broken.goto(url, {waitUntil: 'load'});
     await broken.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 10000});
     const failed = await broken.evaluate(() => document.getElementById('frame').textContent);

@@ -1,0 +1,16 @@
+# Stamps a version on the site: a digest of the program's files and of the page, written into the
+# page's address of the program (zmatch.js?v=VERSION) and into the service worker.
+#   cmake -DSOURCE=web -DSITE=build-web/site -P web/SiteVersion.cmake
+set(digests "")
+foreach(file ${SITE}/zmatch.js ${SITE}/zmatch.wasm ${SOURCE}/index.html ${SOURCE}/sw.js
+             ${SOURCE}/manifest.webmanifest)
+  file(SHA256 ${file} digest)
+  string(APPEND digests ${digest})
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 ZMATCH_SITE_VERSION)
+file(READ ${SOURCE}/index.html page)
+string(REPLACE "src=\"zmatch.js\"" "src=\"zmatch.js?v=${ZMATCH_SITE_VERSION}\"" page "${page}")
+file(WRITE ${SITE}/index.html "${page}")
+configure_file(${SOURCE}/sw.js ${SITE}/sw.js @ONLY)
+file(COPY_FILE ${SOURCE}/manifest.webmanifest ${SITE}/manifest.webmanifest)
