@@ -66,7 +66,9 @@ Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> l
     Candidate c;
     c.form = form;
     c.elements = std::move(ladder);
-    c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()), c.returnLoss);
+    // A measured load's points outnumber the design's frequencies: those are filled when settled.
+    c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()),
+                               p.count <= MaxFrequencies ? c.returnLoss : nullptr);
     return c;
 }
 
@@ -74,6 +76,11 @@ void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candid
     // What zmatch will show: the ladders as written, analysed by the program; a line whose strip
     // the board cannot have is no candidate.
     std::erase_if(candidates, [&](Candidate& c) { return !settleThroughCircuit(base, c); });
+    // A measured load's design holds a few of its points: the ladder as written is judged on all.
+    for (Candidate& c : candidates) {
+        c.designWorst = c.worst;
+        if (p.measured) c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()));
+    }
     // A ladder that does no better than the bare load matches nothing (a load that already
     // matches leaves nothing to better), and one with an element that does nothing is a smaller
     // form in disguise: both judged on the ladder as written.

@@ -43,8 +43,9 @@ struct SynthesisOptions {
 struct Candidate {
     std::string form;               // "L", "pi", "T", "2L", "stub", "qw+stub", "refined"...
     std::vector<Element> elements;  // from the load, made as the editor makes them
-    double worst = 0.0;             // dB
-    double returnLoss[MaxFrequencies] = {};
+    double worst = 0.0;             // dB, over the problem's points: what the candidates are ranked by
+    double designWorst = 0.0;       // dB, over the design's frequencies (a measured load's few)
+    double returnLoss[MaxFrequencies] = {};  // at the design's frequencies
 };
 
 // Every candidate form with its best values, best first, settled through the circuit (below)
@@ -53,7 +54,9 @@ struct Candidate {
 // form at several frequencies, is optimised. Left out: candidates that do not reach
 // LeastReturnLoss or do no better than the load alone, those that do nearly as well without one
 // of their elements, and those with a line whose strip the board cannot make. The line forms
-// take the design's middle frequency as their reference.
+// take the design's middle frequency as their reference. For a measured load (bandProblemOf)
+// `base` is the design written, holding a few of the problem's points, and a candidate's worst
+// is that over every point of the problem.
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The design's own ladder with its values (C, L, a line's Zo and length) optimised for the best
