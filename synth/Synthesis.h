@@ -46,7 +46,17 @@ struct Candidate {
     double worst = 0.0;             // dB, over the problem's points: what the candidates are ranked by
     double designWorst = 0.0;       // dB, over the design's frequencies (a measured load's few)
     double returnLoss[MaxFrequencies] = {};  // at the design's frequencies
+    std::vector<std::string> heldAtLimits;   // the values the search held at one of its limits
 };
+
+// No capacitor or inductor is bought or placed smaller than these.
+constexpr double LeastPartCapacitance = 0.1 * Picofarad;
+constexpr double LeastPartInductance = 0.5 * Nanohenry;
+
+// The candidate's values that no one can buy or place, each with the limit that binds: a
+// capacitor below LeastPartCapacitance, an inductor below LeastPartInductance, a value the
+// search held at one of its limits. None for a ladder of parts that can be had.
+std::vector<std::string> valueWarnings(const Candidate& candidate);
 
 // Every candidate form with its best values, best first, settled through the circuit (below)
 // with `base`'s terminations, ZO and board. For one frequency the L-networks are the

@@ -144,6 +144,20 @@ least=$(awk '{ m = $1; for (i = 2; i <= 11; i++) if ($i < m) m = $i; printf "%.2
 [[ $least == "$design" ]] || fail "the design column $design is not the least of the 11 frequencies' $least: $row"
 awk -v w="$worst" -v d="$design" 'BEGIN { exit !(w <= d) }' || fail "the worst over every point $worst lies above the design's $design"
 
+# Every capacitor below 0.1 pF and inductor below 0.5 nH in the table is named under it.
+printf '%s\n' "$out" >"$work/table.txt"
+python3 - "$work/table.txt" <<'PY' || fail "values no one can buy are not all named: $out"
+import re, sys
+text = open(sys.argv[1]).read()
+named = set(re.findall(r"^  #(\d+): element (\d+)'s", text, re.M))
+if not named: sys.exit("none named")  # the table holds such values: the check is not idle
+for row in re.finditer(r"^ +(\d+)  \S+ .*?  ((?:series|shunt) .*)$", text, re.M):
+    for j, part in enumerate(row.group(2).split(", "), 1):
+        m = re.match(r"(?:series|shunt) (C|L) ([\d.e+-]+) (pF|nH)$", part)
+        if m and float(m.group(2)) < (0.1 if m.group(1) == "C" else 0.5) and (row.group(1), str(j)) not in named:
+            sys.exit(f"row {row.group(1)}, element {j}: {part}")
+PY
+
 # Bad bands and loads: status 2 for the bands and the options, 1 for a load no network matches
 # or a file that cannot be read; nothing written.
 printf '# MHZ S RI R 50\n2400 -1 0\n2450 0.2 0.1\n' >"$work/short.s1p"

@@ -67,9 +67,13 @@ constexpr ModeRow Modes[] = {
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
-     "Prints the candidates best first: the worst return loss, the return loss at each\n"
-     "frequency (both in dB, as the tuning screen's graph measures it, at most 100), the form and\n"
-     "the elements from the load towards the source. -o DIR writes the best N (--write, default 5)\n"
+     "Prints the candidates: first those that meet the design's return-loss target (the tuning\n"
+     "screen's RL target), the fewest parts first, then the others; best first within each. Each\n"
+     "row: the worst return loss, the return loss at each frequency (both in dB, as the tuning\n"
+     "screen's graph measures it, at most 100), the form and the elements from the load towards\n"
+     "the source. Under the table, the values no one can buy or place, with the limit that\n"
+     "binds: a capacitor below 0.1 pF, an inductor below 0.5 nH, a value held at a limit of the\n"
+     "search. -o DIR writes the first N (--write, default 5)\n"
      "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
      "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
@@ -178,6 +182,18 @@ void printRow(const std::string& label, const Candidate& c, const std::vector<in
     std::printf("  %s\n", describeElements(c.elements).c_str());
 }
 
+// Under the table: the values of these rows (labelled as in the table) that no one can buy or
+// place, with the limit that binds.
+void printWarnings(const std::vector<std::string>& labels, const std::vector<const Candidate*>& rows) {
+    bool first = true;
+    for (size_t k = 0; k < rows.size(); ++k)
+        for (const std::string& warning : valueWarnings(*rows[k])) {
+            if (first) std::printf("values no one can buy or place:\n");
+            first = false;
+            std::printf("  %s: %s\n", labels[k].c_str(), warning.c_str());
+        }
+}
+
 // ---- Writing ----
 
 // The design's text, or "" with `problem` set (naming `path`) when zmatch could not open it:
@@ -221,8 +237,15 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
                     design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
     const std::vector<int> widths = columnWidths(design);
     printHeading(design, widths, "#", problem.measured);
-    for (size_t k = 0; k < candidates.size(); ++k)
+    std::vector<std::string> labels;
+    std::vector<const Candidate*> rows;
+    for (size_t k = 0; k < candidates.size(); ++k) {
         printRow(std::to_string(k + 1), candidates[k], widths, problem.measured);
+        labels.emplace_back(1, '#');  // in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary
+        labels.back() += std::to_string(k + 1);
+        rows.push_back(&candidates[k]);
+    }
+    printWarnings(labels, rows);
 
     if (!args.has(Option::Output)) return Done;
     const std::string& folder = args.value(Option::Output);
@@ -255,6 +278,7 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
     printHeading(design, widths, "");
     printRow("", before, widths);
     printRow("", after, widths);
+    printWarnings({"refined"}, {&after});
 
     const std::filesystem::path source = path;
     const std::filesystem::path folder =
