@@ -117,6 +117,32 @@ std::vector<std::string> valueWarnings(const Candidate& c) {
     return said;
 }
 
+bool sparseBetween(const Design& base, const Candidate& c, SparsePoint& point) {
+    std::vector<DesignFrequency> sorted(base.frequencies, base.frequencies + std::max(0, base.frequencyCount));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const DesignFrequency& a, const DesignFrequency& b) { return a.frequency < b.frequency; });
+    bool found = false;
+    for (size_t k = 1; k < sorted.size(); ++k) {
+        const DesignFrequency &a = sorted[k - 1], &b = sorted[k];
+        if (!(b.frequency > a.frequency)) continue;
+        const auto half = [&](double DesignFrequency::*field) { return (a.*field + b.*field) / 2; };
+        Design middle;
+        middle.referenceImpedance = base.referenceImpedance;
+        middle.frequencyCount = 1;
+        middle.frequencies[0] = {half(&DesignFrequency::frequency), half(&DesignFrequency::loadResistance),
+                                 half(&DesignFrequency::loadReactance), half(&DesignFrequency::sourceResistance),
+                                 half(&DesignFrequency::sourceReactance)};
+        MatchProblem p;
+        if (!matchProblemOf(middle, p).empty()) continue;
+        const double db = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()));
+        if (db < c.worst - SparseFall && (!found || db < point.returnLoss)) {
+            point = {middle.frequencies[0].frequency, a.frequency, b.frequency, db};
+            found = true;
+        }
+    }
+    return found;
+}
+
 Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> ladder) {
     Candidate c;
     c.form = form;

@@ -58,6 +58,21 @@ constexpr double LeastPartInductance = 0.5 * Nanohenry;
 // search held at one of its limits. None for a ladder of parts that can be had.
 std::vector<std::string> valueWarnings(const Candidate& candidate);
 
+// A ladder that falls this far below its worst half way between two of the design's frequencies
+// shows that they are too sparse to stand for a band.
+constexpr double SparseFall = 3.0;  // dB
+
+// Where the design's frequencies are too sparse to stand for the band between them: the ladder's
+// return loss half way between each two neighbouring frequencies, the load and source taken as
+// straight lines between them (in R and X), when it lies more than SparseFall below the ladder's
+// worst. Answers the lowest such point: its frequency, the two neighbours and the return loss
+// there; false when there is none (one frequency has no band to stand for).
+struct SparsePoint {
+    double frequency = 0.0, below = 0.0, above = 0.0;  // MHz
+    double returnLoss = 0.0;                             // dB
+};
+bool sparseBetween(const Design& base, const Candidate& candidate, SparsePoint& point);
+
 // Every candidate form with its best values, best first, settled through the circuit (below)
 // with `base`'s terminations, ZO and board. For one frequency the L-networks are the
 // closed-form solutions (a form the load cannot reach is absent); every other form, and every

@@ -109,6 +109,10 @@ mkdir "$work/full" && mkdir "$work/full/2.zmatch"
 run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" "a folder where a candidate goes"
 [[ $(ls -A "$work/full") == 2.zmatch ]] || fail "a refused set left: $(ls -A "$work/full")"
 
+# Two frequencies 18 % apart, matched exactly by four parts: the table says they are too sparse.
+{ echo "$header"; frequency 100.0 10.0 0.0; frequency 118.0 12.0 5.0; } >"$work/sparse.zmatch"
+run sparse.zmatch; expect 0 "note: the design's frequencies are too sparse to stand for a band: half way between 100 and" "sparse frequencies"
+
 # ---- A measured load over two bands ----
 # A dual-band antenna's model (two series R-L-C branches in parallel behind a feed inductance)
 # measured at 201 points from 1 to 7 GHz: 4 points in 2400-2500 MHz, 23 in 5150-5850 MHz.

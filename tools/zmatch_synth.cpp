@@ -73,7 +73,9 @@ constexpr ModeRow Modes[] = {
      "screen's graph measures it, at most 100), the form and the elements from the load towards\n"
      "the source. Under the table, the values no one can buy or place, with the limit that\n"
      "binds: a capacitor below 0.1 pF, an inductor below 0.5 nH, a value held at a limit of the\n"
-     "search. -o DIR writes the first N (--write, default 5)\n"
+     "search. Beside it, a note when a row falls more than 3 dB below its worst half way between\n"
+     "two of the design's frequencies (the load and source taken as straight lines between them):\n"
+     "they are too sparse to stand for a band. -o DIR writes the first N (--write, default 5)\n"
      "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
      "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
@@ -194,6 +196,25 @@ void printWarnings(const std::vector<std::string>& labels, const std::vector<con
         }
 }
 
+// Beside the table: whether the design's frequencies are too sparse to stand for a band, told
+// by the first row that falls between them.
+void printSparseNote(const std::vector<std::string>& labels, const std::vector<const Candidate*>& rows,
+                     const Design& design) {
+    size_t falling = 0, first = 0;
+    SparsePoint shown;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SparsePoint point;
+        if (!sparseBetween(design, *rows[k], point)) continue;
+        if (falling++ == 0) first = k, shown = point;
+    }
+    if (falling == 0) return;
+    std::printf("note: the design's frequencies are too sparse to stand for a band: half way between %.6g and\n"
+                "%.6g MHz (the load and source taken as straight lines between them) %s gives %.2f dB against\n"
+                "its worst of %.2f dB; %zu of %zu rows fall so between the frequencies\n",
+                shown.below, shown.above, labels[first].c_str(), shown.returnLoss, rows[first]->worst, falling,
+                rows.size());
+}
+
 // ---- Writing ----
 
 // The design's text, or "" with `problem` set (naming `path`) when zmatch could not open it:
@@ -245,6 +266,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
         labels.back() += std::to_string(k + 1);
         rows.push_back(&candidates[k]);
     }
+    if (!problem.measured) printSparseNote(labels, rows, design);
     printWarnings(labels, rows);
 
     if (!args.has(Option::Output)) return Done;
@@ -278,6 +300,7 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
     printHeading(design, widths, "");
     printRow("", before, widths);
     printRow("", after, widths);
+    printSparseNote({"refined"}, {&after}, design);
     printWarnings({"refined"}, {&after});
 
     const std::filesystem::path source = path;

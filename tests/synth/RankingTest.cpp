@@ -1,5 +1,6 @@
 // The order of the table: what meets the design's return-loss target with the fewest parts, then
-// by worst-case return loss; and the values no one can buy or place, with the limit that binds.
+// by worst-case return loss; the values no one can buy or place, with the limit that binds; and
+// design frequencies too sparse to stand for a band.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "design/Design.h"
+#include "model/AbcdCascade.h"
 #include "model/ElementModels.h"
 #include "synth/Candidates.h"
 #include "synth/Synthesis.h"
@@ -102,6 +104,41 @@ TEST(Ranking, ValuesNoOneCanBuyOrPlaceAreToldWithTheLimitThatBinds) {
     ASSERT_EQ(said.size(), 3u);
     EXPECT_EQ(said[0], "element 1's capacitance 0.001 pF below 0.1 pF, the least capacitor made");
     EXPECT_EQ(said[2], held.heldAtLimits[1]);
+}
+
+// Two frequencies 18 % apart: four parts match both exactly, and fall far between them, which
+// the textbook cascade shows half way, the load and source as straight lines between the two.
+TEST(Ranking, FrequenciesTooSparseForABandAreToldWhereALadderFallsBetweenThem) {
+    Design d;
+    d.referenceImpedance = 50;
+    d.frequencyCount = 2;
+    d.frequencies[0] = {100, 10, 0, 50, 0};
+    d.frequencies[1] = {118, 12, 5, 50, 0};
+    MatchProblem p;
+    ASSERT_EQ(matchProblemOf(d, p), "");
+    const std::vector<Candidate> candidates = synthesise(d, p, {});
+    int falling = 0;
+    for (const Candidate& c : candidates) {
+        SCOPED_TRACE(describeElements(c.elements));
+        textbook::Abcd m{1, 0, 0, 1};
+        for (const Element& e : c.elements) m = textbook::elementMatrix(e, nullptr, 109) * m;
+        const textbook::Complex zin = textbook::through(m, {11, 2.5});
+        const double middle = -20 * std::log10(std::abs((zin - 50.0) / (zin + 50.0)));
+        SparsePoint point;
+        const bool sparse = sparseBetween(d, c, point);
+        EXPECT_EQ(sparse, middle < c.worst - SparseFall) << middle << " " << c.worst;
+        if (!sparse) continue;
+        ++falling;
+        EXPECT_EQ(point.frequency, 109);
+        EXPECT_EQ(point.below, 100);
+        EXPECT_EQ(point.above, 118);
+        EXPECT_NEAR(point.returnLoss, middle, 0.01);
+    }
+    EXPECT_GT(falling, 0);  // the exact four-part matches
+    Design one = d;
+    one.frequencyCount = 1;
+    SparsePoint point;
+    for (const Candidate& c : candidates) EXPECT_FALSE(sparseBetween(one, c, point));
 }
 
 }  // namespace
