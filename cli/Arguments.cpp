@@ -45,6 +45,7 @@ Arguments readArguments(const std::vector<std::string>& args, std::span<const Op
     size_t count = 0;
     for (const OptionSpelling& row : options) count = std::max(count, row.option + 1);
     out.values_.resize(count);
+    out.every_.resize(count);
     auto fail = [&](std::string problem) {
         out.problem = std::move(problem);
         return out;
@@ -78,6 +79,7 @@ Arguments readArguments(const std::vector<std::string>& args, std::span<const Op
         }
         std::optional<std::string>& slot = out.values_[match.row->option];
         if (slot && repeats == Repeats::Refused) return fail(std::string(match.row->name) + " given twice");
+        out.every_[match.row->option].push_back(value);
         slot = std::move(value);
     }
     return out;

@@ -64,12 +64,20 @@ public:
     const std::string& value(Id option) const {
         return has(option) ? *values_[size_t(option)] : empty_;
     }
+    // Every value the option was given, in their order (an option a tool takes again and again:
+    // "--band A --band B"); none when not given.
+    template <class Id>
+    const std::vector<std::string>& values(Id option) const {
+        return size_t(option) < every_.size() ? every_[size_t(option)] : none_;
+    }
 
 private:
     friend Arguments readArguments(const std::vector<std::string>& args,
                                    std::span<const OptionSpelling> options, Repeats repeats);
     std::vector<std::optional<std::string>> values_;  // by the option's enum value
+    std::vector<std::vector<std::string>> every_;     // the same, every value given
     std::string empty_;
+    std::vector<std::string> none_;
 };
 
 Arguments readArguments(const std::vector<std::string>& args, std::span<const OptionSpelling> options,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "design/ShortestReal.h"
+
 Design designFromCircuit(const DesignTuning& tuning) {
     return designFromCircuit(tuning, {circuit.frequencyCount, false, circuit.elementCount});
 }
@@ -57,4 +59,18 @@ void putDesignInCircuit(const Design& d) {
     updateTraceFlags();
     circuit.board = d.board;
     circuit.dimensionEntry = 0;
+}
+
+std::string sweepSource(const Design& design, std::complex<double>& source) {
+    if (design.frequencyCount == 0) return "the design has no frequencies, so no source";
+    const DesignFrequency& first = design.frequencies[0];
+    source = {first.sourceResistance, first.sourceReactance};
+    for (int i = 1; i < design.frequencyCount; ++i) {
+        const DesignFrequency& f = design.frequencies[i];
+        if (f.sourceResistance != first.sourceResistance || f.sourceReactance != first.sourceReactance)
+            return "the design's source differs between its frequencies (at " + shortestRealText(first.frequency) +
+                   " and " + shortestRealText(f.frequency) +
+                   " MHz), so it is not known between them: a measured load's sweep needs one source";
+    }
+    return "";
 }

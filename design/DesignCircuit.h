@@ -2,6 +2,9 @@
 // the circuit, for the program and for the tools that compute with a design.
 #pragma once
 
+#include <complex>
+#include <string>
+
 #include "design/Design.h"
 #include "model/Circuit.h"
 
@@ -18,3 +21,8 @@ Design designFromCircuit(const DesignTuning& tuning);
 // The same, for a moment when a screen is building the circuit: only what `progress` says is
 // complete, with the terminations as that screen holds them.
 Design designFromCircuit(const DesignTuning& tuning, const CircuitProgress& progress);
+
+// The source a sweep of the measured load is matched to: the design's source when it is the same
+// at every design frequency. Answers "" or, when the sources differ, why no source holds between
+// the design's frequencies.
+std::string sweepSource(const Design& design, std::complex<double>& source);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/MeasuredLoad.h"
+
 #include "design/Design.h"
 #include "model/StandardValues.h"
 #include "model/Circuit.h"
@@ -127,20 +129,6 @@ std::string tableJson(const Design& design, const std::string& title, TableKind 
 
 using ComplexOhms = std::complex<double>;
 
-// A load measured at each of its frequencies (MHz, ascending, above 0), in ohms.
-struct MeasuredLoad {
-    std::string name;  // the file's name, for comments
-    std::vector<double> frequencies;
-    std::vector<ComplexOhms> impedances;
-};
-
-// Reads a Touchstone file as zmatch-library reads it; `port` 1 takes S11 (the device's input),
-// 2 takes S22 (its output, the other port ended in its reference; a 1-port's S11 serves both).
-// Points at 0 Hz are left out: no element of a design has an impedance there. `status` is 1
-// when the file cannot be read, 2 when it is not a Touchstone file the tool can use.
-std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& load, int& status);
-// Keeps the file's points from `from` to `to` MHz; both must lie within the file's range.
-std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::optional<double> to);
 
 // The input impedance seen from the source end with the network ended in `loads[k]` at
 // `frequencies[k]` (MHz): the sections' textbook two-ports applied one by one from the load.
@@ -149,10 +137,6 @@ std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::o
 std::vector<ComplexOhms> inputImpedances(const Design& design, const std::vector<double>& frequencies,
                                          const std::vector<ComplexOhms>& loads);
 
-// The source a sweep of the measured load is matched to: the design's source when it is the same
-// at every design frequency. Answers "" or, when the sources differ, why no source holds between
-// the design's frequencies.
-std::string sweepSource(const Design& design, ComplexOhms& source);
 
 // The reflection at the input against the source Zs, the mismatch that the return loss measures:
 // G = (Z - conj(Zs)) / (Z + Zs); return loss -20 log10 |G| dB (negative when |G| > 1).

@@ -7,65 +7,11 @@
 #include <numbers>
 #include <sstream>
 
+#include "design/DesignCircuit.h"
 #include "export/Export.h"
 #include "library/DeviceImport.h"
 #include "library/Touchstone.h"
 #include "model/AbcdCascade.h"
-
-// ---------------------------------------------------------------------------------------------
-// The file
-
-std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& load, int& status) {
-    load = MeasuredLoad{};
-    status = 1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": the load file cannot be read";
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return path + ": the load file cannot be read";
-    status = 2;
-    const int ports = portsOfFileName(path);
-    if (ports > MaxTouchstonePorts)
-        return path + ": a " + std::to_string(ports) + "-port file: a load is read from a 1- or 2-port file";
-    const TouchstoneRead read = readTouchstone(text.str(), ports);
-    if (!read.error.empty()) return path + ": " + read.error;
-    const TouchstoneNetwork& network = read.network;
-    if (port == 2 && network.ports == 2) load.name = designTitle(path) + " (S22)";
-    else load.name = designTitle(path) + (network.ports == 2 ? " (S11)" : "");
-    for (const ScatteringPoint& p : network.points) {
-        if (!(p.frequency > 0)) continue;  // 0 Hz: no element has an impedance there
-        const bool output = port == 2 && network.ports == 2;
-        Complex z;
-        if (!impedanceOfReflection(output ? p.s22 : p.s11, network.reference[output ? 1 : 0], z) ||
-            !std::isfinite(z.real()) || !std::isfinite(z.imag()))
-            return path + ": at " + megahertzText(p.frequency) + " MHz " + (output ? "S22" : "S11") +
-                   " gives no finite impedance (an open circuit)";
-        load.frequencies.push_back(p.frequency);
-        load.impedances.push_back(z);
-    }
-    if (load.frequencies.empty()) return path + ": the load file has no point above 0 Hz";
-    status = 0;
-    return "";
-}
-
-std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::optional<double> to) {
-    const double first = load.frequencies.front(), last = load.frequencies.back();
-    const std::string range = shortestText(first) + " to " + shortestText(last) + " MHz";
-    if (from && (*from < first || *from > last)) return "--from " + shortestText(*from) + " MHz lies outside the load file's " + range;
-    if (to && (*to < first || *to > last)) return "--to " + shortestText(*to) + " MHz lies outside the load file's " + range;
-    const double low = from.value_or(first), high = to.value_or(last);
-    if (!(low <= high)) return "--from must not lie above --to";
-    MeasuredLoad kept{load.name, {}, {}};
-    for (size_t k = 0; k < load.frequencies.size(); ++k)
-        if (load.frequencies[k] >= low && load.frequencies[k] <= high) {
-            kept.frequencies.push_back(load.frequencies[k]);
-            kept.impedances.push_back(load.impedances[k]);
-        }
-    if (kept.frequencies.empty())
-        return "no point of the load file lies from " + shortestText(low) + " to " + shortestText(high) + " MHz";
-    load = std::move(kept);
-    return "";
-}
 
 // ---------------------------------------------------------------------------------------------
 // The network ended in the load
@@ -86,20 +32,6 @@ std::vector<ComplexOhms> inputImpedances(const Design& design, const std::vector
         inputs[k] = z;
     }
     return inputs;
-}
-
-std::string sweepSource(const Design& design, ComplexOhms& source) {
-    if (design.frequencyCount == 0) return "the design has no frequencies, so no source";
-    const DesignFrequency& first = design.frequencies[0];
-    source = {first.sourceResistance, first.sourceReactance};
-    for (int i = 1; i < design.frequencyCount; ++i) {
-        const DesignFrequency& f = design.frequencies[i];
-        if (f.sourceResistance != first.sourceResistance || f.sourceReactance != first.sourceReactance)
-            return "the design's source differs between its frequencies (at " + shortestText(first.frequency) +
-                   " and " + shortestText(f.frequency) +
-                   " MHz), so it is not known between them: a measured load's sweep needs one source";
-    }
-    return "";
 }
 
 ComplexOhms sourceReflection(ComplexOhms input, ComplexOhms source) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 
+#include "design/DesignCircuit.h"
 #include "export/Export.h"
 #include "fonttable/FontTable.h"
 #include "model/SmithPoint.h"

@@ -25,11 +25,16 @@ bool sameLadder(const Candidate& a, const Candidate& b) {
     return true;
 }
 
-// Best first (by the hundredth of a decibel shown); among equals the smaller ladder. Those that do
-// not reach LeastReturnLoss, and a ladder seen already, are dropped.
-void rank(std::vector<Candidate>& candidates) {
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+// First those that meet the return-loss target (`target` dB), the fewest parts first; then the
+// others. Within each, best first (by the hundredth of a decibel shown), among equals the smaller
+// ladder. Those that do not reach LeastReturnLoss, and a ladder seen already, are dropped.
+void rank(std::vector<Candidate>& candidates, double target) {
+    const double goal = std::round(target * 100);
+    std::stable_sort(candidates.begin(), candidates.end(), [goal](const Candidate& a, const Candidate& b) {
         const double sa = std::round(a.worst * 100), sb = std::round(b.worst * 100);
+        const bool ma = sa >= goal, mb = sb >= goal;
+        if (ma != mb) return ma;
+        if (ma && a.elements.size() != b.elements.size()) return a.elements.size() < b.elements.size();
         if (sa != sb) return sa > sb;
         return a.elements.size() < b.elements.size();
     });
@@ -62,11 +67,89 @@ bool everyElementCounts(const MatchProblem& p, const std::vector<Element>& ladde
 
 }  // namespace
 
+namespace {
+
+// A value in the unit the table shows it in.
+std::string valueText(double Element::*field, double value) {
+    char text[48];
+    if (field == &Element::capacitance) std::snprintf(text, sizeof text, "%.4g pF", value / Picofarad);
+    else if (field == &Element::inductance) std::snprintf(text, sizeof text, "%.4g nH", value / Nanohenry);
+    else if (field == &Element::lineImpedance) std::snprintf(text, sizeof text, "%.4g ohm", value);
+    else std::snprintf(text, sizeof text, "%.4g wl", value);
+    return text;
+}
+
+const char* fieldName(double Element::*field) {
+    if (field == &Element::capacitance) return "capacitance";
+    if (field == &Element::inductance) return "inductance";
+    if (field == &Element::lineImpedance) return "line impedance";
+    return "electrical length";
+}
+
+}  // namespace
+
+std::vector<std::string> heldAtLimits(const LadderSearch& search) {
+    std::vector<std::string> held;
+    for (const Parameter& q : search.parameters) {
+        const double v = search.ladder[size_t(q.element)].*q.field;
+        const bool least = v <= q.least * 1.001, greatest = v >= q.greatest * 0.999;
+        if (!least && !greatest) continue;
+        held.push_back("element " + std::to_string(q.element + 1) + "'s " + fieldName(q.field) + " at the search's " +
+                       (least ? "least, " : "greatest, ") + valueText(q.field, least ? q.least : q.greatest));
+    }
+    return held;
+}
+
+std::vector<std::string> valueWarnings(const Candidate& c) {
+    std::vector<std::string> said;
+    for (size_t k = 0; k < c.elements.size(); ++k) {
+        const Element& e = c.elements[k];
+        const ElementKind kind = elementKind(e.kindFlags);
+        const std::string element = "element " + std::to_string(k + 1) + "'s ";
+        if ((kind == Cap || kind == Slc || kind == Plc) && e.capacitance < LeastPartCapacitance)
+            said.push_back(element + "capacitance " + valueText(&Element::capacitance, e.capacitance) + " below " +
+                           valueText(&Element::capacitance, LeastPartCapacitance) + ", the least capacitor made");
+        if ((kind == Ind || kind == Slc || kind == Plc) && e.inductance < LeastPartInductance)
+            said.push_back(element + "inductance " + valueText(&Element::inductance, e.inductance) + " below " +
+                           valueText(&Element::inductance, LeastPartInductance) + ", the least inductor made");
+    }
+    said.insert(said.end(), c.heldAtLimits.begin(), c.heldAtLimits.end());
+    return said;
+}
+
+bool sparseBetween(const Design& base, const Candidate& c, SparsePoint& point) {
+    std::vector<DesignFrequency> sorted(base.frequencies, base.frequencies + std::max(0, base.frequencyCount));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const DesignFrequency& a, const DesignFrequency& b) { return a.frequency < b.frequency; });
+    bool found = false;
+    for (size_t k = 1; k < sorted.size(); ++k) {
+        const DesignFrequency &a = sorted[k - 1], &b = sorted[k];
+        if (!(b.frequency > a.frequency)) continue;
+        const auto half = [&](double DesignFrequency::*field) { return (a.*field + b.*field) / 2; };
+        Design middle;
+        middle.referenceImpedance = base.referenceImpedance;
+        middle.frequencyCount = 1;
+        middle.frequencies[0] = {half(&DesignFrequency::frequency), half(&DesignFrequency::loadResistance),
+                                 half(&DesignFrequency::loadReactance), half(&DesignFrequency::sourceResistance),
+                                 half(&DesignFrequency::sourceReactance)};
+        MatchProblem p;
+        if (!matchProblemOf(middle, p).empty()) continue;
+        const double db = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()));
+        if (db < c.worst - SparseFall && (!found || db < point.returnLoss)) {
+            point = {middle.frequencies[0].frequency, a.frequency, b.frequency, db};
+            found = true;
+        }
+    }
+    return found;
+}
+
 Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> ladder) {
     Candidate c;
     c.form = form;
     c.elements = std::move(ladder);
-    c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()), c.returnLoss);
+    // A measured load's points outnumber the design's frequencies: those are filled when settled.
+    c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()),
+                               p.count <= MaxFrequencies ? c.returnLoss : nullptr);
     return c;
 }
 
@@ -74,6 +157,11 @@ void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candid
     // What zmatch will show: the ladders as written, analysed by the program; a line whose strip
     // the board cannot have is no candidate.
     std::erase_if(candidates, [&](Candidate& c) { return !settleThroughCircuit(base, c); });
+    // A measured load's design holds a few of its points: the ladder as written is judged on all.
+    for (Candidate& c : candidates) {
+        c.designWorst = c.worst;
+        if (p.measured) c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()));
+    }
     // A ladder that does no better than the bare load matches nothing (a load that already
     // matches leaves nothing to better), and one with an element that does nothing is a smaller
     // form in disguise: both judged on the ladder as written.
@@ -81,7 +169,7 @@ void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candid
     std::erase_if(candidates, [&](const Candidate& c) {
         return c.worst <= bare + 0.01 || !everyElementCounts(p, c.elements);
     });
-    rank(candidates);
+    rank(candidates, -base.tuning.returnLossTarget);
 }
 
 Design candidateDesign(const Design& base, const std::vector<Element>& elements) {

@@ -3,7 +3,9 @@
 // design's terminations normalised to its ZO.
 #pragma once
 
+#include <complex>
 #include <string>
+#include <vector>
 
 #include "design/Design.h"
 #include "model/Circuit.h"
@@ -12,17 +14,39 @@
 constexpr double MaxReturnLoss = 100.0;  // dB
 
 // The terminations, normalised to the design's ZO as the analysis holds them: the load, and the
-// source conjugated (what the network's input must equal for a perfect match).
+// source conjugated (what the network's input must equal for a perfect match). A design's own
+// problem has its frequencies; a measured load's has every point of the file inside the bands.
 struct MatchProblem {
     int count = 0;
-    double frequencies[MaxFrequencies] = {};  // MHz
-    NodeSample load[MaxFrequencies] = {};
-    NodeSample target[MaxFrequencies] = {};
+    std::vector<double> frequencies;  // MHz
+    std::vector<NodeSample> load;
+    std::vector<NodeSample> target;
     double reference = 50.0;  // ohm
+    bool measured = false;    // a measured load's points, of which the design holds a few
 };
 
 // The problem of a design, or "" and a sentence saying why no lossless network can match it.
 std::string matchProblemOf(const Design& design, MatchProblem& problem);
+
+// ---- A measured load over bands ----
+
+// A band of frequencies, ends included, in MHz.
+struct Band {
+    double low = 0.0, high = 0.0;
+};
+// The eleven frequencies a design holds take the ends of every band: at most this many bands.
+constexpr int MostBands = MaxFrequencies / 2;
+
+// The problem of a load measured at `frequencies` (MHz, ascending) as `loads` (ohms) over
+// `bands`, against `source` (ohms) with `base`'s ZO: every measured point inside a band, none
+// left out and none invented. `written` becomes `base` with the design's frequencies chosen from
+// those points (every band's ends, then the points farthest from those chosen, up to
+// MaxFrequencies), the file's load and the source at each. "" when usable; otherwise why not,
+// with `usage` true when the bands themselves are at fault (a band inside out, one without a
+// measured point).
+std::string bandProblemOf(const Design& base, const std::vector<double>& frequencies,
+                          const std::vector<std::complex<double>>& loads, const std::vector<Band>& bands,
+                          std::complex<double> source, MatchProblem& problem, Design& written, bool& usage);
 
 // The return loss of a ladder (elements[0] next to the load) at each frequency, in dB: the
 // tuning screen's measure at the network's input, held to 0 .. MaxReturnLoss (a value the

@@ -36,6 +36,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
             if (options.series) snapToSeries(search, options.series);
             candidates.push_back(scored(p, form.name, search.ladder));
+            candidates.back().heldAtLimits = heldAtLimits(search);
         }
     }
     if (single)
@@ -54,6 +55,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             const std::vector<std::vector<double>> starts = lineStarts(search, form, boxes);
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
             candidates.push_back(scored(p, form.name, search.ladder));
+            candidates.back().heldAtLimits = heldAtLimits(search);
         }
     }
     settleAndRank(base, p, candidates);
@@ -89,6 +91,7 @@ Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOp
     optimiseLadder(search, starts, RefineSpreadPerParameter, RefineSpreadStarts);
     if (options.series) snapToSeries(search, options.series);
     Candidate after = scored(p, "refined", search.ladder);
+    after.heldAtLimits = heldAtLimits(search);
     const bool made = settleThroughCircuit(d, after);
     // Standard values were asked for: they stand even where the design's own did better; but a
     // line the board cannot make never does.

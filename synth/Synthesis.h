@@ -43,9 +43,35 @@ struct SynthesisOptions {
 struct Candidate {
     std::string form;               // "L", "pi", "T", "2L", "stub", "qw+stub", "refined"...
     std::vector<Element> elements;  // from the load, made as the editor makes them
-    double worst = 0.0;             // dB
-    double returnLoss[MaxFrequencies] = {};
+    double worst = 0.0;             // dB, over the problem's points: what the candidates are ranked by
+    double designWorst = 0.0;       // dB, over the design's frequencies (a measured load's few)
+    double returnLoss[MaxFrequencies] = {};  // at the design's frequencies
+    std::vector<std::string> heldAtLimits;   // the values the search held at one of its limits
 };
+
+// No capacitor or inductor is bought or placed smaller than these.
+constexpr double LeastPartCapacitance = 0.1 * Picofarad;
+constexpr double LeastPartInductance = 0.5 * Nanohenry;
+
+// The candidate's values that no one can buy or place, each with the limit that binds: a
+// capacitor below LeastPartCapacitance, an inductor below LeastPartInductance, a value the
+// search held at one of its limits. None for a ladder of parts that can be had.
+std::vector<std::string> valueWarnings(const Candidate& candidate);
+
+// A ladder that falls this far below its worst half way between two of the design's frequencies
+// shows that they are too sparse to stand for a band.
+constexpr double SparseFall = 3.0;  // dB
+
+// Where the design's frequencies are too sparse to stand for the band between them: the ladder's
+// return loss half way between each two neighbouring frequencies, the load and source taken as
+// straight lines between them (in R and X), when it lies more than SparseFall below the ladder's
+// worst. Answers the lowest such point: its frequency, the two neighbours and the return loss
+// there; false when there is none (one frequency has no band to stand for).
+struct SparsePoint {
+    double frequency = 0.0, below = 0.0, above = 0.0;  // MHz
+    double returnLoss = 0.0;                             // dB
+};
+bool sparseBetween(const Design& base, const Candidate& candidate, SparsePoint& point);
 
 // Every candidate form with its best values, best first, settled through the circuit (below)
 // with `base`'s terminations, ZO and board. For one frequency the L-networks are the
@@ -53,7 +79,9 @@ struct Candidate {
 // form at several frequencies, is optimised. Left out: candidates that do not reach
 // LeastReturnLoss or do no better than the load alone, those that do nearly as well without one
 // of their elements, and those with a line whose strip the board cannot make. The line forms
-// take the design's middle frequency as their reference.
+// take the design's middle frequency as their reference. For a measured load (bandProblemOf)
+// `base` is the design written, holding a few of the problem's points, and a candidate's worst
+// is that over every point of the problem.
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The design's own ladder with its values (C, L, a line's Zo and length) optimised for the best

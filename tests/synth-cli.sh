@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # zmatch-synth as a user runs it: its help, exit statuses and messages, what it writes and
 # where, and that a design it cannot use leaves nothing behind. The networks themselves are
-# checked by the C++ tests (tests/synth).
-#   tests/synth-cli.sh PATH/TO/zmatch-synth PATH/TO/terminations-only.zmatch
+# checked by the C++ tests (tests/synth); a measured load's worst case over its bands is
+# recomputed by zmatch-export from the written design.
+#   tests/synth-cli.sh PATH/TO/zmatch-synth PATH/TO/terminations-only.zmatch PATH/TO/zmatch-export
 set -uo pipefail
 tool=$(realpath "$1")
 base=$(realpath "$2")
+export_tool=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -106,6 +108,79 @@ cmp -s "$work/amp.zmatch" "$work/own/1.zmatch" || fail "the design read through 
 mkdir "$work/full" && mkdir "$work/full/2.zmatch"
 run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" "a folder where a candidate goes"
 [[ $(ls -A "$work/full") == 2.zmatch ]] || fail "a refused set left: $(ls -A "$work/full")"
+
+# Two frequencies 18 % apart, matched exactly by four parts: the table says they are too sparse.
+{ echo "$header"; frequency 100.0 10.0 0.0; frequency 118.0 12.0 5.0; } >"$work/sparse.zmatch"
+run sparse.zmatch; expect 0 "note: the design's frequencies are too sparse to stand for a band: half way between 100 and" "sparse frequencies"
+
+# ---- A measured load over two bands ----
+# A dual-band antenna's model (two series R-L-C branches in parallel behind a feed inductance)
+# measured at 201 points from 1 to 7 GHz: 4 points in 2400-2500 MHz, 23 in 5150-5850 MHz.
+python3 - "$work/ant.s1p" <<'PY'
+import math, sys
+def z(mhz):
+    w = 2 * math.pi * mhz * 1e6
+    def branch(r, resonance, l):
+        c = 1 / ((2 * math.pi * resonance * 1e6) ** 2 * l)
+        return r + 1j * (w * l - 1 / (w * c))
+    return 1 / (1 / branch(20, 2450, 8e-9) + 1 / branch(35, 5500, 3e-9)) + 1j * w * 0.4e-9
+with open(sys.argv[1], "w") as f:
+    f.write("! a dual-band antenna\n# MHZ S RI R 50\n")
+    for k in range(201):
+        s = (z(1000 + 30 * k) - 50) / (z(1000 + 30 * k) + 50)
+        f.write(f"{1000 + 30 * k} {s.real:.12g} {s.imag:.12g}\n")
+PY
+bands=(--load ant.s1p --band 2400:2500 --band 5150:5850)
+run amp.zmatch "${bands[@]}" -o bands --write 2; expect 0 "wrote bands/2.zmatch" "a search over a measured load"
+finite "a measured load's search"
+grep -qF "load ant.s1p, 27 measured points in the bands, 11 of them in the designs" <<<"$out" ||
+  fail "the measured search's heading: $out"
+[[ $(grep -c '^\[\[frequency\]\]' "$work/bands/1.zmatch") -eq 11 ]] || fail "bands/1.zmatch does not hold 11 frequencies"
+# The first row: its worst over every point, recomputed by zmatch-export at every measured point
+# inside the bands; its worst over the design's 11 frequencies, the least of its columns.
+row=$(grep -E '^ +1  ' <<<"$out")
+read -r _ _ worst design rest <<<"$row"
+recomputed=$(cd "$work" && "$export_tool" table bands/1.zmatch --load ant.s1p |
+  awk -F, 'NR > 1 && (($1 >= 2400 && $1 <= 2500) || ($1 >= 5150 && $1 <= 5850)) { n++; if (n == 1 || $7 < m) m = $7 }
+           END { printf "%d %.2f", n, m }')
+[[ $recomputed == "27 $worst" ]] || fail "the worst over every in-band point: the table says $worst, zmatch-export $recomputed"
+least=$(awk '{ m = $1; for (i = 2; i <= 11; i++) if ($i < m) m = $i; printf "%.2f", m }' <<<"${rest}")
+[[ $least == "$design" ]] || fail "the design column $design is not the least of the 11 frequencies' $least: $row"
+awk -v w="$worst" -v d="$design" 'BEGIN { exit !(w <= d) }' || fail "the worst over every point $worst lies above the design's $design"
+
+# Every capacitor below 0.1 pF and inductor below 0.5 nH in the table is named under it.
+printf '%s\n' "$out" >"$work/table.txt"
+python3 - "$work/table.txt" <<'PY' || fail "values no one can buy are not all named: $out"
+import re, sys
+text = open(sys.argv[1]).read()
+named = set(re.findall(r"^  #(\d+): element (\d+)'s", text, re.M))
+if not named: sys.exit("none named")  # the table holds such values: the check is not idle
+for row in re.finditer(r"^ +(\d+)  \S+ .*?  ((?:series|shunt) .*)$", text, re.M):
+    for j, part in enumerate(row.group(2).split(", "), 1):
+        m = re.match(r"(?:series|shunt) (C|L) ([\d.e+-]+) (pF|nH)$", part)
+        if m and float(m.group(2)) < (0.1 if m.group(1) == "C" else 0.5) and (row.group(1), str(j)) not in named:
+            sys.exit(f"row {row.group(1)}, element {j}: {part}")
+PY
+
+# Bad bands and loads: status 2 for the bands and the options, 1 for a load no network matches
+# or a file that cannot be read; nothing written.
+printf '# MHZ S RI R 50\n2400 -1 0\n2450 0.2 0.1\n' >"$work/short.s1p"
+printf 'not a touchstone file\n' >"$work/junk.s1p"
+{ echo "$header"; frequency 100.0 10.0 0.0; printf '\n[[frequency]]\nfrequency = 110.0\nloadResistance = 10.0\nloadReactance = 0.0\nsourceResistance = 75.0\nsourceReactance = 0.0\n'; } >"$work/twosources.zmatch"
+run amp.zmatch --load ant.s1p --band 2500:2400 -o none1; expect 2 "the band 2500:2400 MHz is inside out" "a band inside out"
+run amp.zmatch --load ant.s1p --band 2401:2409 -o none1; expect 2 "no point of the load file lies in the band 2401 to 2409 MHz" "a band without a point"
+run amp.zmatch --load ant.s1p --band 2400-2500 -o none1; expect 2 "--band: '2400-2500' is not LOW:HIGH in MHz" "a band unreadable"
+run amp.zmatch --load ant.s1p -o none1; expect 2 "--load needs a band" "a load without a band"
+run amp.zmatch --band 2400:2500 -o none1; expect 2 "give --load FILE" "a band without a load"
+run amp.zmatch "${bands[@]}" --source 0 -o none1; expect 2 "--source: '0' is not a resistance above 0 ohms" "a source of 0 ohms"
+run amp.zmatch "${bands[@]}" --load-port 3 -o none1; expect 2 "--load-port: 1 or 2" "a port that does not exist"
+run --refine amp.zmatch "${bands[@]}"; expect 2 "belong to the search" "--load with --refine"
+run amp.zmatch --load missing.s1p --band 2400:2500 -o none1; expect 1 "missing.s1p: the load file cannot be read" "a missing load file"
+run amp.zmatch --load junk.s1p --band 2400:2500 -o none1; expect 2 "junk.s1p:" "a file that is no Touchstone file"
+run amp.zmatch --load short.s1p --band 2300:2500 -o none1; expect 1 "at 2400 MHz is not above 0 ohm" "a short in the band"
+run twosources.zmatch --load ant.s1p --band 2400:2500 -o none1; expect 1 "give --source OHMS" "a design of two sources"
+[[ ! -e $work/none1 ]] || fail "a refused measured search wrote $(ls "$work/none1")"
+run twosources.zmatch --load ant.s1p --band 2400:2500 --source 50; expect 0 "4 measured points in the bands, 4 of them" "--source"
 
 if [[ $failures -gt 0 ]]; then echo "synth cli: $failures failure(s)"; exit 1; fi
 echo "synth cli: ok"

@@ -2,6 +2,8 @@
 // over the design's frequencies and written as designs that zmatch opens on the tuning screen;
 // or a design's own ladder with its values refined.
 #include <charconv>
+#include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -11,8 +13,10 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "design/DesignCircuit.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "library/MeasuredLoad.h"
 #include "platform/Paths.h"
 #include "synth/CandidateFolder.h"
 #include "synth/Synthesis.h"
@@ -27,7 +31,7 @@ constexpr int MostWritten = 99;
 
 // ---- The options ----
 
-enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Count };
+enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued, "--output"},
@@ -37,6 +41,10 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Lines, "--lines", Flag},
     {Option::Replace, "--replace", Flag},
     {Option::Refine, "--refine", Flag},
+    {Option::Load, "--load", Valued},
+    {Option::LoadPort, "--load-port", Valued},
+    {Option::Band, "--band", Valued},  // again for every band
+    {Option::Source, "--source", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -51,7 +59,9 @@ struct ModeRow {
     std::string_view help;
 };
 constexpr ModeRow Modes[] = {
-    {Mode::Search, "", "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]",
+    {Mode::Search, "",
+     "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
+     "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
      "to 4 elements (the L-networks in both orders, pi, T and two L sections in a row) and, with\n"
@@ -59,13 +69,26 @@ constexpr ModeRow Modes[] = {
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
-     "Prints the candidates best first: the worst return loss, the return loss at each\n"
-     "frequency (both in dB, as the tuning screen's graph measures it, at most 100), the form and\n"
-     "the elements from the load towards the source. -o DIR writes the best N (--write, default 5)\n"
+     "Prints the candidates: first those that meet the design's return-loss target (the tuning\n"
+     "screen's RL target), the fewest parts first, then the others; best first within each. Each\n"
+     "row: the worst return loss, the return loss at each frequency (both in dB, as the tuning\n"
+     "screen's graph measures it, at most 100), the form and the elements from the load towards\n"
+     "the source. Under the table, the values no one can buy or place, with the limit that\n"
+     "binds: a capacitor below 0.1 pF, an inductor below 0.5 nH, a value held at a limit of the\n"
+     "search. Beside it, a note when a row falls more than 3 dB below its worst half way between\n"
+     "two of the design's frequencies (the load and source taken as straight lines between them):\n"
+     "they are too sparse to stand for a band. -o DIR writes the first N (--write, default 5)\n"
      "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
      "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
-     "numbered past the new set. The design read is never written over."},
+     "numbered past the new set. The design read is never written over.\n"
+     "--load FILE takes the load from a Touchstone file instead, read as zmatch-library reads it\n"
+     "(S11; --load-port 2: a 2-port's S22), over the bands given by --band LOW:HIGH in MHz (once\n"
+     "for each band, at most 5): the worst return loss is that over every measured point inside\n"
+     "the bands, nothing invented between them. The source is the design's (one for all its\n"
+     "frequencies) or --source OHMS. Each design written holds 11 of those points (every band's\n"
+     "ends, the rest spread between them) with the file's load there, so that it opens and tunes\n"
+     "in zmatch; the table's worst is over every point and its design column over the 11."},
     {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96]",
      "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
      "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
@@ -80,8 +103,10 @@ constexpr std::string_view CommonHelp =
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
-    "is written then), a folder it may not write into (an earlier run's designs without --replace,\n"
-    "the design read among them) or a file it cannot write; 2 usage.\n";
+    "is written then), a load file it cannot read or a measured resistance of 0 in a band, a\n"
+    "folder it may not write into (an earlier run's designs without --replace, the design read\n"
+    "among them) or a file it cannot write; 2 usage, a load file that is no Touchstone file the\n"
+    "tool can use, or a band inside out or without a measured point (nothing is written).\n";
 
 constexpr cli::Tool Tool = {
     .name = "zmatch-synth",
@@ -107,6 +132,18 @@ std::string parseSeries(const std::string& text, int& series) {
     return "--series: '" + text + "' is not E12, E24, E48 or E96";
 }
 
+std::string parseBand(const std::string& text, Band& band) {
+    const size_t colon = text.find(':');
+    const auto number = [](const std::string& part, double& value) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        return !part.empty() && error == std::errc() && end == part.data() + part.size() && std::isfinite(value);
+    };
+    if (colon == std::string::npos || !number(text.substr(0, colon), band.low) ||
+        !number(text.substr(colon + 1), band.high))
+        return "--band: '" + text + "' is not LOW:HIGH in MHz";
+    return "";
+}
+
 std::string parseWritten(const std::string& text, int& count) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > MostWritten)
@@ -129,9 +166,12 @@ std::vector<int> columnWidths(const Design& d) {
     return widths;
 }
 
-void printHeading(const Design& d, const std::vector<int>& widths, const char* first) {
+// A measured load's table shows the worst over the design's frequencies beside the worst over
+// every point.
+void printHeading(const Design& d, const std::vector<int>& widths, const char* first, bool measured = false) {
     char text[64];
     std::printf("%4s  %-8s %6s ", first, "form", "worst");
+    if (measured) std::printf("%6s ", "design");
     for (int i = 0; i < d.frequencyCount; ++i) {
         std::snprintf(text, sizeof text, "%*s", widths[size_t(i)], frequencyHeading(d.frequencies[i].frequency).c_str());
         std::printf("%s", text);
@@ -139,10 +179,42 @@ void printHeading(const Design& d, const std::vector<int>& widths, const char* f
     std::printf("  elements from the load\n");
 }
 
-void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths) {
+void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths, bool measured = false) {
     std::printf("%4s  %-8s %6.2f ", label.c_str(), c.form.c_str(), c.worst);
+    if (measured) std::printf("%6.2f ", c.designWorst);
     for (size_t i = 0; i < widths.size(); ++i) std::printf("%*.2f", widths[i], c.returnLoss[i]);
     std::printf("  %s\n", describeElements(c.elements).c_str());
+}
+
+// Under the table: the values of these rows (labelled as in the table) that no one can buy or
+// place, with the limit that binds.
+void printWarnings(const std::vector<std::string>& labels, const std::vector<const Candidate*>& rows) {
+    bool first = true;
+    for (size_t k = 0; k < rows.size(); ++k)
+        for (const std::string& warning : valueWarnings(*rows[k])) {
+            if (first) std::printf("values no one can buy or place:\n");
+            first = false;
+            std::printf("  %s: %s\n", labels[k].c_str(), warning.c_str());
+        }
+}
+
+// Beside the table: whether the design's frequencies are too sparse to stand for a band, told
+// by the first row that falls between them.
+void printSparseNote(const std::vector<std::string>& labels, const std::vector<const Candidate*>& rows,
+                     const Design& design) {
+    size_t falling = 0, first = 0;
+    SparsePoint shown;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SparsePoint point;
+        if (!sparseBetween(design, *rows[k], point)) continue;
+        if (falling++ == 0) first = k, shown = point;
+    }
+    if (falling == 0) return;
+    std::printf("note: the design's frequencies are too sparse to stand for a band: half way between %.6g and\n"
+                "%.6g MHz (the load and source taken as straight lines between them) %s gives %.2f dB against\n"
+                "its worst of %.2f dB; %zu of %zu rows fall so between the frequencies\n",
+                shown.below, shown.above, labels[first].c_str(), shown.returnLoss, rows[first]->worst, falling,
+                rows.size());
 }
 
 // ---- Writing ----
@@ -170,17 +242,34 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // ---- The modes' work ----
 
+// `loadName`: the measured load's, "" for the design's own terminations.
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options, int written) {
+           const MatchProblem& problem, const SynthesisOptions& options, int written, const std::string& loadName) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
-        return refuse(path + ": no candidate does better than the load alone at every frequency; nothing is written");
+        return refuse(path + ": no candidate does better than the load alone at every " +
+                      (problem.measured ? "measured point" : "frequency") + "; nothing is written");
 
-    std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
-                design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
+    if (problem.measured)
+        std::printf("%s: load %s, %d measured point%s in the bands, %d of them in the designs, ZO %.6g ohm;\n"
+                    "return loss in dB, worst over every point, design over the design's frequencies\n",
+                    path.c_str(), loadName.c_str(), problem.count, problem.count == 1 ? "" : "s", design.frequencyCount,
+                    design.referenceImpedance);
+    else
+        std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
+                    design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "#");
-    for (size_t k = 0; k < candidates.size(); ++k) printRow(std::to_string(k + 1), candidates[k], widths);
+    printHeading(design, widths, "#", problem.measured);
+    std::vector<std::string> labels;
+    std::vector<const Candidate*> rows;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        printRow(std::to_string(k + 1), candidates[k], widths, problem.measured);
+        labels.emplace_back(1, '#');  // in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary
+        labels.back() += std::to_string(k + 1);
+        rows.push_back(&candidates[k]);
+    }
+    if (!problem.measured) printSparseNote(labels, rows, design);
+    printWarnings(labels, rows);
 
     if (!args.has(Option::Output)) return Done;
     const std::string& folder = args.value(Option::Output);
@@ -213,6 +302,8 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
     printHeading(design, widths, "");
     printRow("", before, widths);
     printRow("", after, widths);
+    printSparseNote({"refined"}, {&after}, design);
+    printWarnings({"refined"}, {&after});
 
     const std::filesystem::path source = path;
     const std::filesystem::path folder =
@@ -247,6 +338,12 @@ int run(const std::vector<std::string>& argv) {
     const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace);
     if (mode == Mode::Refine && searchOnly)
         return refuse("--lines, --write and --replace belong to the search, not to --refine", BadUsage);
+    const bool measured = args.has(Option::Load);
+    if (mode == Mode::Refine && (measured || args.has(Option::Band) || args.has(Option::Source)))
+        return refuse("--load, --band and --source belong to the search, not to --refine", BadUsage);
+    if (!measured && (args.has(Option::Band) || args.has(Option::Source) || args.has(Option::LoadPort)))
+        return refuse("--band, --source and --load-port are for a measured load: give --load FILE", BadUsage);
+    if (measured && !args.has(Option::Band)) return refuse("--load needs a band: give --band LOW:HIGH in MHz", BadUsage);
     if (args.has(Option::Write) && !args.has(Option::Output))
         return refuse("--write counts the designs -o writes: give -o DIR", BadUsage);
     if (args.has(Option::Replace) && !args.has(Option::Output))
@@ -257,6 +354,22 @@ int run(const std::vector<std::string>& argv) {
     std::string error;
     if (args.has(Option::Series)) error = parseSeries(args.value(Option::Series), options.series);
     if (error.empty() && args.has(Option::Write)) error = parseWritten(args.value(Option::Write), written);
+    std::vector<Band> bands;
+    for (const std::string& text : args.values(Option::Band))
+        if (error.empty()) error = parseBand(text, bands.emplace_back());
+    int port = 1;
+    if (error.empty() && args.has(Option::LoadPort) && args.value(Option::LoadPort) != "1") {
+        if (args.value(Option::LoadPort) == "2") port = 2;
+        else error = "--load-port: 1 or 2";
+    }
+    double sourceOhms = 0;
+    if (error.empty() && args.has(Option::Source)) {
+        const std::string& text = args.value(Option::Source);
+        const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), sourceOhms);
+        if (text.empty() || failed != std::errc() || end != text.data() + text.size() || !(sourceOhms > 0) ||
+            !std::isfinite(sourceOhms))
+            error = "--source: '" + text + "' is not a resistance above 0 ohms";
+    }
     if (!error.empty()) return refuse(error, BadUsage);
 
     const std::string path = resume ? autosavePath() : args.operands[0];
@@ -265,8 +378,26 @@ int run(const std::vector<std::string>& argv) {
     if (reading.status == DesignFileReading::Status::Missing) return refuse(path + ": no such design");
     if (reading.status == DesignFileReading::Status::Refused) return refuse(reading.message);
     MatchProblem problem;
-    const std::string unusable = matchProblemOf(reading.design, problem);
-    if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
+    Design design = reading.design;
+    MeasuredLoad load;
+    if (measured) {
+        int status = 0;
+        const std::string unread = readMeasuredLoad(args.value(Option::Load), port, load, status);
+        if (!unread.empty()) return refuse(unread + "; nothing is written", status);
+        std::complex<double> source(sourceOhms, 0);
+        if (!args.has(Option::Source)) {
+            const std::string unknown = sweepSource(reading.design, source);
+            if (!unknown.empty()) return refuse(path + ": " + unknown + " (or give --source OHMS); nothing is written");
+        }
+        bool usage = false;
+        const std::string unusable =
+            bandProblemOf(reading.design, load.frequencies, load.impedances, bands, source, problem, design, usage);
+        if (!unusable.empty())
+            return refuse(args.value(Option::Load) + ": " + unusable + "; nothing is written", usage ? BadUsage : Refused);
+    } else {
+        const std::string unusable = matchProblemOf(reading.design, problem);
+        if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
+    }
 
     if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
     // The folder is looked at before the search, which takes a while.
@@ -275,7 +406,7 @@ int run(const std::vector<std::string>& argv) {
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, reading.design, problem, options, written);
+    return search(args, path, design, problem, options, written, load.name);
 }
 
 }  // namespace

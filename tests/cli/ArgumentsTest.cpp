@@ -71,6 +71,15 @@ TEST(Arguments, ReadsOperandsValuesAndHelpOrTheFirstProblem) {
     }
 }
 
+// An option a tool takes again and again keeps every value, whichever spelling gave it.
+TEST(Arguments, KeepsEveryValueOfAnOptionGivenAgain) {
+    const cli::Arguments args = cli::readArguments({"-o", "a", "x", "--output=b", "--dir", "d", "-o", ""}, Options);
+    EXPECT_EQ(args.values(Option::Output), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(args.values(Option::Dir), std::vector<std::string>{"d"});
+    EXPECT_TRUE(args.values(Option::Json).empty());
+    EXPECT_TRUE(args.values(Option::Count).empty());
+}
+
 // The verb table: the verb named first, or the run ended with the help (status 0, standard
 // output) or a usage problem (status 2, standard error).
 // A value that may be left out is taken only as "NAME=VALUE" or from a plain word after it, so

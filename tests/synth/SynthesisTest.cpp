@@ -282,7 +282,9 @@ TEST(Synthesis, SeveralFrequenciesComeWithinATenthOfADecibelOfAnExhaustiveGrid) 
                 EXPECT_GE(found, grid - 0.1) << t;
             }
         }
-        EXPECT_GE(candidates[0].worst, overall - 0.1);
+        double best = 0;  // the table's first is the smallest that meets the target, not always the best
+        for (const Candidate& candidate : candidates) best = std::max(best, candidate.worst);
+        EXPECT_GE(best, overall - 0.1);
         // What the table claims is what the textbook cascade gives.
         for (const Candidate& candidate : candidates)
             EXPECT_NEAR(textbookWorst(d, candidate.elements), candidate.worst, 0.01) << describeElements(candidate.elements);
