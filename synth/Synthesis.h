@@ -1,6 +1,6 @@
 // Matching networks computed for a design's terminations: the candidate ladders, their values
-// solved or optimised for the best worst-case return loss over the design's frequencies, snapped
-// to a standard series when asked, and a design's own ladder refined. Every candidate is scored
+// solved or optimised for the best worst-case return loss over the design's frequencies, given
+// standard values when asked, and a design's own ladder refined. Every candidate is scored
 // with the program's element models and the tuning screen's return-loss measure.
 //
 // The parts, one file each in this folder:

@@ -75,8 +75,9 @@ constexpr ModeRow Modes[] = {
 static_assert(std::size(Modes) == size_t(Mode::Refine) + 1, "one row per mode");
 
 constexpr std::string_view CommonHelp =
-    "--resume takes zmatch's autosaved design. --series snaps the capacitors and inductors to\n"
-    "that standard series and picks the neighbouring standard values with the best worst case.\n"
+    "--resume takes zmatch's autosaved design. --series gives the capacitors and inductors values\n"
+    "of that standard series, searched as such: no set of the values within three steps of each\n"
+    "does better.\n"
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"

@@ -8,6 +8,8 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <random>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -350,6 +352,80 @@ TEST(Synthesis, StandardSeriesValuesAreTakenFromTheSeries) {
     }
     EXPECT_EQ(seriesDecade(96)[95], 9.76);
     EXPECT_EQ(seriesDecade(48)[10], 1.62);
+}
+
+// The values of series E`series` from 1e-16 to 1e-5 (F or H), ascending: the test's own list.
+std::vector<double> everyStandardValue(int series) {
+    std::vector<double> out;
+    for (int e = -16; e < -5; ++e)
+        for (double m : seriesDecade(series)) out.push_back(m * std::pow(10.0, e));
+    return out;
+}
+
+// The best worst case of every ladder whose capacitances and inductances are each within `steps`
+// standard values of the ladder's own (and within the editor's range), by the textbook cascade.
+double bestWithinSteps(const Design& d, std::vector<Element> ladder, int series, int steps) {
+    const std::vector<double> all = everyStandardValue(series);
+    std::vector<double*> slots;
+    std::vector<std::vector<double>> windows;
+    for (Element& e : ladder)
+        for (double Element::*f : {&Element::capacitance, &Element::inductance}) {
+            if ((f == &Element::capacitance) != (elementKind(e.kindFlags) == Cap)) continue;
+            const double v = e.*f;
+            size_t at = 0;
+            for (size_t k = 1; k < all.size(); ++k)
+                if (std::fabs(std::log(all[k] / v)) < std::fabs(std::log(all[at] / v))) at = k;
+            EXPECT_LT(std::fabs(all[at] / v - 1), 1e-9) << v << " is not standard";
+            slots.push_back(&(e.*f));
+            // Within what the editor accepts.
+            const ValueRange range = f == &Element::capacitance ? CapacitanceRange : InductanceRange;
+            windows.emplace_back();
+            for (size_t k = at - size_t(steps); k <= at + size_t(steps); ++k)
+                if (all[k] >= range.least && all[k] <= range.greatest) windows.back().push_back(all[k]);
+        }
+    double best = 0;
+    std::vector<size_t> pick(slots.size(), 0);
+    for (;;) {
+        for (size_t k = 0; k < slots.size(); ++k) *slots[k] = windows[k][pick[k]];
+        best = std::max(best, textbookWorst(d, ladder));
+        size_t k = 0;
+        while (k < pick.size() && ++pick[k] == windows[k].size()) pick[k++] = 0;
+        if (k == pick.size()) break;
+    }
+    return best;
+}
+
+TEST(Synthesis, NoStandardValuesWithinThreeStepsOfEachDoBetter) {
+    // A seeded set of loads (R in parallel with C, or in series with L) over one frequency, a
+    // band of 4 and one of 11, with E12 and E24 values: for every candidate, an exhaustive search
+    // of the standard values within three steps of each of its values finds no set better by
+    // more than a tenth of a decibel.
+    std::mt19937 random(2612);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto logUniform = [&](double low, double high) { return low * std::pow(high / low, unit(random)); };
+    for (int n = 0; n < 9; ++n) {
+        const int count = std::array{1, 4, 11}[n % 3];
+        const double centre = logUniform(30, 1000), width = count == 1 ? 0 : logUniform(0.05, 0.3);
+        const std::vector<double> mhz = spread(centre * (1 - width / 2), centre * (1 + width / 2), count);
+        const double r = logUniform(5, 500);
+        std::vector<Termination> load;
+        if (n % 2 == 0) {
+            load = parallelRc(r, logUniform(0.2, 2) / (2 * Pi * centre * 1e6 * r), mhz);
+        } else {
+            const double l = logUniform(0.2, 2) * std::max(r, 20.0) / (2 * Pi * centre * 1e6);
+            for (double f : mhz) load.push_back({f, {r, 2 * Pi * f * 1e6 * l}});
+        }
+        const Design d = designOf(load);
+        SynthesisOptions options;
+        options.series = n % 4 < 2 ? 12 : 24;
+        SCOPED_TRACE(testing::Message() << "problem " << n << ", E" << options.series << ", " << count
+                                        << " frequencies at " << centre << " MHz, R " << r);
+        const std::vector<Candidate> candidates = synthesise(d, problemOf(d), options);
+        ASSERT_FALSE(candidates.empty());
+        for (const Candidate& c : candidates)
+            EXPECT_LE(bestWithinSteps(d, c.elements, options.series, 3), c.worst + 0.1)
+                << c.form << ": " << describeElements(c.elements);
+    }
 }
 
 TEST(Synthesis, LinesOnABoardHaveStripsTheBoardCanMake) {
