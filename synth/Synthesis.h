@@ -13,6 +13,7 @@
 //   Halton        the quasi-random spread of starting points (Halton)
 //   SearchBoxes   the boxes the values are searched in
 //   SeriesSnap    standard E-series values
+//   Tolerance     the worst corner of a ladder's tolerances
 //   Candidates    settling, ranking, writing and describing the candidates
 //   Synthesis     the search and the refinement put together
 //   CandidateFolder  the folder the candidates are written into

@@ -16,6 +16,7 @@
 #include "design/DesignFormat.h"
 #include "synth/CandidateFolder.h"
 #include "synth/Synthesis.h"
+#include "synth/Tolerance.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr int MostWritten = 99;
 
 // ---- The options ----
 
-enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Count };
+enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Tolerance, Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued, "--output"},
@@ -37,6 +38,7 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Lines, "--lines", Flag},
     {Option::Replace, "--replace", Flag},
     {Option::Refine, "--refine", Flag},
+    {Option::Tolerance, "--tolerance", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -51,7 +53,8 @@ struct ModeRow {
     std::string_view help;
 };
 constexpr ModeRow Modes[] = {
-    {Mode::Search, "", "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]",
+    {Mode::Search, "", "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
+     "      [--tolerance PCT|CPCT,LPCT]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
      "to 4 elements (the L-networks in both orders, pi, T and two L sections in a row) and, with\n"
@@ -66,7 +69,7 @@ constexpr ModeRow Modes[] = {
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
      "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
      "numbered past the new set. The design read is never written over."},
-    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96]",
+    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96] [--tolerance PCT|CPCT,LPCT]",
      "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
      "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
      "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
@@ -78,6 +81,9 @@ constexpr std::string_view CommonHelp =
     "--resume takes zmatch's autosaved design. --series gives the capacitors and inductors values\n"
     "of that standard series, searched as such: no set of the values within three steps of each\n"
     "does better.\n"
+    "--tolerance 2% (or per kind, C5%,L2%; from 0 to 50 %) adds the column 'corners': the worst\n"
+    "return loss with every capacitor and inductor at either end of its tolerance, every corner\n"
+    "tried (with more than 12 such values, a walk one value at a time towards the worst).\n"
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
@@ -130,9 +136,17 @@ std::vector<int> columnWidths(const Design& d) {
     return widths;
 }
 
-void printHeading(const Design& d, const std::vector<int>& widths, const char* first) {
+// The corners column, when tolerances are given.
+struct Corners {
+    bool shown = false;
+    Tolerance tolerance;
+    const MatchProblem* problem = nullptr;
+};
+
+void printHeading(const Design& d, const std::vector<int>& widths, const char* first, const Corners& corners) {
     char text[64];
     std::printf("%4s  %-8s %6s ", first, "form", "worst");
+    if (corners.shown) std::printf("%8s ", "corners");
     for (int i = 0; i < d.frequencyCount; ++i) {
         std::snprintf(text, sizeof text, "%*s", widths[size_t(i)], frequencyHeading(d.frequencies[i].frequency).c_str());
         std::printf("%s", text);
@@ -140,8 +154,9 @@ void printHeading(const Design& d, const std::vector<int>& widths, const char* f
     std::printf("  elements from the load\n");
 }
 
-void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths) {
+void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths, const Corners& corners) {
     std::printf("%4s  %-8s %6.2f ", label.c_str(), c.form.c_str(), c.worst);
+    if (corners.shown) std::printf("%8.2f ", cornerReturnLoss(*corners.problem, c.elements, corners.tolerance));
     for (size_t i = 0; i < widths.size(); ++i) std::printf("%*.2f", widths[i], c.returnLoss[i]);
     std::printf("  %s\n", describeElements(c.elements).c_str());
 }
@@ -172,7 +187,7 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 // ---- The modes' work ----
 
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options, int written) {
+           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners, int written) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every frequency; nothing is written");
@@ -180,8 +195,8 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                 design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "#");
-    for (size_t k = 0; k < candidates.size(); ++k) printRow(std::to_string(k + 1), candidates[k], widths);
+    printHeading(design, widths, "#", corners);
+    for (size_t k = 0; k < candidates.size(); ++k) printRow(std::to_string(k + 1), candidates[k], widths, corners);
 
     if (!args.has(Option::Output)) return Done;
     const std::string& folder = args.value(Option::Output);
@@ -200,7 +215,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
 }
 
 int refine(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options) {
+           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners) {
     if (design.elementCount == 0) return refuse(path + ": the design has no elements to refine; nothing is written");
     Candidate before;
     before.form = "design";
@@ -211,9 +226,9 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
     std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
                 design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "");
-    printRow("", before, widths);
-    printRow("", after, widths);
+    printHeading(design, widths, "", corners);
+    printRow("", before, widths, corners);
+    printRow("", after, widths, corners);
 
     const std::filesystem::path source = path;
     const std::filesystem::path folder =
@@ -258,6 +273,9 @@ int run(const std::vector<std::string>& argv) {
     std::string error;
     if (args.has(Option::Series)) error = parseSeries(args.value(Option::Series), options.series);
     if (error.empty() && args.has(Option::Write)) error = parseWritten(args.value(Option::Write), written);
+    Corners corners;
+    corners.shown = args.has(Option::Tolerance);
+    if (error.empty() && corners.shown) error = parseTolerance(args.value(Option::Tolerance), corners.tolerance);
     if (!error.empty()) return refuse(error, BadUsage);
 
     const std::string path = resume ? autosavePath() : args.operands[0];
@@ -268,15 +286,16 @@ int run(const std::vector<std::string>& argv) {
     MatchProblem problem;
     const std::string unusable = matchProblemOf(reading.design, problem);
     if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
+    corners.problem = &problem;
 
-    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
+    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options, corners);
     // The folder is looked at before the search, which takes a while.
     if (args.has(Option::Output)) {
         const std::string unwritable =
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, reading.design, problem, options, written);
+    return search(args, path, reading.design, problem, options, corners, written);
 }
 
 }  // namespace
