@@ -50,7 +50,10 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
         const double middle = middleFrequency(p);
         for (const LineForm& form : LineForms) {
             LadderSearch search{p, editorLadder(form.entries, middle), {}};
-            for (int j = 0; j < int(form.entries.size()); ++j) addLineParameters(search, j, boxes, true);
+            for (int j = 0; j < int(form.entries.size()); ++j) {
+                addLineParameters(search, j, boxes, true);
+                if (form.lengths[size_t(j)] > 0) search.parameters.pop_back();  // a kept length: Zo alone
+            }
             const std::vector<std::vector<double>> starts = lineStarts(search, form, boxes);
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
             candidates.push_back(scored(p, form.name, search.ladder));

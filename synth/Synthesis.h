@@ -37,12 +37,12 @@ constexpr int StandardSeries[] = {12, 24, 48, 96};
 std::vector<double> seriesDecade(int series);
 
 struct SynthesisOptions {
-    bool lines = false;  // also the line forms: single stub, quarter-wave line with a stub
+    bool lines = false;  // also the line forms: single stub, quarter-wave line, double stub
     int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
 };
 
 struct Candidate {
-    std::string form;               // "L", "pi", "T", "2L", "stub", "qw+stub", "refined"...
+    std::string form;               // "L", "pi", "T", "2L", "arms", "stub", "qw", "qw+stub", "2stub", "refined"...
     std::vector<Element> elements;  // from the load, made as the editor makes them
     double worst = 0.0;             // dB
     double returnLoss[MaxFrequencies] = {};
