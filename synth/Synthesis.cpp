@@ -16,6 +16,8 @@ namespace {
 // starts from; a design's own ladder, refined, starts near its values and needs fewer.
 constexpr int SpreadPerParameter = 40;
 constexpr int SpreadStarts = 6;
+// The line forms start mostly from their grid over every length (lineStarts).
+constexpr int LineSpreadStarts = 2;
 constexpr int RefineSpreadPerParameter = 4;
 constexpr int RefineSpreadStarts = 2;
 
@@ -55,7 +57,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
                 if (form.lengths[size_t(j)] > 0) search.parameters.pop_back();  // a kept length: Zo alone
             }
             const std::vector<std::vector<double>> starts = lineStarts(search, form, boxes);
-            optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
+            optimiseLadder(search, starts, SpreadPerParameter, LineSpreadStarts);
             candidates.push_back(scored(p, form.name, search.ladder));
         }
     }
