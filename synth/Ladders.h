@@ -13,6 +13,8 @@ enum PaletteEntry : int {
     ShuntCapacitor = 1,
     SeriesInductor = 2,
     ShuntInductor = 3,
+    SeriesResonator = 4,  // an L-C pair in series, in the series path
+    ShuntTank = 7,        // an L-C pair in parallel, to ground
     OpenStub = 8,
     ShortedStub = 9,
     SeriesLine = 10,

@@ -12,8 +12,8 @@ constexpr double LeastLineImpedance = 5, GreatestLineImpedance = 250;  // ohm
 
 constexpr double LeastInductance = 1e-15;  // H: nothing at any frequency the program shows
 constexpr double LeastLength = 1e-6;       // wavelengths
-constexpr double SearchLengthLow = 0.005, SearchLengthHigh = 0.5;
-constexpr double LongestSearchedLength = 1.0;  // the line forms need no more than a wavelength
+// The line forms need no more than a wavelength, and their starts are spread over all of it.
+constexpr double SearchLengthLow = 0.005, LongestSearchedLength = 1.0;
 
 }  // namespace
 
@@ -76,5 +76,5 @@ void addLineParameters(LadderSearch& s, int j, const Boxes& b, bool withinBox) {
                             b.impedanceLow, b.impedanceHigh});
     s.parameters.push_back({j, &Element::electricalLength, withinBox ? SearchLengthLow : LeastLength,
                             withinBox ? LongestSearchedLength : ElectricalLengthRange.greatest, SearchLengthLow,
-                            SearchLengthHigh});
+                            LongestSearchedLength});
 }

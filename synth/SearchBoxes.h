@@ -27,7 +27,8 @@ Boxes withinBoard(Boxes boxes, const BoardParameters& board);
 // Element j's capacitance and inductance, whichever it has, as parameters of the search.
 void addLumpedParameters(LadderSearch& search, int j, const Boxes& boxes);
 
-// Element j's line impedance and electrical length as parameters of the search: held to the
+// Element j's line impedance and electrical length (in that order, the length last) as parameters
+// of the search: held to the
 // boxes (`withinBox`, the line forms) or to what the editor and a strip allow (a design's own
 // line, refined).
 void addLineParameters(LadderSearch& search, int j, const Boxes& boxes, bool withinBox);

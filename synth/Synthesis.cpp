@@ -16,6 +16,8 @@ namespace {
 // starts from; a design's own ladder, refined, starts near its values and needs fewer.
 constexpr int SpreadPerParameter = 40;
 constexpr int SpreadStarts = 6;
+// The line forms start mostly from their grid over every length (lineStarts).
+constexpr int LineSpreadStarts = 2;
 constexpr int RefineSpreadPerParameter = 4;
 constexpr int RefineSpreadStarts = 2;
 
@@ -51,9 +53,12 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
         const double middle = middleFrequency(p);
         for (const LineForm& form : LineForms) {
             LadderSearch search{p, editorLadder(form.entries, middle), {}};
-            for (int j = 0; j < int(form.entries.size()); ++j) addLineParameters(search, j, boxes, true);
+            for (int j = 0; j < int(form.entries.size()); ++j) {
+                addLineParameters(search, j, boxes, true);
+                if (form.lengths[size_t(j)] > 0) search.parameters.pop_back();  // a kept length: Zo alone
+            }
             const std::vector<std::vector<double>> starts = lineStarts(search, form, boxes);
-            optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
+            optimiseLadder(search, starts, SpreadPerParameter, LineSpreadStarts);
             candidates.push_back(scored(p, form.name, search.ladder));
             candidates.back().heldAtLimits = heldAtLimits(search);
         }

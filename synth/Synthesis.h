@@ -1,6 +1,6 @@
 // Matching networks computed for a design's terminations: the candidate ladders, their values
-// solved or optimised for the best worst-case return loss over the design's frequencies, snapped
-// to a standard series when asked, and a design's own ladder refined. Every candidate is scored
+// solved or optimised for the best worst-case return loss over the design's frequencies, given
+// standard values when asked, and a design's own ladder refined. Every candidate is scored
 // with the program's element models and the tuning screen's return-loss measure.
 //
 // The parts, one file each in this folder:
@@ -13,6 +13,7 @@
 //   Halton        the quasi-random spread of starting points (Halton)
 //   SearchBoxes   the boxes the values are searched in
 //   SeriesSnap    standard E-series values
+//   Tolerance     the worst corner of a ladder's tolerances
 //   Candidates    settling, ranking, writing and describing the candidates
 //   Synthesis     the search and the refinement put together
 //   CandidateFolder  the folder the candidates are written into
@@ -36,12 +37,12 @@ constexpr int StandardSeries[] = {12, 24, 48, 96};
 std::vector<double> seriesDecade(int series);
 
 struct SynthesisOptions {
-    bool lines = false;  // also the line forms: single stub, quarter-wave line with a stub
+    bool lines = false;  // also the line forms: single stub, quarter-wave line, double stub
     int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
 };
 
 struct Candidate {
-    std::string form;               // "L", "pi", "T", "2L", "stub", "qw+stub", "refined"...
+    std::string form;               // "L", "pi", "T", "2L", "arms", "stub", "qw", "qw+stub", "2stub", "refined"...
     std::vector<Element> elements;  // from the load, made as the editor makes them
     double worst = 0.0;             // dB, over the problem's points: what the candidates are ranked by
     double designWorst = 0.0;       // dB, over the design's frequencies (a measured load's few)

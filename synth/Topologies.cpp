@@ -1,5 +1,6 @@
 #include "synth/Topologies.h"
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -27,6 +28,12 @@ std::vector<std::vector<Placed>> twoSectionSolutionsAt(const MatchProblem& p, in
 
 constexpr size_t MostStarts = 4;
 
+// The line forms' grid: lengths over a wavelength, impedances over the box, and how many of its
+// best points start the simplex.
+constexpr int GridLengths = 16;
+constexpr int GridImpedances = 3;
+constexpr size_t GridStarts = 4;
+
 }  // namespace
 
 const std::vector<LumpedForm> LumpedForms = {
@@ -36,13 +43,26 @@ const std::vector<LumpedForm> LumpedForms = {
     {"T", {Slot::Series, Slot::Shunt, Slot::Series}, nullptr, false},
     {"2L", {Slot::Shunt, Slot::Series, Slot::Shunt, Slot::Series}, twoSectionSolutionsAt, false},
     {"2L", {Slot::Series, Slot::Shunt, Slot::Series, Slot::Shunt}, twoSectionSolutionsAt, false},
+    {"arms", {Slot::ShuntArm, Slot::SeriesArm}, nullptr, true},
+    {"arms", {Slot::SeriesArm, Slot::ShuntArm}, nullptr, true},
 };
 
+// A quarter-wave transformer is a quarter wave long, its impedance searched; a double stub's
+// stubs are an eighth of a wave apart.
+constexpr double QuarterWave = 0.25, EighthWave = 0.125;
+
 const std::vector<LineForm> LineForms = {
-    {"stub", {SeriesLine, OpenStub}, false},
-    {"stub", {SeriesLine, ShortedStub}, false},
-    {"qw+stub", {OpenStub, SeriesLine}, true},
-    {"qw+stub", {ShortedStub, SeriesLine}, true},
+    {"stub", {SeriesLine, OpenStub}, {0, 0}},
+    {"stub", {SeriesLine, ShortedStub}, {0, 0}},
+    {"stub", {OpenStub, SeriesLine}, {0, 0}},
+    {"stub", {ShortedStub, SeriesLine}, {0, 0}},
+    {"qw", {SeriesLine}, {QuarterWave}},
+    {"qw+stub", {OpenStub, SeriesLine}, {0, QuarterWave}},
+    {"qw+stub", {ShortedStub, SeriesLine}, {0, QuarterWave}},
+    {"2stub", {OpenStub, SeriesLine, OpenStub}, {0, EighthWave, 0}},
+    {"2stub", {OpenStub, SeriesLine, ShortedStub}, {0, EighthWave, 0}},
+    {"2stub", {ShortedStub, SeriesLine, OpenStub}, {0, EighthWave, 0}},
+    {"2stub", {ShortedStub, SeriesLine, ShortedStub}, {0, EighthWave, 0}},
 };
 
 std::vector<std::vector<int>> everyKindOf(const LumpedForm& form) {
@@ -52,12 +72,14 @@ std::vector<std::vector<int>> everyKindOf(const LumpedForm& form) {
         std::vector<int> entries;
         for (size_t k = 0; k < n; ++k) {
             const bool inductor = (kinds >> k) & 1;
-            if (form.slots[k] == Slot::Series)
-                entries.push_back(inductor ? SeriesInductor : SeriesCapacitor);
-            else
-                entries.push_back(inductor ? ShuntInductor : ShuntCapacitor);
+            switch (form.slots[k]) {
+                case Slot::Series: entries.push_back(inductor ? SeriesInductor : SeriesCapacitor); break;
+                case Slot::Shunt: entries.push_back(inductor ? ShuntInductor : ShuntCapacitor); break;
+                case Slot::SeriesArm: entries.push_back(inductor ? -1 : SeriesResonator); break;
+                case Slot::ShuntArm: entries.push_back(inductor ? -1 : ShuntTank); break;
+            }
         }
-        out.push_back(entries);
+        if (std::find(entries.begin(), entries.end(), -1) == entries.end()) out.push_back(entries);
     }
     return out;
 }
@@ -93,15 +115,45 @@ std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearc
     return starts;
 }
 
-// Every line of the boxes' geometric middle impedance and an eighth of a wave long; the
-// quarter-wave form's series line a quarter wave long, a transformer, and that its one start.
+// Every line of the boxes' geometric middle impedance and an eighth of a wave long, or its kept
+// length. Then the best few of a grid over every searched line's whole length (a line and its stub
+// repeat every half wave at one frequency but not over a band, so a start near the right one of
+// the repeats counts) and a few impedances across the box.
 std::vector<std::vector<double>> lineStarts(LadderSearch& search, const LineForm& form, const Boxes& boxes) {
-    for (Element& e : search.ladder) {
+    for (size_t j = 0; j < search.ladder.size(); ++j) {
+        Element& e = search.ladder[j];
         e.lineImpedance = std::sqrt(boxes.impedanceLow * boxes.impedanceHigh);
-        e.electricalLength = 0.125;
-        if (form.quarterWave && elementKind(e.kindFlags) == TxLine) e.electricalLength = 0.25;
+        e.electricalLength = form.lengths[j] > 0 ? form.lengths[j] : EighthWave;
     }
     std::vector<std::vector<double>> starts;
-    if (form.quarterWave) starts.push_back(search.get());
+    const std::vector<Element> keep = search.ladder;
+    std::vector<double> lengths, impedances;
+    for (int k = 0; k < GridLengths; ++k) lengths.push_back(std::log((k + 0.5) / GridLengths));
+    for (int k = 0; k < GridImpedances; ++k)
+        impedances.push_back(std::log(boxes.impedanceLow) +
+                             (k + 0.5) / GridImpedances * std::log(boxes.impedanceHigh / boxes.impedanceLow));
+    // Each line's impedance and length, in the order its parameters come.
+    const size_t n = search.parameters.size();
+    std::vector<const std::vector<double>*> axes;
+    for (const Parameter& p : search.parameters)
+        axes.push_back(p.field == &Element::electricalLength ? &lengths : &impedances);
+    struct Scored {
+        double score;
+        std::vector<double> u;
+    };
+    std::vector<Scored> grid;
+    std::vector<size_t> at(n, 0);
+    for (;;) {
+        std::vector<double> u(n);
+        for (size_t k = 0; k < n; ++k) u[k] = (*axes[k])[at[k]];
+        grid.push_back({search.score(u), u});
+        size_t k = 0;
+        while (k < n && ++at[k] == axes[k]->size()) at[k++] = 0;
+        if (k == n) break;
+    }
+    std::partial_sort(grid.begin(), grid.begin() + long(std::min(GridStarts, grid.size())), grid.end(),
+                      [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    for (size_t k = 0; k < GridStarts && k < grid.size(); ++k) starts.push_back(grid[k].u);
+    search.ladder = keep;
     return starts;
 }

@@ -1,6 +1,7 @@
 // The forms a candidate may take, one row each, and where each form's search starts: the lumped
-// ladders of two to four capacitors and inductors (every choice of kind in every slot), and the
-// line forms. A form is added here, in one row.
+// ladders of two to four capacitors and inductors (every choice of kind in every slot), an L of
+// resonator arms, and the line forms (a line and a stub, a quarter-wave transformer alone or with
+// a stub, a double stub). A form is added here, in one row.
 #pragma once
 
 #include <vector>
@@ -11,7 +12,9 @@
 #include "synth/Objective.h"
 #include "synth/SearchBoxes.h"
 
-enum class Slot { Series, Shunt };
+// A capacitor or an inductor in the series path or to ground, or a resonator arm: an L-C pair in
+// series in the series path, or in parallel to ground.
+enum class Slot { Series, Shunt, SeriesArm, ShuntArm };
 
 // Solutions of a form at the problem's frequency i, as starting points.
 using FormSolutions = std::vector<std::vector<Placed>> (*)(const MatchProblem& problem, int i);
@@ -20,18 +23,21 @@ struct LumpedForm {
     const char* name;
     std::vector<Slot> slots;  // from the load
     FormSolutions solutions;  // nullptr: the search starts from its spread alone
-    bool solvedAtOneFrequency;  // at one frequency the solutions are the candidates, unsearched
+    // At one frequency the closed-form L-networks are the candidates, unsearched, in its place (a
+    // resonator arm is then one reactance, an L-network's part).
+    bool solvedAtOneFrequency;
 };
 extern const std::vector<LumpedForm> LumpedForms;
 
 struct LineForm {
     const char* name;
-    std::vector<int> entries;  // from the load
-    bool quarterWave;          // the series line starts a quarter wave long
+    std::vector<int> entries;    // from the load
+    std::vector<double> lengths;  // each line's length in wavelengths, kept; 0 where it is searched
 };
 extern const std::vector<LineForm> LineForms;
 
-// Every choice of capacitor or inductor in the form's slots, as palette entries.
+// Every choice of capacitor or inductor in the form's slots, as palette entries (an arm is always
+// its L-C pair).
 std::vector<std::vector<int>> everyKindOf(const LumpedForm& form);
 
 // The L-networks that match the problem at frequency i.

@@ -53,6 +53,9 @@ run amp.zmatch -o; expect 2 "-o needs a value" "-o without a folder"
 run amp.zmatch --write 2; expect 2 "give -o DIR" "--write without -o"
 run --refine amp.zmatch --lines; expect 2 "belong to the search" "--lines with --refine"
 run amp.zmatch --replace; expect 2 "give -o DIR" "--replace without -o"
+for tolerance in 60% -1% 2%% abc C5%,C2% C5%,X2% L2%, ""; do
+  run amp.zmatch --tolerance "$tolerance" -o out; expect 2 "is not a percentage from 0 to 50" "--tolerance '$tolerance'"
+done
 run --refine amp.zmatch --replace -o out; expect 2 "belong to the search" "--replace with --refine"
 
 # ---- Designs it cannot use: status 1, nothing written ----
@@ -79,6 +82,9 @@ XDG_STATE_HOME="$work/state" run --refine --resume --series E24 -o refined
 expect 0 "wrote refined/autosave.refined.zmatch" "refining the autosave"
 finite "the refine"
 [[ $(grep -c '^ *design \|refined ' <<<"$out") -eq 2 ]] || fail "the refine shows before and after: $out"
+run amp.zmatch --series E24 --tolerance C5%,L2%; expect 0 "corners" "a search with tolerances"
+finite "a search with tolerances"
+grep -qE '^ +1  [^ ]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+  ' <<<"$out" || fail "no corners column: $out"
 run --refine out/2.zmatch; expect 0 "wrote out/2.refined.zmatch" "refining beside the design"
 run --refine out/2.zmatch; expect 0 "replaced out/2.refined.zmatch" "refining again"
 mkdir "$work/links" && ln -s ../out/1.zmatch "$work/links/1.refined.zmatch" && cp "$work/out/1.zmatch" "$work/first"

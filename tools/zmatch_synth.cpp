@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "synth/CandidateFolder.h"
 #include "synth/Synthesis.h"
+#include "synth/Tolerance.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr int MostWritten = 99;
 
 // ---- The options ----
 
-enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Count };
+enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued, "--output"},
@@ -45,6 +46,7 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::LoadPort, "--load-port", Valued},
     {Option::Band, "--band", Valued},  // again for every band
     {Option::Source, "--source", Valued},
+    {Option::Tolerance, "--tolerance", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -61,11 +63,16 @@ struct ModeRow {
 constexpr ModeRow Modes[] = {
     {Mode::Search, "",
      "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
+     "    [--tolerance PCT|CPCT,LPCT]\n"
      "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
-     "to 4 elements (the L-networks in both orders, pi, T and two L sections in a row) and, with\n"
-     "--lines, a series line with an open or shorted stub and a quarter-wave line with a stub.\n"
+     "to 4 elements (the L-networks in both orders, pi, T and two L sections in a row), an L of\n"
+     "resonator arms (a series L-C in the series path, a parallel L-C to ground: 'arms') and, with\n"
+     "--lines, a series line with an open or shorted stub on either side ('stub'), a quarter-wave\n"
+     "transformer alone ('qw') or with a stub ('qw+stub'), its line a quarter wave long, and a\n"
+     "double stub, its stubs an eighth of a wave apart ('2stub'); lines and stubs are searched up\n"
+     "to a wavelength long.\n"
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
@@ -89,7 +96,7 @@ constexpr ModeRow Modes[] = {
      "frequencies) or --source OHMS. Each design written holds 11 of those points (every band's\n"
      "ends, the rest spread between them) with the file's load there, so that it opens and tunes\n"
      "in zmatch; the table's worst is over every point and its design column over the 11."},
-    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96]",
+    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96] [--tolerance PCT|CPCT,LPCT]",
      "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
      "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
      "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
@@ -98,8 +105,12 @@ constexpr ModeRow Modes[] = {
 static_assert(std::size(Modes) == size_t(Mode::Refine) + 1, "one row per mode");
 
 constexpr std::string_view CommonHelp =
-    "--resume takes zmatch's autosaved design. --series snaps the capacitors and inductors to\n"
-    "that standard series and picks the neighbouring standard values with the best worst case.\n"
+    "--resume takes zmatch's autosaved design. --series gives the capacitors and inductors values\n"
+    "of that standard series, searched as such: no set of the values within three steps of each\n"
+    "does better.\n"
+    "--tolerance 2% (or per kind, C5%,L2%; from 0 to 50 %) adds the column 'corners': the worst\n"
+    "return loss with every capacitor and inductor at either end of its tolerance, every corner\n"
+    "tried (with more than 12 such values, a walk one value at a time towards the worst).\n"
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
@@ -166,12 +177,21 @@ std::vector<int> columnWidths(const Design& d) {
     return widths;
 }
 
+// The corners column, when tolerances are given.
+struct Corners {
+    bool shown = false;
+    Tolerance tolerance;
+    const MatchProblem* problem = nullptr;
+};
+
 // A measured load's table shows the worst over the design's frequencies beside the worst over
 // every point.
-void printHeading(const Design& d, const std::vector<int>& widths, const char* first, bool measured = false) {
+void printHeading(const Design& d, const std::vector<int>& widths, const char* first, const Corners& corners,
+                  bool measured = false) {
     char text[64];
     std::printf("%4s  %-8s %6s ", first, "form", "worst");
     if (measured) std::printf("%6s ", "design");
+    if (corners.shown) std::printf("%8s ", "corners");
     for (int i = 0; i < d.frequencyCount; ++i) {
         std::snprintf(text, sizeof text, "%*s", widths[size_t(i)], frequencyHeading(d.frequencies[i].frequency).c_str());
         std::printf("%s", text);
@@ -179,9 +199,11 @@ void printHeading(const Design& d, const std::vector<int>& widths, const char* f
     std::printf("  elements from the load\n");
 }
 
-void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths, bool measured = false) {
+void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths, const Corners& corners,
+              bool measured = false) {
     std::printf("%4s  %-8s %6.2f ", label.c_str(), c.form.c_str(), c.worst);
     if (measured) std::printf("%6.2f ", c.designWorst);
+    if (corners.shown) std::printf("%8.2f ", cornerReturnLoss(*corners.problem, c.elements, corners.tolerance));
     for (size_t i = 0; i < widths.size(); ++i) std::printf("%*.2f", widths[i], c.returnLoss[i]);
     std::printf("  %s\n", describeElements(c.elements).c_str());
 }
@@ -244,7 +266,8 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // `loadName`: the measured load's, "" for the design's own terminations.
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options, int written, const std::string& loadName) {
+           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners, int written,
+           const std::string& loadName) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every " +
@@ -259,11 +282,11 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
         std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "#", problem.measured);
+    printHeading(design, widths, "#", corners, problem.measured);
     std::vector<std::string> labels;
     std::vector<const Candidate*> rows;
     for (size_t k = 0; k < candidates.size(); ++k) {
-        printRow(std::to_string(k + 1), candidates[k], widths, problem.measured);
+        printRow(std::to_string(k + 1), candidates[k], widths, corners, problem.measured);
         labels.emplace_back(1, '#');  // in steps: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary
         labels.back() += std::to_string(k + 1);
         rows.push_back(&candidates[k]);
@@ -288,7 +311,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
 }
 
 int refine(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options) {
+           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners) {
     if (design.elementCount == 0) return refuse(path + ": the design has no elements to refine; nothing is written");
     Candidate before;
     before.form = "design";
@@ -299,9 +322,9 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
     std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
                 design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "");
-    printRow("", before, widths);
-    printRow("", after, widths);
+    printHeading(design, widths, "", corners);
+    printRow("", before, widths, corners);
+    printRow("", after, widths, corners);
     printSparseNote({"refined"}, {&after}, design);
     printWarnings({"refined"}, {&after});
 
@@ -370,6 +393,9 @@ int run(const std::vector<std::string>& argv) {
             !std::isfinite(sourceOhms))
             error = "--source: '" + text + "' is not a resistance above 0 ohms";
     }
+    Corners corners;
+    corners.shown = args.has(Option::Tolerance);
+    if (error.empty() && corners.shown) error = parseTolerance(args.value(Option::Tolerance), corners.tolerance);
     if (!error.empty()) return refuse(error, BadUsage);
 
     const std::string path = resume ? autosavePath() : args.operands[0];
@@ -398,15 +424,16 @@ int run(const std::vector<std::string>& argv) {
         const std::string unusable = matchProblemOf(reading.design, problem);
         if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
     }
+    corners.problem = &problem;
 
-    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options);
+    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options, corners);
     // The folder is looked at before the search, which takes a while.
     if (args.has(Option::Output)) {
         const std::string unwritable =
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, design, problem, options, written, load.name);
+    return search(args, path, design, problem, options, corners, written, load.name);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <random>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -312,6 +314,114 @@ TEST(Synthesis, NoCandidateClaimsAFlatMatchBeyondTheBodeFanoLimit) {
     EXPECT_GE(bandwidth * std::log(1 / std::pow(10.0, -candidates[0].worst / 20)), 0.3 * limit);
 }
 
+TEST(Synthesis, LineFormsAreSearchedOverTheirWholeLength) {
+    // Loads that a series line longer than half a wave with an open stub matches exactly at five
+    // frequencies over 20 %: each the conjugate of what the source sees back through the
+    // network (ideal lines, long at the middle frequency, 1000 MHz).
+    struct Case {
+        double lineImpedance, lineLength, stubImpedance, stubLength;
+    };
+    for (const Case c : {Case{80, 0.8, 40, 0.3}, Case{30, 0.65, 90, 0.2}}) {
+        SCOPED_TRACE(testing::Message() << "line " << c.lineLength << " wl, stub " << c.stubLength << " wl");
+        std::vector<Termination> load;
+        for (double f : spread(900, 1100, 5)) {
+            const double scale = 2 * Pi * f / 1000;
+            const textbook::Complex stub = -textbook::J * c.stubImpedance / std::tan(scale * c.stubLength);
+            const textbook::Complex back = 1.0 / (1.0 / 50.0 + 1.0 / stub);
+            const textbook::Complex t = textbook::J * std::tan(scale * c.lineLength);
+            const textbook::Complex z = c.lineImpedance * (back + c.lineImpedance * t) / (c.lineImpedance + back * t);
+            load.push_back({f, std::conj(z)});
+        }
+        const Design d = designOf(load);
+        SynthesisOptions options;
+        options.lines = true;
+        double best = 0;
+        for (const Candidate& candidate : synthesise(d, problemOf(d), options))
+            if (candidate.form == "stub") best = std::max(best, candidate.worst);
+        EXPECT_GE(best, 40);
+    }
+}
+
+TEST(Synthesis, QuarterWaveTransformersAreAQuarterWaveAndDoubleStubsMatchTheirLoads) {
+    // 200 ohms over 5 % at 1000 MHz: the quarter-wave transformer of about 100 ohms, its return
+    // loss at the band's edges by the textbook line equation.
+    const std::vector<double> mhz = spread(975, 1025, 3);
+    std::vector<Termination> resistive;
+    for (double f : mhz) resistive.push_back({f, {200, 0}});
+    const Design plain = designOf(resistive);
+    SynthesisOptions options;
+    options.lines = true;
+    const std::vector<Candidate> transformers = synthesise(plain, problemOf(plain), options);
+    const auto qw = std::find_if(transformers.begin(), transformers.end(), [](const Candidate& c) { return c.form == "qw"; });
+    ASSERT_NE(qw, transformers.end());
+    ASSERT_EQ(qw->elements.size(), 1u);
+    EXPECT_EQ(qw->elements[0].electricalLength, 0.25);
+    EXPECT_NEAR(qw->elements[0].lineImpedance, 100, 2);
+    double edge = 1e9;
+    for (double f : mhz) {
+        const double zo = qw->elements[0].lineImpedance;
+        const textbook::Complex t = textbook::J * std::tan(2 * Pi * f / 1000 * 0.25);
+        const textbook::Complex z = zo * (200.0 + zo * t) / (zo + 200.0 * t);
+        edge = std::min(edge, -20 * std::log10(std::abs((z - 50.0) / (z + 50.0))));
+    }
+    EXPECT_NEAR(qw->worst, edge, 0.01);
+    for (const Candidate& c : transformers)
+        if (c.form == "qw+stub") {
+            EXPECT_EQ(c.elements[1].electricalLength, 0.25) << describeElements(c.elements);
+        }
+
+    // Loads that an open stub, an eighth of a wave of 60-ohm line and a shorted stub match
+    // exactly at five frequencies over 20 %.
+    std::vector<Termination> load;
+    for (double f : spread(900, 1100, 5)) {
+        const double scale = 2 * Pi * f / 1000;
+        const textbook::Complex nearSource = textbook::J * 70.0 * std::tan(scale * 0.1);  // shorted
+        const textbook::Complex nearLoad = -textbook::J * 40.0 / std::tan(scale * 0.35);  // open
+        textbook::Complex z = 1.0 / (1.0 / 50.0 + 1.0 / nearSource);
+        const textbook::Complex t = textbook::J * std::tan(scale * 0.125);
+        z = 60.0 * (z + 60.0 * t) / (60.0 + z * t);
+        z = 1.0 / (1.0 / z + 1.0 / nearLoad);
+        load.push_back({f, std::conj(z)});
+    }
+    const Design d = designOf(load);
+    double best = 0;
+    for (const Candidate& c : synthesise(d, problemOf(d), options))
+        if (c.form == "2stub") {
+            EXPECT_EQ(c.elements[1].electricalLength, 0.125);
+            best = std::max(best, c.worst);
+        }
+    EXPECT_GE(best, 40);
+}
+
+TEST(Synthesis, ResonatorArmsMatchWhatOnlyResonatorsMatch) {
+    // Loads that a shunt L-C tank at the load and a series L-C arm towards the source match
+    // exactly at five frequencies over 20 % around 100 MHz: each the conjugate of what the
+    // source sees back through the arms. No ladder of two to four plain parts does as well.
+    struct Case {
+        double seriesL, seriesResonance, tankL, tankResonance;  // H, MHz
+    };
+    for (const Case c : {Case{400e-9, 92, 30e-9, 106}, Case{150e-9, 108, 60e-9, 95}}) {
+        SCOPED_TRACE(testing::Message() << "arm " << c.seriesL << " H, tank " << c.tankL << " H");
+        std::vector<Termination> load;
+        for (double f : spread(90, 110, 5)) {
+            const double w = 2 * Pi * f * 1e6;
+            const double seriesC = 1 / std::pow(2 * Pi * c.seriesResonance * 1e6, 2) / c.seriesL;
+            const double tankC = 1 / std::pow(2 * Pi * c.tankResonance * 1e6, 2) / c.tankL;
+            const textbook::Complex z = 50.0 + textbook::J * (w * c.seriesL - 1 / (w * seriesC));
+            const textbook::Complex back = 1.0 / (1.0 / z + textbook::J * (w * tankC - 1 / (w * c.tankL)));
+            load.push_back({f, std::conj(back)});
+        }
+        const Design d = designOf(load);
+        const std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
+        ASSERT_FALSE(candidates.empty());
+        EXPECT_EQ(candidates[0].form, "arms") << describeElements(candidates[0].elements);
+        EXPECT_GE(candidates[0].worst, 40);
+        EXPECT_EQ(describeElements(candidates[0].elements).find("shunt PLC"), 0u);
+        EXPECT_NE(describeElements(candidates[0].elements).find("series SLC"), std::string::npos);
+        EXPECT_NEAR(textbookWorst(d, candidates[0].elements), candidates[0].worst, 0.01);
+    }
+}
+
 // ---- Standard values, refining, bad input ----
 
 // The significant digits of the decimal a value is written as: 8.2e-09 has two.
@@ -352,6 +462,80 @@ TEST(Synthesis, StandardSeriesValuesAreTakenFromTheSeries) {
     }
     EXPECT_EQ(seriesDecade(96)[95], 9.76);
     EXPECT_EQ(seriesDecade(48)[10], 1.62);
+}
+
+// The values of series E`series` from 1e-16 to 1e-5 (F or H), ascending: the test's own list.
+std::vector<double> everyStandardValue(int series) {
+    std::vector<double> out;
+    for (int e = -16; e < -5; ++e)
+        for (double m : seriesDecade(series)) out.push_back(m * std::pow(10.0, e));
+    return out;
+}
+
+// The best worst case of every ladder whose capacitances and inductances are each within `steps`
+// standard values of the ladder's own (and within the editor's range), by the textbook cascade.
+double bestWithinSteps(const Design& d, std::vector<Element> ladder, int series, int steps) {
+    const std::vector<double> all = everyStandardValue(series);
+    std::vector<double*> slots;
+    std::vector<std::vector<double>> windows;
+    for (Element& e : ladder)
+        for (double Element::*f : {&Element::capacitance, &Element::inductance}) {
+            if ((f == &Element::capacitance) != (elementKind(e.kindFlags) == Cap)) continue;
+            const double v = e.*f;
+            size_t at = 0;
+            for (size_t k = 1; k < all.size(); ++k)
+                if (std::fabs(std::log(all[k] / v)) < std::fabs(std::log(all[at] / v))) at = k;
+            EXPECT_LT(std::fabs(all[at] / v - 1), 1e-9) << v << " is not standard";
+            slots.push_back(&(e.*f));
+            // Within what the editor accepts.
+            const ValueRange range = f == &Element::capacitance ? CapacitanceRange : InductanceRange;
+            windows.emplace_back();
+            for (size_t k = at - size_t(steps); k <= at + size_t(steps); ++k)
+                if (all[k] >= range.least && all[k] <= range.greatest) windows.back().push_back(all[k]);
+        }
+    double best = 0;
+    std::vector<size_t> pick(slots.size(), 0);
+    for (;;) {
+        for (size_t k = 0; k < slots.size(); ++k) *slots[k] = windows[k][pick[k]];
+        best = std::max(best, textbookWorst(d, ladder));
+        size_t k = 0;
+        while (k < pick.size() && ++pick[k] == windows[k].size()) pick[k++] = 0;
+        if (k == pick.size()) break;
+    }
+    return best;
+}
+
+TEST(Synthesis, NoStandardValuesWithinThreeStepsOfEachDoBetter) {
+    // A seeded set of loads (R in parallel with C, or in series with L) over one frequency, a
+    // band of 4 and one of 11, with E12 and E24 values: for every candidate, an exhaustive search
+    // of the standard values within three steps of each of its values finds no set better by
+    // more than a tenth of a decibel.
+    std::mt19937 random(2612);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto logUniform = [&](double low, double high) { return low * std::pow(high / low, unit(random)); };
+    for (int n = 0; n < 9; ++n) {
+        const int count = std::array{1, 4, 11}[n % 3];
+        const double centre = logUniform(30, 1000), width = count == 1 ? 0 : logUniform(0.05, 0.3);
+        const std::vector<double> mhz = spread(centre * (1 - width / 2), centre * (1 + width / 2), count);
+        const double r = logUniform(5, 500);
+        std::vector<Termination> load;
+        if (n % 2 == 0) {
+            load = parallelRc(r, logUniform(0.2, 2) / (2 * Pi * centre * 1e6 * r), mhz);
+        } else {
+            const double l = logUniform(0.2, 2) * std::max(r, 20.0) / (2 * Pi * centre * 1e6);
+            for (double f : mhz) load.push_back({f, {r, 2 * Pi * f * 1e6 * l}});
+        }
+        const Design d = designOf(load);
+        SynthesisOptions options;
+        options.series = n % 4 < 2 ? 12 : 24;
+        SCOPED_TRACE(testing::Message() << "problem " << n << ", E" << options.series << ", " << count
+                                        << " frequencies at " << centre << " MHz, R " << r);
+        const std::vector<Candidate> candidates = synthesise(d, problemOf(d), options);
+        ASSERT_FALSE(candidates.empty());
+        for (const Candidate& c : candidates)
+            EXPECT_LE(bestWithinSteps(d, c.elements, options.series, 3), c.worst + 0.1)
+                << c.form << ": " << describeElements(c.elements);
+    }
 }
 
 TEST(Synthesis, LinesOnABoardHaveStripsTheBoardCanMake) {
