@@ -6,6 +6,7 @@ Module.zmatchPage = (() => {
   const canvas = document.getElementById('screen');
   const frame = document.getElementById('frame');
   const loading = document.getElementById('loading');  // shown until the first frame
+  const asTextBody = document.getElementById('asTextBody');
   const context = canvas.getContext('2d', {alpha: false});
   const picture = new ImageData(Width, Height);
   canvas.style.cursor = 'none';  // until the program shows its pointer
@@ -197,7 +198,8 @@ Module.zmatchPage = (() => {
   }
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const below = frame.offsetHeight - canvas.offsetHeight;
+    // The design as text, once opened, extends the page below instead.
+    const below = frame.offsetHeight - canvas.offsetHeight - (asTextBody.parentElement.open ? asTextBody.offsetHeight : 0);
     const room = {w: window.innerWidth * ratio, h: (window.innerHeight - below) * ratio};
     const width = Math.max(Width / 8, Math.floor(Math.min(room.w, room.h * Width / Height)));
     const height = Math.round(width * Height / Width);
@@ -211,6 +213,70 @@ Module.zmatchPage = (() => {
   }
   window.addEventListener('resize', fit);
   fit();
+
+  // ---- The design as text, for those who cannot see the canvas ----
+  // After each save of the design (every completed change; once a second while CONT repeats a
+  // step) the program describes the kept design at its next poll: a short line that a screen
+  // reader speaks (the selected element, the input and its return loss at the selected
+  // frequency), and the element list, the node table and the return losses below the canvas.
+  const spoken = document.getElementById('spoken');
+  const fixed = (v) => (Math.abs(v) < 5e-4 ? 0 : v).toFixed(3);  // never "-0.000"
+  const ohms = (r, x) => (r === null || x === null ? 'not a number'
+                          : `${fixed(r)} ${x <= -5e-4 ? '-' : '+'} j${fixed(Math.abs(x))} ohm`);
+  const decibels = (db) => (db === 'inf' ? 'infinite (a perfect match)' : db === null ? 'not a number'
+                            : db === '-inf' ? 'minus infinite' : `${db.toFixed(2)} dB`);
+  function cell(row, tag, text) {
+    const element = document.createElement(tag);
+    element.textContent = text;
+    row.append(element);
+  }
+  function table(caption, heads, rows) {
+    const t = document.createElement('table');
+    t.createCaption().textContent = caption;
+    const head = t.createTHead().insertRow();
+    heads.forEach((text) => cell(head, 'th', text));
+    const body = t.createTBody();
+    for (const row of rows) {
+      const r = body.insertRow();
+      row.forEach((text, i) => cell(r, i === 0 ? 'th' : 'td', text));
+    }
+    return t;
+  }
+  function showText(d) {
+    const f = Math.min(Math.max(d.frequencyIndex, 0), d.frequencies.length - 1);
+    const input = d.nodes.length - 1;
+    let line = '';
+    if (d.frequencies.length) {
+      const selected = d.elements[d.selectedElement - 1];
+      line = (selected ? `Element ${d.selectedElement} of ${d.elements.length}: ${selected}. ` : 'No elements. ') +
+             `Input at ${d.frequencies[f]} MHz: ${ohms(...d.nodes[input][f])}, return loss ${decibels(d.returnLoss[f])}.`;
+    }
+    if (spoken.textContent !== line) spoken.textContent = line;
+    const parts = [];
+    const list = document.createElement('ol');
+    d.elements.forEach((text) => cell(list, 'li', text));
+    const p = document.createElement('p');
+    p.textContent = d.elements.length ? 'Elements, from the load (1) to the source:' : 'No elements yet.';
+    parts.push(p, list);
+    const rows = [];
+    d.nodes.forEach((samples, n) => samples.forEach(([r, x], i) =>
+      rows.push([n === 0 ? '0 (load)' : n === input ? `${n} (input)` : String(n), String(d.frequencies[i]),
+                 r === null ? '-' : fixed(r), x === null ? '-' : fixed(x)])));
+    parts.push(table(`Nodes at ZO ${d.referenceOhms} ohm`, ['node', 'MHz', 'R ohm', 'X ohm'], rows));
+    parts.push(table('Return loss at the input', ['MHz', 'dB'],
+                     d.frequencies.map((mhz, i) => [String(mhz), decibels(d.returnLoss[i]).replace(' dB', '')])));
+    asTextBody.replaceChildren(...parts);
+  }
+  let describing = false;
+  function describe() {
+    if (describing) return;
+    describing = true;
+    setTimeout(async () => {
+      const json = await atNextPoll(() => UTF8ToString(_zmatchDescribeKept()));
+      describing = false;
+      if (json) showText(JSON.parse(json));
+    }, 100);
+  }
 
   // ---- Downloads ----
   function download(bytes, name, type) {
@@ -397,6 +463,7 @@ Module.zmatchPage = (() => {
       if (!within(path)) return;
       pruneRefused();
       keep();
+      if (path === page.designPath) describe();
       if (leaving && path === page.designPath && mayStore()) storeAtOnce([path]);
     };
     const error = await new Promise((resolve) => FS.syncfs(true, resolve));
@@ -408,6 +475,7 @@ Module.zmatchPage = (() => {
       keep();
     }
     page.running = true;
+    describe();
   };
 
   function saveDesign() {

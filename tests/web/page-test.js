@@ -4,8 +4,8 @@
 // overwrite each other's design, and a browser that keeps nothing says so; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
 // has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
-// Ctrl+O, a file dropped on it, and its loading line. Each case runs in a browser context of its
-// own (its own storage).
+// Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas. Each
+// case runs in a browser context of its own (its own storage).
 //   node page-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
 const fs = require('fs');
@@ -448,11 +448,58 @@ async function helpKeysAndDrops(context) {
   await page.close();
 }
 
+async function theDesignAsText(context) {
+  console.log('The design as text: the elements, the nodes and the return loss, following each step');
+  const page = await open(context);
+  await putKept(page, design.toString('latin1'));
+  await reload(page);
+  const described = () => page.evaluate(() => ({
+    spoken: document.getElementById('spoken').textContent,
+    elements: [...document.querySelectorAll('#asTextBody li')].map((e) => e.textContent),
+    nodes: [...document.querySelectorAll('#asTextBody table')[0].tBodies[0].rows].map((r) =>
+      [...r.cells].map((c) => c.textContent)),
+    returnLoss: [...document.querySelectorAll('#asTextBody table')[1].tBodies[0].rows].map((r) => r.cells[1].textContent),
+  }));
+  await page.waitForFunction(() => document.getElementById('spoken').textContent !== '', {timeout: 5000});
+  let d = await described();
+  // The input impedance worked out here from the listed values: a series inductor on the 10-ohm
+  // load, then a shunt capacitor, at 100 MHz.
+  const w = 2 * Math.PI * 100e6;
+  const expectedInput = (nH, pF) => {
+    const [r, x] = [10, w * nH * 1e-9];              // Z1 = 10 + jwL
+    const [g, b] = [r / (r * r + x * x), -x / (r * r + x * x) + w * pF * 1e-12];  // Y = 1/Z1 + jwC
+    return [g / (g * g + b * b), -b / (g * g + b * b)];
+  };
+  const valuesIn = (elements) => [Number(/([\d.]+)nH/.exec(elements[0])[1]), Number(/([\d.]+)pF/.exec(elements[1])[1])];
+  const inputMatches = (d) => {
+    const [r, x] = expectedInput(...valuesIn(d.elements));
+    const row = d.nodes[d.nodes.length - 1];
+    return Math.abs(Number(row[2]) - r) < 0.01 && Math.abs(Number(row[3]) - x) < 0.01;
+  };
+  check(d.elements.length === 2 && /^SERIES IND/.test(d.elements[0]) && /^SHUNT CAP/.test(d.elements[1]) &&
+        d.nodes.length === 3 && d.nodes[0].slice(2).join() === '10.000,0.000' && inputMatches(d) &&
+        Number(d.returnLoss[0]) > 30 && d.spoken.includes('Element 1 of 2: SERIES IND') && d.spoken.includes('return loss'),
+        `the elements ${JSON.stringify(d.elements)}, the input ${d.nodes[2].slice(2).join(' ')} ohm, ` +
+        `return loss ${d.returnLoss[0]} dB; spoken: “${d.spoken}”`);
+  // A tuning step (L up) changes all three, and what is spoken.
+  const before = d;
+  await keys(page, '@');
+  await page.waitForFunction((was) => document.getElementById('spoken').textContent !== was, {timeout: 5000}, before.spoken);
+  d = await described();
+  check(valuesIn(d.elements)[0] > valuesIn(before.elements)[0] && inputMatches(d) && d.returnLoss[0] !== before.returnLoss[0],
+        `after @: ${JSON.stringify(d.elements[0])}, the input ${d.nodes[2].slice(2).join(' ')} ohm; spoken: “${d.spoken}”`);
+  // And the step back (2) returns to the first text.
+  await keys(page, '2');
+  await page.waitForFunction((was) => document.getElementById('spoken').textContent !== was, {timeout: 5000}, d.spoken);
+  check((await described()).elements[0] === before.elements[0], 'after @ then 2 the inductor is back where it was');
+  await page.close();
+}
+
 (async () => {
   const browser = await launch(path.join(workDir, 'page-profile'));
   try {
     for (const run of [openDesignChecksFirst, refusedFilesDoNotPileUp, lastChangeSurvivesTheTab, twoTabsKeepTheirSteps,
-                       theFrame, theCanvasFits, helpKeysAndDrops]) {
+                       theFrame, theCanvasFits, helpKeysAndDrops, theDesignAsText]) {
       const context = await browser.createBrowserContext();
       try {
         await run(context);
