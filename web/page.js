@@ -114,6 +114,8 @@ Module.zmatchPage = (() => {
     }
     if (!plainKey) return;
     if (event.key === 'F11' || event.key === 'F12') return;
+    // A device's on-screen keyboard names no key here: what it types arrives through touchInput.
+    if (event.key === 'Unidentified' || event.key === 'Process') return;
     event.preventDefault();
     if (HelpKeys.includes(event.key)) return showHelp(true);
     acted();
@@ -155,6 +157,83 @@ Module.zmatchPage = (() => {
     arrived();
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // ---- Touch: a finger on the canvas is the left button, held while it stays there ----
+  // (A pointerdown whose default is prevented brings no mouse events after it.)
+  const touching = (event) => event.pointerType === 'touch';
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!touching(event)) return;
+    event.preventDefault();
+    canvas.setPointerCapture(event.pointerId);
+    acted();
+    track(event);
+    pointer.buttons |= 1;
+    pointer.pressed |= 1;
+    pointer.fresh = true;
+    arrived();
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!touching(event)) return;
+    track(event);
+    pointer.fresh = true;
+    arrived();
+  });
+  for (const end of ['pointerup', 'pointercancel'])
+    canvas.addEventListener(end, (event) => {
+      if (!touching(event)) return;
+      pointer.buttons &= ~1;
+      pointer.fresh = true;
+      arrived();
+    });
+
+  // The strip below the canvas on a touch screen: what a finger cannot do on the canvas. Esc
+  // does what ESC and the right button do on every screen; Both buttons is held as a finger on
+  // the canvas is; Keyboard brings up the device's keyboard, whose characters arrive as keys.
+  // The screens know both buttons as a hand makes them, one button a moment before the other:
+  // so the left goes down first, then the right, with the pointer in the screen's top left
+  // corner, over no button, so that the left one alone acts on nothing.
+  const strip = document.getElementById('touchStrip');
+  strip.hidden = !(navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches);
+  const typed = (key) => {
+    if (!help.hidden) return;
+    acted();
+    keys.push(key);
+    arrived();
+  };
+  document.getElementById('touchEscape').addEventListener('click', () => typed('Escape'));
+  const both = document.getElementById('touchBoth');
+  const ChordDelay = 30;  // ms from the left button to the right
+  let chord = null;
+  both.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    both.setPointerCapture(event.pointerId);
+    acted();
+    pointer.x = pointer.y = 0;
+    pointer.buttons |= 1;
+    pointer.pressed |= 1;
+    pointer.fresh = true;
+    arrived();
+    clearTimeout(chord);
+    chord = setTimeout(() => {
+      pointer.buttons |= 2;
+      pointer.pressed |= 2;
+      pointer.fresh = true;
+      arrived();
+    }, ChordDelay);
+  });
+  for (const end of ['pointerup', 'pointercancel'])
+    both.addEventListener(end, () => {
+      clearTimeout(chord);
+      pointer.buttons &= ~3;
+      pointer.fresh = true;
+      arrived();
+    });
+  const touchInput = document.getElementById('touchInput');
+  document.getElementById('touchKeys').addEventListener('click', () => touchInput.focus());
+  touchInput.addEventListener('input', () => {
+    for (const c of touchInput.value) typed(c);
+    touchInput.value = '';
+  });
   // A release that goes elsewhere is never seen: from focus loss on, no button is down.
   const letGo = () => {
     pointer.buttons = pointer.pressed = 0;

@@ -4,8 +4,8 @@
 // overwrite each other's design, and a browser that keeps nothing says so; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
 // has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
-// Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas. Each
-// case runs in a browser context of its own (its own storage).
+// Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas; a
+// finger on a phone-sized screen. Each case runs in a browser context of its own (its own storage).
 //   node page-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
 const fs = require('fs');
@@ -16,6 +16,8 @@ const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
 // (203, 8): the up arrow of the selected element's second value (L in nH), on the top row.
 const InductanceUpArrow = {x: 203, y: 8};
+// (230, 95): the STEP / CONT button.
+const StepModeButton = {x: 230, y: 95};
 
 let failures = 0;
 function check(ok, message) {
@@ -495,11 +497,63 @@ async function theDesignAsText(context) {
   await page.close();
 }
 
+async function byTouch(context) {
+  console.log('Touch: a phone-sized screen, a finger on the canvas, and the strip below it');
+  const page = await open(context, {viewport: {width: 390, height: 844, isMobile: true, hasTouch: true}});
+  await putKept(page, design.toString('latin1'));
+  await reload(page);
+  const strip = await page.$eval('#touchStrip', (e) => !e.hidden);
+  const c = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
+  check(strip && c.left >= 0 && c.right <= 390 && c.width >= 380, `the strip is shown, the canvas ${c.width} px wide`);
+  const inductance = async () => Number((await keptDesign(page)).match(/^inductance = (\S+)/m)[1]);
+  const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  // A tap on an arrow steps once.
+  const before = await inductance();
+  await page.touchscreen.tap(arrow.x, arrow.y);
+  await settled(page);
+  const tapped = Math.round((await inductance() - before) / 1e-11);
+  check(tapped === 1, `a tap on the inductance's up arrow: ${tapped} step(s) (1)`);
+  // A tap on STEP / CONT turns CONT on; a finger held on the arrow then steps until lifted.
+  const stepMode = await pagePoint(page, StepModeButton.x, StepModeButton.y);
+  await page.touchscreen.tap(stepMode.x, stepMode.y);
+  await settled(page);
+  check(/^continuousStep = 1/m.test(await keptDesign(page)), 'a tap on STEP / CONT turns CONT on');
+  const held = await inductance();
+  const finger = await page.touchscreen.touchStart(arrow.x, arrow.y);
+  await sleep(500);
+  await finger.end();
+  await sleep(1200);  // the repeat's last save, held back for its turn
+  await settled(page);
+  const lifted = await inductance();
+  await sleep(500);
+  await settled(page);
+  const steps = Math.round((lifted - held) / 1e-11);
+  check(steps >= 5 && (await inductance()) === lifted, `a finger held 0.5 s in CONT: ${steps} steps, none after it is lifted`);
+  // Both buttons: from the tuning screen to the editor, where they remove the last element; Esc
+  // then goes on to the tuning screen.
+  // A finger on a button of the strip for a tenth of a second, as a short press is.
+  const press = async (id) => {
+    const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+    const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
+    await sleep(100);
+    await touch.end();
+    await settled(page);
+  };
+  await press('touchBoth');
+  await press('touchBoth');
+  await press('touchEscape');
+  await sleep(1200);  // a save held back for its turn
+  await settled(page);
+  const left = elementsIn(await keptDesign(page));
+  check(left === 1, `Both buttons twice and Esc: ${left} element(s) left (1)`);
+  await page.close();
+}
+
 (async () => {
   const browser = await launch(path.join(workDir, 'page-profile'));
   try {
     for (const run of [openDesignChecksFirst, refusedFilesDoNotPileUp, lastChangeSurvivesTheTab, twoTabsKeepTheirSteps,
-                       theFrame, theCanvasFits, helpKeysAndDrops, theDesignAsText]) {
+                       theFrame, theCanvasFits, helpKeysAndDrops, theDesignAsText, byTouch]) {
       const context = await browser.createBrowserContext();
       try {
         await run(context);
