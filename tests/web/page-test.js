@@ -435,7 +435,8 @@ async function helpKeysAndDrops(context) {
   await settled(page);
   check(elementsIn(await keptDesign(page)) === 0, 'a dropped design opens');
 
-  // Ctrl+O asks for a file as Open design does.
+  // Ctrl+O asks for a file as Open design does (a file chooser opens only for the page in front).
+  await page.bringToFront();
   const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}), (async () => {
     await page.keyboard.down('Control');
     await page.keyboard.press('o');
@@ -546,6 +547,14 @@ async function byTouch(context) {
   await settled(page);
   const left = elementsIn(await keptDesign(page));
   check(left === 1, `Both buttons twice and Esc: ${left} element(s) left (1)`);
+  // Keyboard focuses the field that the device's keyboard types into; what it types is a key.
+  await press('touchKeys');
+  const focused = await page.evaluate(() => document.activeElement.id);
+  const typedFrom = await inductance();
+  await page.keyboard.sendCharacter('@');  // as an on-screen keyboard inserts text
+  await settled(page);
+  const typedSteps = Math.round((await inductance() - typedFrom) / 1e-11);
+  check(focused === 'touchInput' && typedSteps === 1, `Keyboard, then @ typed on it: ${typedSteps} step(s) (1)`);
   await page.close();
 }
 
