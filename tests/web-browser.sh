@@ -26,9 +26,9 @@ trap cleanup EXIT
 mkdir -p "$work/reference" "$work/state"
 (cd "$run_dir" && XDG_STATE_HOME="$work/state" "$reference" "$here/web/session.txt" "$work/reference") 2>/dev/null
 
-# A free port, then the server on it.
+# A free port, then the server on it: scripts/web's own, which sends the files gzipped.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$work/server.log" 2>&1 &
+"$here/../scripts/web-serve" "$site" "$port" >"$work/server.log" 2>&1 &
 server=$!
 for _ in $(seq 50); do
   python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break

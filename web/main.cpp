@@ -3,14 +3,20 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/DesignSession.h"
+#include "app/Listing.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
+#include "entry/ImpedanceEntry.h"
 #include "fonttable/FontTable.h"
+#include "model/Analysis.h"
+#include "model/Circuit.h"
 #include "platform/Backend.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
@@ -40,6 +46,87 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zmatchCheckOpened() {
     answer = !text          ? "too large to be a design, or unreadable"
              : reading.ok   ? ""
                             : "line " + std::to_string(reading.line) + ": " + reading.problem;
+    return answer.c_str();
+}
+
+// ---- The design as text, for those who do not see the canvas -------------------------------
+
+namespace {
+
+// A number for JSON: finite as it is; an infinite one (a perfect match's return loss) as the
+// string "inf" or "-inf"; NaN as null.
+std::string jsonNumber(double value) {
+    if (std::isnan(value)) return "null";
+    if (std::isinf(value)) return value > 0 ? "\"inf\"" : "\"-inf\"";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// The listing's lines of an element as one line of printable text, as a JSON string.
+std::string jsonListing(int slot, const MainScreenState& state) {
+    std::string text = "\"";
+    for (char c : elementListing(slot, state)) {
+        if (c == '\n') text += ' ';
+        else if (c == '"' || c == '\\') text += std::string("\\") + c;
+        else if (c >= 0x20 && c < 0x7F) text += c;
+    }
+    while (text.size() > 1 && text.back() == ' ') text.pop_back();
+    return text + "\"";
+}
+
+// The design in `circuit`, analysed, as JSON: {"frequencies": [MHz], "referenceOhms",
+// "selectedElement", "frequencyIndex", "elements": [listing text], "nodes": [[[R, X] ohm per
+// frequency] per node, the load first], "returnLoss": [dB per frequency at the input]}.
+std::string describeCircuit(const MainScreenState& state) {
+    const int frequencies = heldFrequencyCount();
+    const double ohms = circuit.referenceImpedance;
+    std::string json = "{\"frequencies\":[";
+    for (int i = 0; i < frequencies; ++i) json += (i ? "," : "") + jsonNumber(circuit.frequencies[i]);
+    json += "],\"referenceOhms\":" + jsonNumber(ohms);
+    json += ",\"selectedElement\":" + std::to_string(state.selectedElement);
+    json += ",\"frequencyIndex\":" + std::to_string(state.frequencyIndex);
+    json += ",\"elements\":[";
+    for (int j = 1; j <= circuit.elementCount; ++j) json += (j > 1 ? "," : "") + jsonListing(j, state);
+    json += "],\"nodes\":[";
+    for (int n = 0; n <= circuit.elementCount; ++n) {
+        json += n ? ",[" : "[";
+        for (int i = 0; i < frequencies; ++i) {
+            const NodeSample& sample = circuit.nodes[n][i];
+            json += (i ? ",[" : "[") + jsonNumber(sample.resistance * ohms) + "," +
+                    jsonNumber(sample.reactance * ohms) + "]";
+        }
+        json += "]";
+    }
+    json += "],\"returnLoss\":[";
+    for (int i = 0; i < frequencies; ++i)
+        json += (i ? "," : "") +
+                jsonNumber(returnLossDb(circuit.nodes[circuit.elementCount][i], circuit.sourceConjugate[i]));
+    return json + "]}";
+}
+
+}  // namespace
+
+// The kept design as JSON (describeCircuit), analysed as it would be opened; "" when there is
+// none that can be read. The program's own circuit is left exactly as it was: the design is
+// put into it, analysed and read, and the circuit (and the entry screen's flag that opening a
+// design sets) then put back.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zmatchDescribeKept() {
+    static std::string answer;
+    answer.clear();
+    const std::optional<std::string> text = readPlainFile(autosavePath());
+    const DesignReading reading = text ? readDesign(*text) : DesignReading{};
+    if (!reading.ok) return answer.c_str();
+    static Circuit running;  // static: far too large for the stack
+    running = circuit;
+    const bool keptTerminations = keepStoredTerminations;
+    MainScreenState state = applyDesign(reading.design);
+    std::snprintf(state.seriesWord, sizeof state.seriesWord, "%s", "SERIES ");
+    std::snprintf(state.shuntWord, sizeof state.shuntWord, "%s", "SHUNT ");
+    analyseCircuit();
+    answer = describeCircuit(state);
+    circuit = running;
+    keepStoredTerminations = keptTerminations;
     return answer.c_str();
 }
 

@@ -5,8 +5,10 @@ Module.zmatchPage = (() => {
   const Width = 640, Height = 480;
   const canvas = document.getElementById('screen');
   const frame = document.getElementById('frame');
+  const loading = document.getElementById('loading');  // shown until the first frame
+  const asTextBody = document.getElementById('asTextBody');
   const context = canvas.getContext('2d', {alpha: false});
-  const picture = context.createImageData(Width, Height);
+  const picture = new ImageData(Width, Height);
   canvas.style.cursor = 'none';  // until the program shows its pointer
 
   const keys = [];  // DOM key names, oldest first
@@ -25,6 +27,7 @@ Module.zmatchPage = (() => {
     storageWorks: true,   // false where the browser keeps nothing for this site
     firstFrameAt: null,   // ms after navigation
     frames: 0,
+    picture,              // the program's 640x480 RGBA pixels as last painted
   };
 
   function arrived() {
@@ -73,11 +76,49 @@ Module.zmatchPage = (() => {
     }
   }
 
-  // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
-  document.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
-    if (event.key === 'F11' || event.key === 'F12') return;
+  // ---- Help: the keys and mouse actions of each screen, over the page ----
+  const help = document.getElementById('help');
+  const helpLink = document.getElementById('helpLink');
+  function showHelp(shown) {
+    help.hidden = !shown;
+    helpLink.setAttribute('aria-expanded', String(shown));
+    if (shown) help.focus();
+  }
+  helpLink.addEventListener('click', (event) => {
     event.preventDefault();
+    showHelp(help.hidden);
+  });
+  document.getElementById('helpClose').addEventListener('click', () => showHelp(false));
+  // The program uses neither F1 nor "?" on any screen.
+  const HelpKeys = ['F1', '?'];
+
+  // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
+  // Ctrl+S and Ctrl+O save and open the design file as the browser's own would a document.
+  // While the help is shown, keys are the help's: Esc, F1 or "?" close it, and the browser's
+  // keys scroll it; none reaches the program.
+  document.addEventListener('keydown', (event) => {
+    const plainKey = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (!help.hidden) {
+      if (plainKey && (event.key === 'Escape' || HelpKeys.includes(event.key))) {
+        event.preventDefault();
+        showHelp(false);
+      }
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey) {
+      const action = {s: saveDesign, o: chooseDesign}[event.key.toLowerCase()];
+      if (action) {
+        event.preventDefault();
+        action();
+      }
+      return;
+    }
+    if (!plainKey) return;
+    if (event.key === 'F11' || event.key === 'F12') return;
+    // A device's on-screen keyboard names no key here: what it types arrives through touchInput.
+    if (event.key === 'Unidentified' || event.key === 'Process') return;
+    event.preventDefault();
+    if (HelpKeys.includes(event.key)) return showHelp(true);
     acted();
     keys.push(event.key);
     arrived();
@@ -117,6 +158,83 @@ Module.zmatchPage = (() => {
     arrived();
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // ---- Touch: a finger on the canvas is the left button, held while it stays there ----
+  // (A pointerdown whose default is prevented brings no mouse events after it.)
+  const touching = (event) => event.pointerType === 'touch';
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!touching(event)) return;
+    event.preventDefault();
+    canvas.setPointerCapture(event.pointerId);
+    acted();
+    track(event);
+    pointer.buttons |= 1;
+    pointer.pressed |= 1;
+    pointer.fresh = true;
+    arrived();
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!touching(event)) return;
+    track(event);
+    pointer.fresh = true;
+    arrived();
+  });
+  for (const end of ['pointerup', 'pointercancel'])
+    canvas.addEventListener(end, (event) => {
+      if (!touching(event)) return;
+      pointer.buttons &= ~1;
+      pointer.fresh = true;
+      arrived();
+    });
+
+  // The strip below the canvas on a touch screen: what a finger cannot do on the canvas. Esc
+  // does what ESC and the right button do on every screen; Both buttons is held as a finger on
+  // the canvas is; Keyboard brings up the device's keyboard, whose characters arrive as keys.
+  // The screens know both buttons as a hand makes them, one button a moment before the other:
+  // so the left goes down first, then the right, with the pointer in the screen's top left
+  // corner, over no button, so that the left one alone acts on nothing.
+  const strip = document.getElementById('touchStrip');
+  strip.hidden = !(navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches);
+  const typed = (key) => {
+    if (!help.hidden) return;
+    acted();
+    keys.push(key);
+    arrived();
+  };
+  document.getElementById('touchEscape').addEventListener('click', () => typed('Escape'));
+  const both = document.getElementById('touchBoth');
+  const ChordDelay = 30;  // ms from the left button to the right
+  let chord = null;
+  both.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    both.setPointerCapture(event.pointerId);
+    acted();
+    pointer.x = pointer.y = 0;
+    pointer.buttons |= 1;
+    pointer.pressed |= 1;
+    pointer.fresh = true;
+    arrived();
+    clearTimeout(chord);
+    chord = setTimeout(() => {
+      pointer.buttons |= 2;
+      pointer.pressed |= 2;
+      pointer.fresh = true;
+      arrived();
+    }, ChordDelay);
+  });
+  for (const end of ['pointerup', 'pointercancel'])
+    both.addEventListener(end, () => {
+      clearTimeout(chord);
+      pointer.buttons &= ~3;
+      pointer.fresh = true;
+      arrived();
+    });
+  const touchInput = document.getElementById('touchInput');
+  document.getElementById('touchKeys').addEventListener('click', () => touchInput.focus());
+  touchInput.addEventListener('input', () => {
+    for (const c of touchInput.value) typed(c);
+    touchInput.value = '';
+  });
   // A release that goes elsewhere is never seen: from focus loss on, no button is down.
   const letGo = () => {
     pointer.buttons = pointer.pressed = 0;
@@ -125,18 +243,120 @@ Module.zmatchPage = (() => {
   };
   window.addEventListener('blur', letGo);
 
-  // ---- The canvas: the largest whole number of device pixels per screen pixel ----
-  // The lines below it are counted in; a window too small for the canvas scrolls.
+  // ---- The canvas: the largest size that fits, crisp at any scale ----
+  // The program's picture is kept at its own 640x480 (`source`) and shown at the largest size
+  // that keeps its aspect in the room the lines below it leave, counted in device pixels so that
+  // the canvas's own pixels are the screen's. A whole scale is plain pixel repetition. Any other
+  // is pixel repetition up to the next whole scale above it, then smooth scaling down: an edge
+  // then blends over one device pixel at most, and lines keep even widths (measured on the
+  // tuning screen at 1.9x: 94 % of the pixels shown are the picture's own colours, against 85 %
+  // when scaling up smoothly from the whole scale below). Browser zoom changes the ratio of
+  // device pixels to the page's and the lines' height, and the canvas takes the room that is left;
+  // a pinch on a phone enlarges the page.
+  const source = document.createElement('canvas');
+  source.width = Width;
+  source.height = Height;
+  const sourceContext = source.getContext('2d', {alpha: false});
+  const larger = document.createElement('canvas');  // the picture at the whole scale above
+  const largerContext = larger.getContext('2d', {alpha: false});
+  function show() {
+    const whole = Math.ceil(canvas.width / Width);
+    if (whole * Width === canvas.width) {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(source, 0, 0, canvas.width, canvas.height);
+      return;
+    }
+    if (larger.width !== whole * Width) {
+      larger.width = whole * Width;
+      larger.height = whole * Height;
+    }
+    largerContext.imageSmoothingEnabled = false;
+    largerContext.drawImage(source, 0, 0, larger.width, larger.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(larger, 0, 0, canvas.width, canvas.height);
+  }
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const below = frame.offsetHeight - canvas.offsetHeight;
-    const room = {w: window.innerWidth, h: window.innerHeight - below};
-    const scale = Math.max(1, Math.floor(Math.min(room.w * ratio / Width, room.h * ratio / Height)));
-    canvas.style.width = frame.style.width = (Width * scale / ratio) + 'px';
-    canvas.style.height = (Height * scale / ratio) + 'px';
+    // The design as text, once opened, extends the page below instead.
+    const below = frame.offsetHeight - canvas.offsetHeight - (asTextBody.parentElement.open ? asTextBody.offsetHeight : 0);
+    const room = {w: window.innerWidth * ratio, h: (window.innerHeight - below) * ratio};
+    const width = Math.max(Width / 8, Math.floor(Math.min(room.w, room.h * Width / Height)));
+    const height = Math.round(width * Height / Width);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    canvas.style.width = frame.style.width = (width / ratio) + 'px';
+    canvas.style.height = (height / ratio) + 'px';
+    show();
   }
   window.addEventListener('resize', fit);
   fit();
+
+  // ---- The design as text, for those who cannot see the canvas ----
+  // After each save of the design (every completed change; once a second while CONT repeats a
+  // step) the program describes the kept design at its next poll: a short line that a screen
+  // reader speaks (the selected element, the input and its return loss at the selected
+  // frequency), and the element list, the node table and the return losses below the canvas.
+  const spoken = document.getElementById('spoken');
+  const fixed = (v) => (Math.abs(v) < 5e-4 ? 0 : v).toFixed(3);  // never "-0.000"
+  const ohms = (r, x) => (r === null || x === null ? 'not a number'
+                          : `${fixed(r)} ${x <= -5e-4 ? '-' : '+'} j${fixed(Math.abs(x))} ohm`);
+  const decibels = (db) => (db === 'inf' ? 'infinite (a perfect match)' : db === null ? 'not a number'
+                            : db === '-inf' ? 'minus infinite' : `${db.toFixed(2)} dB`);
+  function cell(row, tag, text) {
+    const element = document.createElement(tag);
+    element.textContent = text;
+    row.append(element);
+  }
+  function table(caption, heads, rows) {
+    const t = document.createElement('table');
+    t.createCaption().textContent = caption;
+    const head = t.createTHead().insertRow();
+    heads.forEach((text) => cell(head, 'th', text));
+    const body = t.createTBody();
+    for (const row of rows) {
+      const r = body.insertRow();
+      row.forEach((text, i) => cell(r, i === 0 ? 'th' : 'td', text));
+    }
+    return t;
+  }
+  function showText(d) {
+    const f = Math.min(Math.max(d.frequencyIndex, 0), d.frequencies.length - 1);
+    const input = d.nodes.length - 1;
+    let line = '';
+    if (d.frequencies.length) {
+      const selected = d.elements[d.selectedElement - 1];
+      line = (selected ? `Element ${d.selectedElement} of ${d.elements.length}: ${selected}. ` : 'No elements. ') +
+             `Input at ${d.frequencies[f]} MHz: ${ohms(...d.nodes[input][f])}, return loss ${decibels(d.returnLoss[f])}.`;
+    }
+    if (spoken.textContent !== line) spoken.textContent = line;
+    const parts = [];
+    const list = document.createElement('ol');
+    d.elements.forEach((text) => cell(list, 'li', text));
+    const p = document.createElement('p');
+    p.textContent = d.elements.length ? 'Elements, from the load (1) to the source:' : 'No elements yet.';
+    parts.push(p, list);
+    const rows = [];
+    d.nodes.forEach((samples, n) => samples.forEach(([r, x], i) =>
+      rows.push([n === 0 ? '0 (load)' : n === input ? `${n} (input)` : String(n), String(d.frequencies[i]),
+                 r === null ? '-' : fixed(r), x === null ? '-' : fixed(x)])));
+    parts.push(table(`Nodes at ZO ${d.referenceOhms} ohm`, ['node', 'MHz', 'R ohm', 'X ohm'], rows));
+    parts.push(table('Return loss at the input', ['MHz', 'dB'],
+                     d.frequencies.map((mhz, i) => [String(mhz), decibels(d.returnLoss[i]).replace(' dB', '')])));
+    asTextBody.replaceChildren(...parts);
+  }
+  let describing = false;
+  function describe() {
+    if (describing) return;
+    describing = true;
+    setTimeout(async () => {
+      const json = await atNextPoll(() => UTF8ToString(_zmatchDescribeKept()));
+      describing = false;
+      if (json) showText(JSON.parse(json));
+    }, 100);
+  }
 
   // ---- Downloads ----
   function download(bytes, name, type) {
@@ -323,6 +543,7 @@ Module.zmatchPage = (() => {
       if (!within(path)) return;
       pruneRefused();
       keep();
+      if (path === page.designPath) describe();
       if (leaving && path === page.designPath && mayStore()) storeAtOnce([path]);
     };
     const error = await new Promise((resolve) => FS.syncfs(true, resolve));
@@ -335,32 +556,51 @@ Module.zmatchPage = (() => {
     }
     page.running = true;
     started.splice(0).forEach((resolve) => resolve());
+    describe();
   };
   const started = [];
   page.whenRunning = () => new Promise((resolve) => (page.running ? resolve() : started.push(resolve)));
 
-  document.getElementById('save').addEventListener('click', (event) => {
-    event.preventDefault();
+  function saveDesign() {
     try {
       download(FS.readFile(page.designPath), 'design.zmatch', 'application/toml');
     } catch (e) {
       say('Nothing to save yet: the design is saved once a frequency is entered.');
     }
+  }
+  document.getElementById('save').addEventListener('click', (event) => {
+    event.preventDefault();
+    saveDesign();
   });
 
-  // A design from disk is read by the program's own reader first; only one that it reads
-  // replaces the kept design, and the page starts again on it. Anything else leaves the
-  // design as it is and says why.
+  // A design from disk (chosen, or dropped on the page) is read by the program's own reader
+  // first; only one that it reads replaces the kept design, and the page starts again on it.
+  // Anything else leaves the design as it is and says why.
   const chooser = document.getElementById('chooser');
+  const chooseDesign = () => chooser.click();
   document.getElementById('open').addEventListener('click', (event) => {
     event.preventDefault();
-    chooser.click();
+    chooseDesign();
   });
-  chooser.addEventListener('change', async () => {
+  chooser.addEventListener('change', () => {
     const file = chooser.files[0];
     chooser.value = '';  // the same file chosen again is a change too
-    if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
+    openFile(file);
   });
+  // Anything dropped on the page is taken here, never opened by the browser in place of it.
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const files = event.dataTransfer.files;
+    if (files.length > 1) return say('zmatch: one design file at a time; nothing was opened.');
+    openFile(files[0]);
+  });
+  function openFile(file) {
+    if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
+  }
   // Checks the `size` bytes that `read` resolves to and, once the program reads them as a design,
   // puts them in place of the kept design and starts again on them. Anything else leaves the
   // design as it is and says why. `mayReplace`, when given, is asked once they are found to be a
@@ -447,9 +687,13 @@ Module.zmatchPage = (() => {
   page.runAtPoll = () => atPoll.splice(0).forEach((task) => task());
   page.paint = (rgba) => {
     picture.data.set(rgba);
-    context.putImageData(picture, 0, 0);
+    sourceContext.putImageData(picture, 0, 0);
+    show();
     page.frames++;
-    if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
+    if (page.firstFrameAt === null) {
+      page.firstFrameAt = performance.now();
+      loading.remove();
+    }
   };
   page.showCanvas = (shown) => {
     canvas.style.visibility = shown ? 'visible' : 'hidden';
@@ -457,7 +701,12 @@ Module.zmatchPage = (() => {
   page.showCursor = (shown) => {
     canvas.style.cursor = shown ? 'default' : 'none';
   };
-  page.offerListing = (bytes) => download(bytes, 'zmatch-listing.txt', 'text/plain');
+  // The print job's lines end in line feed and carriage return, as the printer wants them; the
+  // downloaded text file has plain line feeds.
+  page.offerListing = (bytes) => {
+    const text = bytes.filter((byte, i) => !(byte === 13 && i > 0 && bytes[i - 1] === 10));
+    download(text, 'zmatch-listing.txt', 'text/plain');
+  };
   page.programEnded = (code) => {
     page.ended = code;
     page.running = false;
@@ -465,6 +714,7 @@ Module.zmatchPage = (() => {
                        : 'zmatch has ended with status ' + code + ': reload the page to start again.');
   };
   page.failed = () => {
+    loading.remove();
     declare('zmatch could not be started in this browser. Reload the page to try again.');
   };
   return page;

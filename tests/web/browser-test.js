@@ -1,7 +1,8 @@
 // Drives the web page in Debian's Chromium (headless, through the DevTools protocol) on the
-// steps of a session file and compares the canvas at every snapshot with the desktop build's
+// steps of a session file and compares the picture painted at every snapshot with the desktop build's
 // screen (tests/web/Reference.cpp) byte for byte; then checks that the listing downloaded by
-// "P" is the desktop's print job, and that a held button in CONT mode steps and stops on
+// "P" is the desktop's print job (with plain line feeds), that the page's files come gzipped,
+// and that a held button in CONT mode steps and stops on
 // release. Reports the time from navigation to the first frame.
 //   node browser-test.js URL SESSION REFERENCE_DIR WORK_DIR
 'use strict';
@@ -72,7 +73,16 @@ async function openPage(page) {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
 
+    // The page's own files come gzipped from scripts/web's server.
+    const served = [];
+    page.on('response', (response) => served.push(response));
     await openPage(page);
+    for (const name of ['/', 'zmatch.js', 'zmatch.wasm']) {
+      const response = served.find((r) => new URL(r.url()).pathname === (name === '/' ? '/' : '/' + name));
+      const encoding = response && response.headers()['content-encoding'];
+      if (encoding !== 'gzip') fail(`${name} came ${encoding ? 'as ' + encoding : 'uncompressed'}`);
+      else console.log(`${name}: gzipped, ${response.headers()['content-length']} bytes`);
+    }
     const firstFrame = await page.evaluate(() => Module.zmatchPage.firstFrameAt);
     console.log(`first frame: ${firstFrame.toFixed(0)} ms after navigation`);
 
@@ -88,10 +98,12 @@ async function openPage(page) {
 
     // "P" (the session's last step) offers the listing as a download: the desktop's job.
     const listing = await waitForFile(path.join(downloads, 'zmatch-listing.txt'), 5000);
-    const expected = fs.readFileSync(path.join(referenceDir, 'listing.txt'));
+    // The print job's lines end in line feed and carriage return; the file's in line feed.
+    const job = fs.readFileSync(path.join(referenceDir, 'listing.txt'));
+    const expected = Buffer.from(job.toString('latin1').replace(/\n\r/g, '\n'), 'latin1');
     if (!listing) fail('P offered no listing');
-    else if (!listing.equals(expected)) fail('the listing differs from the desktop\'s print job');
-    else console.log(`P: the listing downloaded, ${listing.length} bytes, the desktop's print job`);
+    else if (!job.includes('\n\r') || !listing.equals(expected)) fail('the listing differs from the desktop\'s print job');
+    else console.log(`P: the listing downloaded, ${listing.length} bytes, the desktop's print job with plain line feeds`);
 
     // CONT: the left button held on the inductance's up arrow steps it, about once a frame,
     // until released.

@@ -35,8 +35,8 @@ async function pagePoint(page, x, y) {
 // The canvas as RGB bytes, row after row.
 async function canvasPixels(page) {
   const data = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // The program's own 640x480 picture, before the page scales it to the window.
+    const rgba = Module.zmatchPage.picture.data;
     let text = '';
     for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
     return btoa(text);

@@ -3,7 +3,9 @@
 // browser's storage; the last change survives a tab left idle and then closed; two tabs never
 // overwrite each other's design, and a browser that keeps nothing says so; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
-// has ended. Each case runs in a browser context of its own (its own storage).
+// has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
+// Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas; a
+// finger on a phone-sized screen. Each case runs in a browser context of its own (its own storage).
 //   node page-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
 const fs = require('fs');
@@ -14,6 +16,8 @@ const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
 // (203, 8): the up arrow of the selected element's second value (L in nH), on the top row.
 const InductanceUpArrow = {x: 203, y: 8};
+// (230, 95): the STEP / CONT button.
+const StepModeButton = {x: 230, y: 95};
 
 let failures = 0;
 function check(ok, message) {
@@ -308,11 +312,258 @@ async function theFrame(context) {
   }
 }
 
+async function theCanvasFits(context) {
+  console.log('The canvas: the largest size that fits, whole scales pixel for pixel, crisp between them');
+  const page = await open(context);
+  await putKept(page, design.toString('latin1'));
+  await reload(page);  // the tuning screen: lines, text and fills in every colour
+  // What the canvas shows: its size, where it is, and against the program's picture the share of
+  // device pixels that are exactly the picture's pixel under them (all at a whole scale) and that
+  // are one of its colours (nearly all, where only what is left after a whole scale is smoothed).
+  const shown = () => page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    const {width, height} = canvas;
+    const seen = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+    const picture = Module.zmatchPage.picture.data;
+    const colours = new Set();
+    for (let i = 0; i < picture.length; i += 4) colours.add((picture[i] << 16) | (picture[i + 1] << 8) | picture[i + 2]);
+    let same = 0, ofPicture = 0;
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < width; x++) {
+        const i = 4 * (y * width + x);
+        const j = 4 * (Math.floor(y * 480 / height) * 640 + Math.floor(x * 640 / width));
+        if (seen[i] === picture[j] && seen[i + 1] === picture[j + 1] && seen[i + 2] === picture[j + 2]) same++;
+        if (colours.has((seen[i] << 16) | (seen[i + 1] << 8) | seen[i + 2])) ofPicture++;
+      }
+    return {width, height, top: r.top, left: r.left, right: r.right, bottom: r.bottom, cssWidth: r.width,
+            room: {w: innerWidth, h: innerHeight}, same: same / (width * height), ofPicture: ofPicture / (width * height)};
+  });
+  // `crisp`: the least share of the picture's colours among the pixels shown at a fractional
+  // scale above once (smooth scaling up from the whole scale below gives about 85 %); below once,
+  // every scaling blends.
+  for (const {w, h, expect, whole, crisp} of [
+    {w: 1920, h: 955, expect: (c) => c.bottom - c.top >= 0.9 * 955, crisp: 0.9},  // a maximised browser
+    {w: 1280, h: 1100, expect: (c) => c.width === 1280, whole: true},             // twice, exactly
+    {w: 640, h: 600, expect: (c) => c.width === 640, whole: true},                // once, exactly
+    {w: 400, h: 300, expect: (c) => c.width < 640 && c.width >= 300, crisp: 0},  // below once, not cut
+  ]) {
+    await page.setViewport({width: w, height: h});
+    await sleep(100);
+    await settled(page);
+    const c = await shown();
+    const inside = c.top >= 0 && c.left >= 0 && c.right <= c.room.w + 0.5 && c.bottom <= c.room.h + 0.5;
+    const fills = Math.abs(c.right - c.left - w) < 1 || c.bottom - c.top > 0.9 * (h - 60);
+    const sharp = whole ? c.same === 1 : c.ofPicture >= crisp;
+    const aspect = Math.abs(c.width * 3 / 4 - c.height) <= 0.5;
+    check(inside && fills && expect(c) && aspect && c.cssWidth === c.width && sharp,
+          `at ${w}x${h} the canvas is ${c.width}x${c.height} at (${c.left}, ${c.top}), ` +
+          `${(100 * c.same).toFixed(1)} % of its pixels the picture's under them, ` +
+          `${(100 * c.ofPicture).toFixed(1)} % of the picture's colours`);
+  }
+  // The pointer is read through whatever scale is shown: a click on an arrow at a fractional scale.
+  const before = await keptDesign(page);
+  const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  await page.mouse.click(arrow.x, arrow.y);
+  await settled(page);
+  check((await keptDesign(page)) !== before, 'at 400x300 a click on an arrow steps its value');
+  await page.close();
+}
+
+async function helpKeysAndDrops(context) {
+  console.log('The page\'s own: a loading line, help by F1 and ?, Ctrl+S and Ctrl+O, a file dropped');
+  // The program held back a moment: the page says it is loading until the first frame.
+  const page = await context.newPage();
+  page.on('pageerror', (error) => check(false, 'the page: ' + error.message));
+  await page.setViewport({width: 1300, height: 1000});
+  await page.setRequestInterception(true);
+  page.on('request', (request) => (request.url().endsWith('.wasm') ? sleep(800).then(() => request.continue())
+                                                                      : request.continue()));
+  await page.goto(url, {waitUntil: 'domcontentloaded'});
+  const loading = await page.$eval('#loading', (e) => e.textContent).catch(() => '');
+  await settled(page);
+  check(loading.includes('Loading') && !(await page.$('#loading')), `“${loading}” until the first frame, then nothing`);
+  await putKept(page, design.toString('latin1'));
+  await reload(page);
+
+  // Help: F1, "?" and the link show it; Esc, F1 and "?" close it; none of them reaches the program.
+  const picture = () => page.evaluate(() => Array.from(Module.zmatchPage.picture.data).join());
+  const helpShown = () => page.$eval('#help', (e) => !e.hidden && e.textContent.includes('Tuning screen'));
+  const before = await picture();
+  const seen = [];
+  for (const [open, close] of [['F1', 'Escape'], ['?', 'F1'], ['link', '?']]) {
+    if (open === 'link') await page.click('#helpLink');
+    else await page.keyboard.press(open);
+    seen.push(await helpShown());
+    await page.keyboard.press(close);
+    seen.push(!(await helpShown()));
+  }
+  await settled(page);
+  check(seen.every(Boolean) && (await picture()) === before && (await keptDesign(page)) === design.toString('latin1'),
+        'F1, ? and Help show the keys; Esc, F1 and ? close them; the screen and the design stay as they were');
+
+  // Ctrl+S downloads the design file as Save design does.
+  const downloads = path.join(workDir, 'ctrl-s');
+  fs.mkdirSync(downloads, {recursive: true});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads,
+                                                  browserContextId: context.id});
+  await page.keyboard.down('Control');
+  await page.keyboard.press('s');
+  await page.keyboard.up('Control');
+  let saved = null;
+  for (let waited = 0; waited < 5000 && !saved; waited += 100) {
+    await sleep(100);
+    const file = path.join(downloads, 'design.zmatch');
+    if (fs.existsSync(file)) saved = fs.readFileSync(file, 'latin1');
+  }
+  check(saved === (await keptDesign(page)), 'Ctrl+S downloads design.zmatch, the kept design');
+
+  // A file dropped on the page is checked as Open design checks it: a text is refused...
+  const drop = (name, text) => page.evaluate((name, text) => {
+    const files = new DataTransfer();
+    files.items.add(new File([text], name));
+    document.getElementById('message').dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
+  }, name, text);
+  await page.evaluate(() => { window.notReloaded = true; });
+  await drop('notes.txt', 'Matching network for the 10-ohm amplifier\n');
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('notes.txt:'), {timeout: 5000});
+  check(await page.evaluate(() => window.notReloaded === true) && (await keptDesign(page)) === design.toString('latin1') &&
+        (await text(page, 'message')).includes('the design is left as it is'), 'a dropped text is refused');
+  // ... and a design (this one without its elements) replaces the kept one.
+  const emptied = design.toString('latin1').replace(/\n*\[\[element\]\][^]*$/, '\n').replace(/^selectedNode = .*/m, 'selectedNode = 0');
+  await Promise.all([page.waitForNavigation({waitUntil: 'load'}), drop('other.zmatch', emptied)]);
+  await settled(page);
+  check(elementsIn(await keptDesign(page)) === 0, 'a dropped design opens');
+
+  // Ctrl+O asks for a file as Open design does (a file chooser opens only for the page in front).
+  await page.bringToFront();
+  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}), (async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('o');
+    await page.keyboard.up('Control');
+  })()]);
+  const file = path.join(workDir, 'files', 'ctrl-o.zmatch');
+  fs.mkdirSync(path.dirname(file), {recursive: true});
+  fs.writeFileSync(file, design);
+  await Promise.all([page.waitForNavigation({waitUntil: 'load'}), chooser.accept([file])]);
+  await settled(page);
+  check(elementsIn(await keptDesign(page)) === elementsIn(design.toString('latin1')), 'Ctrl+O opens the design chosen');
+  await page.close();
+}
+
+async function theDesignAsText(context) {
+  console.log('The design as text: the elements, the nodes and the return loss, following each step');
+  const page = await open(context);
+  await putKept(page, design.toString('latin1'));
+  await reload(page);
+  const described = () => page.evaluate(() => ({
+    spoken: document.getElementById('spoken').textContent,
+    elements: [...document.querySelectorAll('#asTextBody li')].map((e) => e.textContent),
+    nodes: [...document.querySelectorAll('#asTextBody table')[0].tBodies[0].rows].map((r) =>
+      [...r.cells].map((c) => c.textContent)),
+    returnLoss: [...document.querySelectorAll('#asTextBody table')[1].tBodies[0].rows].map((r) => r.cells[1].textContent),
+  }));
+  await page.waitForFunction(() => document.getElementById('spoken').textContent !== '', {timeout: 5000});
+  let d = await described();
+  // The input impedance worked out here from the listed values: a series inductor on the 10-ohm
+  // load, then a shunt capacitor, at 100 MHz.
+  const w = 2 * Math.PI * 100e6;
+  const expectedInput = (nH, pF) => {
+    const [r, x] = [10, w * nH * 1e-9];              // Z1 = 10 + jwL
+    const [g, b] = [r / (r * r + x * x), -x / (r * r + x * x) + w * pF * 1e-12];  // Y = 1/Z1 + jwC
+    return [g / (g * g + b * b), -b / (g * g + b * b)];
+  };
+  const valuesIn = (elements) => [Number(/([\d.]+)nH/.exec(elements[0])[1]), Number(/([\d.]+)pF/.exec(elements[1])[1])];
+  const inputMatches = (d) => {
+    const [r, x] = expectedInput(...valuesIn(d.elements));
+    const row = d.nodes[d.nodes.length - 1];
+    return Math.abs(Number(row[2]) - r) < 0.01 && Math.abs(Number(row[3]) - x) < 0.01;
+  };
+  check(d.elements.length === 2 && /^SERIES IND/.test(d.elements[0]) && /^SHUNT CAP/.test(d.elements[1]) &&
+        d.nodes.length === 3 && d.nodes[0].slice(2).join() === '10.000,0.000' && inputMatches(d) &&
+        Number(d.returnLoss[0]) > 30 && d.spoken.includes('Element 1 of 2: SERIES IND') && d.spoken.includes('return loss'),
+        `the elements ${JSON.stringify(d.elements)}, the input ${d.nodes[2].slice(2).join(' ')} ohm, ` +
+        `return loss ${d.returnLoss[0]} dB; spoken: “${d.spoken}”`);
+  // A tuning step (L up) changes all three, and what is spoken.
+  const before = d;
+  await keys(page, '@');
+  await page.waitForFunction((was) => document.getElementById('spoken').textContent !== was, {timeout: 5000}, before.spoken);
+  d = await described();
+  check(valuesIn(d.elements)[0] > valuesIn(before.elements)[0] && inputMatches(d) && d.returnLoss[0] !== before.returnLoss[0],
+        `after @: ${JSON.stringify(d.elements[0])}, the input ${d.nodes[2].slice(2).join(' ')} ohm; spoken: “${d.spoken}”`);
+  // And the step back (2) returns to the first text.
+  await keys(page, '2');
+  await page.waitForFunction((was) => document.getElementById('spoken').textContent !== was, {timeout: 5000}, d.spoken);
+  check((await described()).elements[0] === before.elements[0], 'after @ then 2 the inductor is back where it was');
+  await page.close();
+}
+
+async function byTouch(context) {
+  console.log('Touch: a phone-sized screen, a finger on the canvas, and the strip below it');
+  const page = await open(context, {viewport: {width: 390, height: 844, isMobile: true, hasTouch: true}});
+  await putKept(page, design.toString('latin1'));
+  await reload(page);
+  const strip = await page.$eval('#touchStrip', (e) => !e.hidden);
+  const c = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
+  check(strip && c.left >= 0 && c.right <= 390 && c.width >= 380, `the strip is shown, the canvas ${c.width} px wide`);
+  const inductance = async () => Number((await keptDesign(page)).match(/^inductance = (\S+)/m)[1]);
+  const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  // A tap on an arrow steps once.
+  const before = await inductance();
+  await page.touchscreen.tap(arrow.x, arrow.y);
+  await settled(page);
+  const tapped = Math.round((await inductance() - before) / 1e-11);
+  check(tapped === 1, `a tap on the inductance's up arrow: ${tapped} step(s) (1)`);
+  // A tap on STEP / CONT turns CONT on; a finger held on the arrow then steps until lifted.
+  const stepMode = await pagePoint(page, StepModeButton.x, StepModeButton.y);
+  await page.touchscreen.tap(stepMode.x, stepMode.y);
+  await settled(page);
+  check(/^continuousStep = 1/m.test(await keptDesign(page)), 'a tap on STEP / CONT turns CONT on');
+  const held = await inductance();
+  const finger = await page.touchscreen.touchStart(arrow.x, arrow.y);
+  await sleep(500);
+  await finger.end();
+  await sleep(1200);  // the repeat's last save, held back for its turn
+  await settled(page);
+  const lifted = await inductance();
+  await sleep(500);
+  await settled(page);
+  const steps = Math.round((lifted - held) / 1e-11);
+  check(steps >= 5 && (await inductance()) === lifted, `a finger held 0.5 s in CONT: ${steps} steps, none after it is lifted`);
+  // Both buttons: from the tuning screen to the editor, where they remove the last element; Esc
+  // then goes on to the tuning screen.
+  // A finger on a button of the strip for a tenth of a second, as a short press is.
+  const press = async (id) => {
+    const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+    const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
+    await sleep(100);
+    await touch.end();
+    await settled(page);
+  };
+  await press('touchBoth');
+  await press('touchBoth');
+  await press('touchEscape');
+  await sleep(1200);  // a save held back for its turn
+  await settled(page);
+  const left = elementsIn(await keptDesign(page));
+  check(left === 1, `Both buttons twice and Esc: ${left} element(s) left (1)`);
+  // Keyboard focuses the field that the device's keyboard types into; what it types is a key.
+  await press('touchKeys');
+  const focused = await page.evaluate(() => document.activeElement.id);
+  const typedFrom = await inductance();
+  await page.keyboard.sendCharacter('@');  // as an on-screen keyboard inserts text
+  await settled(page);
+  const typedSteps = Math.round((await inductance() - typedFrom) / 1e-11);
+  check(focused === 'touchInput' && typedSteps === 1, `Keyboard, then @ typed on it: ${typedSteps} step(s) (1)`);
+  await page.close();
+}
+
 (async () => {
   const browser = await launch(path.join(workDir, 'page-profile'));
   try {
     for (const run of [openDesignChecksFirst, refusedFilesDoNotPileUp, lastChangeSurvivesTheTab, twoTabsKeepTheirSteps,
-                       theFrame]) {
+                       theFrame, theCanvasFits, helpKeysAndDrops, theDesignAsText, byTouch]) {
       const context = await browser.createBrowserContext();
       try {
         await run(context);
