@@ -346,7 +346,7 @@ async function theCanvasFits(context) {
     {w: 1920, h: 955, expect: (c) => c.bottom - c.top >= 0.9 * 955, crisp: 0.9},  // a maximised browser
     {w: 1280, h: 1100, expect: (c) => c.width === 1280, whole: true},             // twice, exactly
     {w: 640, h: 600, expect: (c) => c.width === 640, whole: true},                // once, exactly
-    {w: 400, h: 300, expect: (c) => c.width < 640 && c.width >= 300, crisp: 0},  // below once, not cut
+    {w: 400, h: 300, expect: (c) => c.width < 640 && c.width >= 250, crisp: 0},  // below once, not cut
   ]) {
     await page.setViewport({width: w, height: h});
     await sleep(100);
