@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,12 +78,26 @@ mode_t modeForNewFile(const std::string& path) {
     return NewFileMode & ~mask;
 }
 
+// Creates and locks a temporary file beside `path`; -1 when none can be made. The lock tells
+// any run that cleans up leftovers that this one is alive. A run cleaning up may have taken it
+// in the instant before: then the file is gone (no links left) and a new one is made.
+int createLockedTemporary(const std::string& path, std::string& temporary) {
+    for (;;) {
+        temporary = path + std::string(SavingSuffix) + std::string(MkstempLetters, 'X');
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) return -1;
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 bool saveDesignText(const std::string& named, std::string_view text, std::string& problem) {
     const std::string path = followLinks(named);
-    std::string temporary = path + std::string(SavingSuffix) + std::string(MkstempLetters, 'X');
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = createLockedTemporary(path, temporary);
     if (fd < 0) {
         problem = failure(named, "cannot create a file beside it");
         return false;
@@ -104,20 +119,11 @@ bool saveDesignText(const std::string& named, std::string_view text, std::string
     if (::fchmod(fd, modeForNewFile(path)) != 0) return fail("cannot set the mode");
     if (::fsync(fd) != 0) return fail("cannot flush to the disk");
     if (stoppedAt(SaveStep::TempSynced)) return stop();
-    if (::close(fd) != 0) {
-        problem = failure(named, "cannot write");
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (stoppedAt(SaveStep::BeforeRename)) {
-        problem = "stopped";
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = failure(named, "cannot replace");
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    if (stoppedAt(SaveStep::BeforeRename)) return stop();
+    // Renamed while still locked, so that no cleanup can take it between the two; the text is
+    // on the disk already, so closing it afterwards can lose nothing.
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace");
+    ::close(fd);
     syncFolder(folderOf(path));
     return true;
 }
@@ -130,10 +136,19 @@ void removeSaveLeftovers(const std::string& named) {
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + MkstempLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() != prefix.size() + MkstempLetters || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
         const std::string leftover = folder + "/" + name;
-        struct stat info {};
-        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(leftover.c_str());
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A save still under way holds the lock: its temporary stays.
+        struct stat held {
+        }, named_{};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(leftover.c_str(), &named_) == 0 && named_.st_ino == held.st_ino &&
+            named_.st_dev == held.st_dev)
+            ::unlink(leftover.c_str());
+        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -197,14 +212,16 @@ DesignFileReading readDesignFile(const std::string& path) {
     return reading;
 }
 
-std::string designFileTarget(const std::string& path) { return followLinks(path); }
+std::string designFileTarget(const std::string& path) {
+    return followLinks(path);
+}
 
 namespace {
 
 // Renames `path` to PATH.WORD-YYYYMMDD-HHMMSS (with -2, -3... when taken).
 std::string moveAside(const std::string& path, const char* word, std::string& problem) {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
@@ -223,7 +240,9 @@ std::string moveAside(const std::string& path, const char* word, std::string& pr
 
 }  // namespace
 
-std::string moveDesignAside(const std::string& path, std::string& problem) { return moveAside(path, "bad", problem); }
+std::string moveDesignAside(const std::string& path, std::string& problem) {
+    return moveAside(path, "bad", problem);
+}
 
 std::string moveChangedDesignAside(const std::string& path, std::string& problem) {
     return moveAside(followLinks(path), "changed", problem);

@@ -20,7 +20,9 @@ extern bool (*designSaveFault)(SaveStep step);
 bool saveDesignText(const std::string& path, std::string_view text, std::string& problem);
 
 // Removes the temporary files that saves of `path` interrupted by a kill or a power cut left
-// beside it (PATH.saving-XXXXXX, beside the file a link points to).
+// beside it (PATH.saving-XXXXXX, beside the file a link points to). A temporary whose save is
+// still under way (in this program or another: saves hold a lock on their temporary until it is
+// renamed) stays.
 void removeSaveLeftovers(const std::string& path);
 
 // The bytes of a plain file of at most MaxDesignBytes, or nothing (missing, not a plain file,

@@ -224,6 +224,5 @@ struct OutputRules {
 bool writeOutput(const std::string& path, std::string_view text, std::string& problem,
                  const OutputRules& rules = {});
 
-// Removes the temporaries that interrupted writes of `path` left beside it (or beside the file a
-// link points to), except those that a live run still holds locked.
-void removeOutputLeftovers(const std::string& path);
+// Leftovers of interrupted writes are removed as a design's are (removeSaveLeftovers in
+// design/DesignFile.h), except those that a live run still holds locked.

@@ -4,7 +4,6 @@
 // never replaced at all. The temporary file is locked while it is written: a later run removes
 // the temporaries of its output that no live run holds, and SIGINT, SIGTERM and SIGHUP remove
 // the one being written before the tool ends.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -18,13 +17,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "design/DesignFile.h"
 #include "export/Export.h"
 
 namespace {
 
 constexpr std::string_view SavingSuffix = ".saving-";
-constexpr size_t MkstempLetters = 6;     // the XXXXXX that mkstemp fills
-constexpr mode_t NewFileMode = 0666;     // less the umask, as any new file
+constexpr size_t MkstempLetters = 6;  // the XXXXXX that mkstemp fills
+constexpr mode_t NewFileMode = 0666;  // less the umask, as any new file
 constexpr std::string_view DesignFirstLine = "# zmatch design 1";
 
 std::string failure(const std::string& path, const char* what) {
@@ -35,11 +35,6 @@ std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -172,7 +167,7 @@ mode_t modeForNewFile(const std::string& path) {
 
 bool writeReplacing(const std::string& named, std::string_view text, std::string& problem) {
     const std::string path = followLinks(named);
-    removeOutputLeftovers(path);
+    removeSaveLeftovers(path);
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0) {
@@ -217,29 +212,8 @@ bool writeStream(const std::string& path, std::string_view text, std::string& pr
 
 }  // namespace
 
-void removeOutputLeftovers(const std::string& named) {
-    const std::string path = followLinks(named);
-    const std::string prefix = baseName(path) + std::string(SavingSuffix);
-    const std::string folder = folderOf(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + MkstempLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string leftover = folder + "/" + name;
-        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        // A run still writing holds the lock: its temporary stays.
-        struct stat held {}, named_ {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(leftover.c_str(), &named_) == 0 && named_.st_ino == held.st_ino && named_.st_dev == held.st_dev)
-            ::unlink(leftover.c_str());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-bool writeOutput(const std::string& path, std::string_view text, std::string& problem, const OutputRules& rules) {
+bool writeOutput(const std::string& path, std::string_view text, std::string& problem,
+                 const OutputRules& rules) {
     if (path.empty()) {
         std::cout.write(text.data(), std::streamsize(text.size()));
         std::cout.flush();

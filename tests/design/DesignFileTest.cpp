@@ -38,7 +38,9 @@ class DesignFile : public DesignFolder {
 };
 
 SaveStep stopAt;
-bool stopHere(SaveStep step) { return step == stopAt; }
+bool stopHere(SaveStep step) {
+    return step == stopAt;
+}
 
 TEST_F(DesignFile, ASaveStoppedAtAnyStepLeavesThePreviousDesignWhole) {
     const std::string previous = writeDesign(designAt(100));
@@ -59,6 +61,37 @@ TEST_F(DesignFile, ASaveStoppedAtAnyStepLeavesThePreviousDesignWhole) {
     // The temporary files a crash leaves do not stand in the way of the next save.
     ASSERT_TRUE(saveDesignText(path, next, problem)) << problem;
     EXPECT_EQ(readText(path), next);
+}
+
+// Another run cleaning up in the middle of a save (at every step) leaves the temporary that the
+// save still holds, and the save goes through; the temporaries of saves stopped as by a crash go.
+std::string cleanedPath;
+bool cleanUpHere(SaveStep) {
+    removeSaveLeftovers(cleanedPath);
+    return false;
+}
+
+size_t leftoversBeside(const std::string& path) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        count += entry.path().filename().string().starts_with(
+            std::filesystem::path(path).filename().string() + ".saving-");
+    return count;
+}
+
+TEST_F(DesignFile, ACleanUpLeavesASaveUnderWayAndRemovesStoppedOnes) {
+    const std::string next = writeDesign(designAt(200));
+    std::string problem;
+    stopAt = SaveStep::TempSynced;
+    designSaveFault = stopHere;
+    EXPECT_FALSE(saveDesignText(path, writeDesign(designAt(100)), problem));
+    EXPECT_EQ(leftoversBeside(path), 1u);
+    cleanedPath = path;
+    designSaveFault = cleanUpHere;
+    EXPECT_TRUE(saveDesignText(path, next, problem)) << problem;
+    designSaveFault = nullptr;
+    EXPECT_EQ(readText(path), next);
+    EXPECT_EQ(leftoversBeside(path), 0u);
 }
 
 TEST_F(DesignFile, ASaveKeepsTheModeOfTheFileItReplaces) {
