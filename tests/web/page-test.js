@@ -376,8 +376,10 @@ async function helpKeysAndDrops(context) {
   const page = await context.newPage();
   page.on('pageerror', (error) => check(false, 'the page: ' + error.message));
   await page.setViewport({width: 1300, height: 1000});
+  // Past the service worker, which would hand the program over from its cache at once.
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
-  page.on('request', (request) => (request.url().endsWith('.wasm') ? sleep(800).then(() => request.continue())
+  page.on('request', (request) => (new URL(request.url()).pathname.endsWith('.wasm') ? sleep(800).then(() => request.continue())
                                                                       : request.continue()));
   await page.goto(url, {waitUntil: 'domcontentloaded'});
   const loading = await page.$eval('#loading', (e) => e.textContent).catch(() => '');
