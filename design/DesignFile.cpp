@@ -11,10 +11,11 @@
 #include <ctime>
 
 #include "design/DesignFormat.h"
+#include "design/FileWriting.h"
 
 bool (*designSaveFault)(SaveStep step) = nullptr;
 
-namespace {
+namespace fileio {
 
 constexpr mode_t NewFileMode = 0666;  // less the umask, as any new file
 
@@ -23,8 +24,6 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-bool stoppedAt(SaveStep step) { return designSaveFault && designSaveFault(step); }
 
 std::string failure(const std::string& path, const char* what) {
     return path + ": " + what + ": " + std::strerror(errno);
@@ -40,7 +39,6 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-// The rename is only durable once the folder itself is on the disk.
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -48,8 +46,6 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// The file that `path` names once its symbolic links are followed; the path itself when it is
-// no link (or a chain too long or too deep to follow, which the save then replaces).
 std::string followLinks(std::string path) {
     constexpr int MaxHops = 40;  // as the kernel's own limit
     for (int hop = 0; hop < MaxHops; ++hop) {
@@ -62,14 +58,6 @@ std::string followLinks(std::string path) {
     return path;
 }
 
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-constexpr std::string_view SavingSuffix = ".saving-";
-constexpr size_t MkstempLetters = 6;  // the XXXXXX that mkstemp fills
-
 mode_t modeForNewFile(const std::string& path) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
@@ -77,6 +65,22 @@ mode_t modeForNewFile(const std::string& path) {
     ::umask(mask);
     return NewFileMode & ~mask;
 }
+
+}  // namespace fileio
+
+using namespace fileio;
+
+namespace {
+
+bool stoppedAt(SaveStep step) { return designSaveFault && designSaveFault(step); }
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view SavingSuffix = ".saving-";
+constexpr size_t MkstempLetters = 6;  // the XXXXXX that mkstemp fills
 
 // Creates and locks a temporary file beside `path`; -1 when none can be made. The lock tells
 // any run that cleans up leftovers that this one is alive. A run cleaning up may have taken it

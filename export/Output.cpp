@@ -18,48 +18,16 @@
 #include <iostream>
 
 #include "design/DesignFile.h"
+#include "design/FileWriting.h"
 #include "export/Export.h"
 
 namespace {
 
+using namespace fileio;
+
 constexpr std::string_view SavingSuffix = ".saving-";
 constexpr size_t MkstempLetters = 6;  // the XXXXXX that mkstemp fills
-constexpr mode_t NewFileMode = 0666;  // less the umask, as any new file
 constexpr std::string_view DesignFirstLine = "# zmatch design 1";
-
-std::string failure(const std::string& path, const char* what) {
-    return path + ": " + what + ": " + std::strerror(errno);
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-// The name that a symbolic link (or a chain of them, even a dangling one) finally points to, so
-// that the link stays and the file it names is replaced beside itself.
-std::string followLinks(std::string path) {
-    constexpr int MaxHops = 40;  // as the kernel's own limit
-    for (int hop = 0; hop < MaxHops; ++hop) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
-        const std::string next = std::filesystem::read_symlink(path, error).string();
-        if (error || next.empty()) return path;
-        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
-    }
-    return path;
-}
 
 bool startsAsDesign(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -147,22 +115,6 @@ int createTemporary(const std::string& path, std::string& temporary) {
         }
         ::close(fd);
     }
-}
-
-// The rename is only durable once the folder itself is on the disk.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-mode_t modeForNewFile(const std::string& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return NewFileMode & ~mask;
 }
 
 bool writeReplacing(const std::string& named, std::string_view text, std::string& problem) {

@@ -11,10 +11,13 @@
 #include <utility>
 
 #include "design/DesignFile.h"
+#include "design/FileWriting.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using fileio::syncFolder;
 
 constexpr const char* Extension = ".zmatch";
 constexpr size_t MostNumberDigits = 9;  // past any count a run writes, and within an int
@@ -71,13 +74,6 @@ std::string scanFolder(const std::string& folder, const std::string& input, bool
         return folder + ": holds designs of an earlier run (" + namesOf(earlier) +
                "): give --replace to replace them, or another folder; nothing is written";
     return "";
-}
-
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
