@@ -23,21 +23,12 @@ import subprocess
 import sys
 import tempfile
 
+from export_checks import Checks
+
 TOOL, GENERATOR = sys.argv[1], sys.argv[2]
 BOUND = 1e-6
-failures = []
-
-
-def fail(what):
-    print("export netlist: FAILED:", what)
-    failures.append(what)
-
-
-def export(*args):
-    run = subprocess.run([TOOL, *args], capture_output=True, text=True)
-    if run.returncode != 0:
-        raise RuntimeError(f"zmatch-export {' '.join(args)}: status {run.returncode}: {run.stderr}")
-    return run.stdout
+checks = Checks("export netlist", TOOL)
+fail, export, failures = checks.fail, checks.export, checks.failures
 
 
 def input_impedances(design):

@@ -14,29 +14,19 @@ import io
 import json
 import math
 import os
-import subprocess
 import sys
 import tempfile
 
+from export_checks import Checks
+
 TOOL, SEEDS = sys.argv[1], sys.argv[2]
-failures = []
+checks = Checks("export tables", TOOL)
+fail, export, failures = checks.fail, checks.export, checks.failures
 
 NODE_COLUMNS = ["node", "frequency", "frequency_MHz", "R_ohm", "X_ohm", "source_R_ohm", "source_X_ohm",
                 "reflection_magnitude", "reflection_angle_deg", "VSWR", "return_loss_dB"]
 ELEMENT_COLUMNS = ["element", "kind_flags", "listing", "quantity", "value", "unit"]
 TEXT_COLUMNS = {"kind_flags", "listing", "quantity", "unit"}
-
-
-def fail(what):
-    print("export tables: FAILED:", what)
-    failures.append(what)
-
-
-def export(*args):
-    run = subprocess.run([TOOL, *args], capture_output=True, text=True)
-    if run.returncode != 0:
-        raise RuntimeError(f"zmatch-export {' '.join(args)}: status {run.returncode}: {run.stderr}")
-    return run.stdout
 
 
 def read(design, *options):
