@@ -4,7 +4,8 @@
 # headless Chromium on the same session (tests/web/browser-test.js); then the page around the
 # program: opening designs, the storage, closed tabs, two tabs, the frame (tests/web/page-test.js);
 # then the links of Share design (tests/web/share-test.js); then the page offline and a new
-# version deployed, on a server of its own (tests/web/offline-test.js).
+# version deployed, on a server of its own (tests/web/offline-test.js); then the tools in the page
+# against the desktop's tools in RUN_DIR (tests/web/tools-test.js).
 #   tests/web-browser.sh SITE_DIR WEB_REFERENCE RUN_DIR
 set -euo pipefail
 site=$(realpath "$1")
@@ -43,6 +44,9 @@ NODE_PATH="$here/web/node_modules" node "$here/web/page-test.js" "http://127.0.0
 NODE_PATH="$here/web/node_modules" node "$here/web/share-test.js" "http://127.0.0.1:$port/" \
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/offline-test.js" "$site" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/tools-test.js" "http://127.0.0.1:$port/" \
+  "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$here/../fuzz/seeds-design/lines-and-dist-caps.zmatch" \
+  "$run_dir" "$work" || status=$?
 if [[ $status -ne 0 ]]; then
   # Leave the canvases that differ beside the build for a look.
   mkdir -p "$run_dir/web-failures"

@@ -639,6 +639,7 @@ Module.zmatchPage = (() => {
     }
   }
   page.openDesign = openDesign;
+  page.download = download;
   page.largestDesign = () => largestDesign;
   page.declare = declare;
 

@@ -1,0 +1,155 @@
+// The tools in the page: the current design out to the files zmatch-export writes, and matches
+// for it from zmatch-synth, which open in place of it. The tools are the desktop's own programs,
+// run in a worker (tools-worker.js) that loads them on first use, so the page starts as quickly
+// as without them and stays responsive while they work. Each run gets the kept design as
+// design.zmatch, the name Save design gives it, so that its outputs are those of the desktop
+// tool run on the saved file.
+Module.zmatchTools = (() => {
+  const script = document.currentScript;
+  const version = script ? new URL(script.src).search : '';
+  const DesignName = 'design.zmatch';
+  const page = Module.zmatchPage;
+
+  const panel = document.getElementById('tools');
+  const link = document.getElementById('toolsLink');
+  const status = document.getElementById('toolsStatus');
+  const results = document.getElementById('toolsResults');
+
+  function show(shown) {
+    panel.hidden = !shown;
+    link.setAttribute('aria-expanded', String(shown));
+    if (shown) panel.focus();
+  }
+  link.addEventListener('click', (event) => {
+    event.preventDefault();
+    show(panel.hidden);
+  });
+  document.getElementById('toolsClose').addEventListener('click', () => show(false));
+
+  // ---- The worker: one, started on first use; runs answer in their order ----
+  let worker = null;
+  let nextId = 1;
+  const running = new Map();  // id -> {resolve, line}
+  function start() {
+    worker = new Worker('tools-worker.js' + version);
+    worker.onmessage = ({data}) => {
+      const run = running.get(data.id);
+      if (!run) return;
+      if ('line' in data) return run.line(data.line);
+      running.delete(data.id);
+      run.resolve(data);
+    };
+    // A worker that cannot be loaded (offline before the tools were ever used) fails every run.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      for (const run of running.values()) run.resolve({failed: 'the tools could not be loaded'});
+      running.clear();
+      worker = null;
+    };
+  }
+  function runTool(tool, args, files, outputs, line = () => {}) {
+    if (!worker) start();
+    const id = nextId++;
+    return new Promise((resolve) => {
+      running.set(id, {resolve, line});
+      worker.postMessage({id, tool, args, files, outputs});
+    });
+  }
+
+  // The kept design's bytes, or null (with the reason told) when there is none yet.
+  function design() {
+    try {
+      return FS.readFile(page.designPath);
+    } catch (e) {
+      status.textContent = 'Nothing to work on yet: the design is saved once a frequency is entered.';
+      return null;
+    }
+  }
+  // What a run that did not finish its work says.
+  function problem(answer, what) {
+    if (answer.failed) return `${what}: ${answer.failed}.`;
+    const said = answer.err.trim();
+    return said || `${what} ended with status ${answer.status}.`;
+  }
+
+  // ---- Downloads: zmatch-export's outputs ----
+  const Exports = [
+    {id: 'exportSpice', label: 'SPICE subcircuit', args: ['spice', DesignName, '--subckt'], file: 'design.cir', type: 'text/plain'},
+    {id: 'exportTouchstone', label: 'Touchstone file', args: ['touchstone', DesignName], file: 'design.s2p', type: 'text/plain'},
+    {id: 'exportNodes', label: 'Node table', args: ['table', DesignName], file: 'design-nodes.csv', type: 'text/csv'},
+    {id: 'exportElements', label: 'Element table', args: ['table', DesignName, '--elements'], file: 'design-elements.csv', type: 'text/csv'},
+    {id: 'exportPlot', label: 'Plot', args: ['plot', DesignName], file: 'design-plot.svg', type: 'image/svg+xml'},
+  ];
+  let busy = false;  // one run at a time from the buttons
+  async function exportFile(row) {
+    if (busy) return;
+    const bytes = design();
+    if (!bytes) return;
+    busy = true;
+    status.textContent = `Writing the ${row.label.toLowerCase()}…`;
+    const output = 'out/' + row.file;
+    const answer = await runTool('zmatch-export', [...row.args, '-o', output], {[DesignName]: bytes}, [output]);
+    busy = false;
+    const file = answer.files && answer.files[output];
+    if (answer.status !== 0 || !file) {
+      status.textContent = problem(answer, 'zmatch-export');
+      return;
+    }
+    page.download(file, row.file, row.type);
+    status.textContent = `${row.file} downloaded.`;
+  }
+  for (const row of Exports)
+    document.getElementById(row.id).addEventListener('click', () => exportFile(row));
+
+  // ---- Synthesis: zmatch-synth's matches, each opened in place of the design ----
+  const synthButton = document.getElementById('synthesise');
+  async function synthesise() {
+    if (busy) return;
+    const bytes = design();
+    if (!bytes) return;
+    busy = true;
+    synthButton.disabled = true;
+    results.replaceChildren();
+    const began = performance.now();
+    let lines = 0;
+    const progress = () => {
+      const seconds = Math.round((performance.now() - began) / 1000);
+      status.textContent = `Synthesising matches… ${seconds} s` + (lines ? `, ${lines} lines of results` : '');
+    };
+    progress();
+    const timer = setInterval(progress, 1000);
+    const answer = await runTool('zmatch-synth', [DesignName, '-o', 'matches'], {[DesignName]: bytes}, ['matches'],
+                                 () => { lines++; });
+    clearInterval(timer);
+    busy = false;
+    synthButton.disabled = false;
+    if (answer.status !== 0) {
+      status.textContent = problem(answer, 'zmatch-synth');
+      return;
+    }
+    const table = document.createElement('pre');
+    table.id = 'synthTable';
+    table.textContent = answer.out;
+    const matches = Object.keys(answer.files)
+      .map((path) => ({path, number: Number((/^matches\/(\d+)\.zmatch$/.exec(path) || [])[1])}))
+      .filter((match) => match.number > 0)
+      .sort((a, b) => a.number - b.number);
+    const buttons = matches.map(({path, number}) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = `Open ${number}`;
+      button.dataset.match = String(number);
+      const file = answer.files[path];
+      button.addEventListener('click', () =>
+        page.openDesign(`match ${number}`, file.length, async () => file,
+                        async () => window.confirm(`Open match ${number} in place of the design?`)));
+      return button;
+    });
+    results.replaceChildren(table, ...buttons);
+    status.textContent = `${matches.length} matches written, rows 1 to ${matches.length} of the table; ` +
+                         'Open puts one in place of the design.';
+  }
+  synthButton.addEventListener('click', synthesise);
+
+  return {runTool};
+})();
