@@ -5,7 +5,8 @@
 set(digests "")
 foreach(file ${SITE}/zmatch.js ${SITE}/zmatch.wasm ${SOURCE}/index.html ${SOURCE}/sw.js
              ${SOURCE}/manifest.webmanifest ${SITE}/tools-worker.js ${SITE}/zmatch-export.js
-             ${SITE}/zmatch-export.wasm ${SITE}/zmatch-synth.js ${SITE}/zmatch-synth.wasm)
+             ${SITE}/zmatch-export.wasm ${SITE}/zmatch-synth.js ${SITE}/zmatch-synth.wasm
+             ${SITE}/zmatch-library.js ${SITE}/zmatch-library.wasm)
   file(SHA256 ${file} digest)
   string(APPEND digests ${digest})
 endforeach()

@@ -1,5 +1,6 @@
-// The tools in the page: the current design out to the files zmatch-export writes, and matches
-// for it from zmatch-synth, which open in place of it. The tools are the desktop's own programs,
+// The tools in the page: the current design out to the files zmatch-export writes, matches for
+// it from zmatch-synth, which open in place of it, and devices imported into the page's device
+// library by zmatch-library. The tools are the desktop's own programs,
 // run in a worker (tools-worker.js) that loads them on first use, so the page starts as quickly
 // as without them and stays responsive while they work. Each run gets the kept design as
 // design.zmatch, the name Save design gives it, so that its outputs are those of the desktop
@@ -150,6 +151,69 @@ Module.zmatchTools = (() => {
                          'Open puts one in place of the design.';
   }
   synthButton.addEventListener('click', synthesise);
+
+  // ---- A device imported into the library the program reads, kept in the browser ----
+  const LibraryFiles = ['devfile.asc', 'datafile.bin'];
+  const nameField = document.getElementById('deviceName');
+  const replaceBox = document.getElementById('deviceReplace');
+  const deviceChooser = document.getElementById('deviceChooser');
+  // Keys typed into the name are the field's, not the program's.
+  for (const kind of ['keydown', 'keyup']) nameField.addEventListener(kind, (event) => event.stopPropagation());
+  const exists = (path) => FS.analyzePath(path).exists;
+  // Why no device may be imported now, or ''.
+  const barred = () => (!page.running ? 'zmatch is not running on the design'
+    : !page.storageWorks ? 'this browser keeps nothing for this page (its site storage is blocked)'
+    : !page.owner ? 'another tab keeps the design and the library now' : '');
+  document.getElementById('importDevice').addEventListener('click', () => {
+    if (busy) return;
+    if (!nameField.value.trim()) {
+      status.textContent = 'Give the device a name first: a prefix (7R, ZPT, KE or WD) and its number.';
+      return nameField.focus();
+    }
+    if (barred()) return (status.textContent = `No device can be imported: ${barred()}.`);
+    deviceChooser.click();
+  });
+  deviceChooser.addEventListener('change', async () => {
+    const file = deviceChooser.files[0];
+    deviceChooser.value = '';
+    if (file) await importDevice(nameField.value.trim(), file.name, new Uint8Array(await file.arrayBuffer()),
+                                 replaceBox.checked);
+  });
+  // zmatch-library add on a copy of the library the program reads now (the first of its folders
+  // that holds one, as the program looks); the result is kept in the user's library folder,
+  // which the program reads before the built-in one.
+  async function importDevice(name, fileName, bytes, replace) {
+    if (busy) return;
+    if (barred()) return (status.textContent = `No device can be imported: ${barred()}.`);
+    const folders = UTF8ToString(_zmatchLibraryFolders()).split('\n').filter(Boolean);
+    const source = folders.find((folder) => LibraryFiles.some((name) => exists(folder + '/' + name)));
+    const files = {};
+    if (source)
+      for (const name of LibraryFiles) if (exists(source + '/' + name)) files['library/' + name] = FS.readFile(source + '/' + name);
+    // The file keeps its extension, which tells the tool its ports; nothing else of its name.
+    const touchstone = 'import/' + fileName.replace(/[^\w.-]/g, '_').replace(/^\.+/, '');
+    files[touchstone] = bytes;
+    busy = true;
+    status.textContent = `Importing ${name}…`;
+    const args = ['--dir', 'library', 'add', name, touchstone, ...(replace ? ['--replace'] : [])];
+    const answer = await runTool('zmatch-library', args, files, ['library/' + LibraryFiles[0], 'library/' + LibraryFiles[1]]);
+    busy = false;
+    const index = answer.files && answer.files['library/devfile.asc'];
+    const data = answer.files && answer.files['library/datafile.bin'];
+    if (answer.status !== 0 || !index || !data) {
+      status.textContent = problem(answer, 'zmatch-library');
+      return;
+    }
+    if (barred()) return (status.textContent = `The device was not kept: ${barred()}.`);
+    // The points first, then the index that names them, as the tool itself writes a change.
+    FS.writeFile(page.libraryFolder + '/datafile.bin', data);
+    FS.writeFile(page.libraryFolder + '/devfile.asc', index);
+    const error = await new Promise((resolve) => FS.syncfs(false, resolve));
+    // The tool's first line names its folder, which here is the worker's own.
+    const said = answer.out.split('\n').filter((line) => line && !line.startsWith('library: ')).join(' ');
+    status.textContent = said + (error ? ' The browser did not keep the library: it lasts until the tab is closed.'
+                                                     : ' Kept in this browser\'s device library.');
+  }
 
   return {runTool};
 })();

@@ -2,7 +2,8 @@
 // the design file that Save design downloads: every export downloaded from the page equals
 // zmatch-export's output byte for byte; a synthesis runs in a worker, prints zmatch-synth's table
 // and writes its designs, and the match opened from it is the page's design, with the return
-// loss that the table gives it.
+// loss that the table gives it; a device imported from a Touchstone file is in the page's
+// library as zmatch-library add writes it, kept there, and found by the entry screen.
 //   node tools-test.js URL EXPORT_DESIGN SYNTH_DESIGN RUN_DIR WORK_DIR
 //   (RUN_DIR: the desktop build's, with zmatch-export and zmatch-synth)
 'use strict';
@@ -140,11 +141,66 @@ async function synthesis(browser) {
   await page.close();
 }
 
+const libraryFiles = (page) => page.evaluate(() => ['devfile.asc', 'datafile.bin'].map((name) => {
+  try {
+    return btoa(String.fromCharCode(...FS.readFile(Module.zmatchPage.libraryFolder + '/' + name)));
+  } catch (e) {
+    return null;
+  }
+}));
+
+// The entry screen's library choice on a new design: device KE4242's input impedances.
+async function pickDevice(page) {
+  for (const key of ['Enter', '3', '4', '2', '4', '2', 'Enter', 'I']) await page.keyboard.press(key);
+  await settled(page);
+}
+
+async function library(browser) {
+  console.log('A device imported into the page\'s library: as zmatch-library add writes it, kept, and read by the program');
+  const page = await openOn(browser, exportDesign, path.join(workDir, 'tools-library-downloads'));
+  const touchstone = path.join(path.dirname(exportDesign), '..', 'seeds-touchstone', 'v1-noise.s2p');
+  await page.type('#deviceName', 'KE4242');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#importDevice')]);
+  await chooser.accept([touchstone]);
+  await page.waitForFunction(() => document.getElementById('toolsStatus').textContent.includes('Kept'), {timeout: 30000})
+    .catch(() => {});
+  const said = await page.$eval('#toolsStatus', (element) => element.textContent);
+  check(said.startsWith('added KE4242: 2 points, 100 to 200 MHz') && said.endsWith('Kept in this browser\'s device library.'),
+        'the page says what zmatch-library says, and that the device is kept: ' + said);
+  check((await keptDesign(page)) !== null, 'typing the name reached no screen of the program');
+
+  const desk = path.join(workDir, 'tools-library');
+  fs.mkdirSync(desk, {recursive: true});
+  for (const name of ['devfile.asc', 'datafile.bin']) fs.copyFileSync(path.join(runDir, name), path.join(desk, name));
+  desktop('zmatch-library', desk, ['--dir', '.', 'add', 'KE4242', touchstone]);
+  const wanted = ['devfile.asc', 'datafile.bin'].map((name) => fs.readFileSync(path.join(desk, name)).toString('base64'));
+  check(JSON.stringify(await libraryFiles(page)) === JSON.stringify(wanted),
+        'the page\'s library is zmatch-library add\'s, byte for byte');
+
+  // On a new design after a reload, the entry screen finds the device: its two frequencies.
+  await page.evaluate(async () => {
+    FS.unlink(Module.zmatchPage.designPath);
+    await new Promise((resolve) => FS.syncfs(false, resolve));
+  });
+  await page.reload({waitUntil: 'load'});
+  await settled(page);
+  check(JSON.stringify(await libraryFiles(page)) === JSON.stringify(wanted), 'the library is kept across a reload');
+  await pickDevice(page);
+  // The 50-ohm source at each frequency (Enter alone), then on to the editor, which saves it.
+  for (const key of ['Enter', 'Enter', 'Escape']) await page.keyboard.press(key);
+  await settled(page);
+  const design = (await keptDesign(page)) || '';
+  const frequencies = [...design.matchAll(/^frequency = (\S+)/gm)].map((m) => Number(m[1]));
+  check(JSON.stringify(frequencies) === '[100,200]', `the program took KE4242's points (frequencies ${frequencies})`);
+  await page.close();
+}
+
 (async () => {
   const browser = await launch(path.join(workDir, 'tools-profile'));
   try {
     await exports(browser);
     await synthesis(browser);
+    await library(browser);
   } catch (error) {
     check(false, 'the tools test: ' + (error.stack || error));
   } finally {
