@@ -26,6 +26,16 @@ Module.zmatchTools = (() => {
     show(panel.hidden);
   });
   document.getElementById('toolsClose').addEventListener('click', () => show(false));
+  // Keys typed in the panel are the panel's (Tab, Enter and Space on its buttons; Esc closes it),
+  // not the program's; the browser's own (with Ctrl, Alt or Meta) go on to the page.
+  panel.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    event.stopPropagation();
+    if (event.key === 'Escape') {
+      show(false);
+      link.focus();
+    }
+  });
 
   // ---- The worker: one, started on first use; runs answer in their order ----
   let worker = null;

@@ -82,13 +82,21 @@ async function exports(browser) {
     ['exportPlot', 'design-plot.svg', ['plot', 'design.zmatch']],
   ];
   for (const [button, name, args] of rows) {
-    await page.click('#' + button);
+    // The first by the keyboard, as a reader without a mouse would: Enter on the focused button.
+    if (button === rows[0][0]) {
+      await page.focus('#' + button);
+      await page.keyboard.press('Enter');
+    } else {
+      await page.click('#' + button);
+    }
     const got = await downloaded(downloads, name);
     desktop('zmatch-export', desk, [...args, '-o', name]);
     const wanted = fs.readFileSync(path.join(desk, name));
     check(got !== null && got.length > 0 && got.equals(wanted),
           `${name} equals zmatch-export ${args.join(' ')} (${got ? got.length : 'no'} bytes, ${wanted.length} wanted)`);
   }
+  check((await keptDesign(page)) === fs.readFileSync(path.join(desk, 'design.zmatch'), 'latin1'),
+        'the key pressed in the tools reached no screen of the program');
   // With no design kept yet there is nothing to export, and the page says so.
   await page.evaluate(() => FS.unlink(Module.zmatchPage.designPath));
   await page.click('#exportSpice');
