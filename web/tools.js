@@ -121,16 +121,14 @@ Module.zmatchTools = (() => {
     busy = true;
     synthButton.disabled = true;
     results.replaceChildren();
+    // The tool tells nothing until it is done: the time it has taken so far shows that it works.
     const began = performance.now();
-    let lines = 0;
     const progress = () => {
-      const seconds = Math.round((performance.now() - began) / 1000);
-      status.textContent = `Synthesising matches… ${seconds} s` + (lines ? `, ${lines} lines of results` : '');
+      status.textContent = `Synthesising matches… ${Math.round((performance.now() - began) / 1000)} s`;
     };
     progress();
     const timer = setInterval(progress, 1000);
-    const answer = await runTool('zmatch-synth', [DesignName, '-o', 'matches'], {[DesignName]: bytes}, ['matches'],
-                                 () => { lines++; });
+    const answer = await runTool('zmatch-synth', [DesignName, '-o', 'matches'], {[DesignName]: bytes}, ['matches']);
     clearInterval(timer);
     busy = false;
     synthButton.disabled = false;
