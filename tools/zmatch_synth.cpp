@@ -84,7 +84,7 @@ constexpr ModeRow Modes[] = {
      "after a shunt L or a series C that resonates with the load's own C or L, and a last part\n"
      "to trim the match), started from Chebyshev filters over the band that take a load of R\n"
      "with C across it (or L in series) into their first element, and from Fano's best such\n"
-     "filter. These take several seconds more.\n"
+     "filter. The search takes about half as long again.\n"
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
