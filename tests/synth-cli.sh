@@ -144,6 +144,20 @@ awk '/^ +[0-9]+  / && $3 > 5.0 { bad = 1 } END { exit bad }' <<<"$out" || fail "
 { echo "$header"; sed -n '/^frequency = 1000.0/,/^sourceReactance/p;/^frequency = 2000.0/,/^sourceReactance/p' "$work/octave.zmatch" |
   sed 's/^frequency = /\n[[frequency]]\nfrequency = /'; } >"$work/ends.zmatch"
 run ends.zmatch; expect 0 "the table claims more only at its frequencies" "a claim beyond the limit"
+# A measured R-L load over two bands: the limit over both, 200 MHz wide in all:
+# pi R / (L dw) = 25 / (2 x 8 nH x 200 MHz) = 7.8125 nepers, 67.86 dB.
+python3 - "$work/rl.s1p" <<'PY'
+import math, sys
+with open(sys.argv[1], "w") as f:
+    f.write("# MHZ S RI R 50\n")
+    for k in range(101):
+        z = complex(25, 2 * math.pi * (100 + 10 * k) * 1e6 * 8e-9)
+        s = (z - 50) / (z + 50)
+        f.write(f"{100 + 10 * k} {s.real:.12g} {s.imag:.12g}\n")
+PY
+run amp.zmatch --load rl.s1p --band 400:500 --band 600:700 --source 50
+expect 0 "Bode-Fano limit for a load of 25 ohm in series with 8 nH over 400 to 500 MHz and 600 to 700 MHz:" "the limit over two bands"
+expect 0 "no lossless network holds more than 67.86 dB of return loss everywhere in the bands" "the limit's figure over two bands"
 run amp.zmatch; expect 0 "elements from the load" "a load the limit does not speak of"
 ! grep -qF "Bode-Fano" <<<"$out" || fail "a limit printed for a load that is no R-C or R-L: $out"
 
