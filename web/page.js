@@ -185,7 +185,18 @@ Module.zmatchPage = (() => {
       pointer.buttons &= ~1;
       pointer.fresh = true;
       arrived();
+      // A finger lifted from the window of a number field being read brings up the device's
+      // keyboard for numbers: the keypad's keys stay under the finger for the rest.
+      if (event.type === 'pointerup' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
     });
+  // The program's numberFieldWindow, as an index into HEAP32: open, left, top, right, bottom.
+  let numberField = 0;
+  page.numberFieldAt = (address) => { numberField = address >> 2; };
+  function overNumberField(x, y) {
+    if (!numberField) return false;
+    const [open, left, top, right, bottom] = HEAP32.subarray(numberField, numberField + 5);
+    return open !== 0 && left <= x && x <= right && top <= y && y <= bottom;
+  }
 
   // The strip below the canvas on a touch screen: what a finger cannot do on the canvas. Esc
   // does what ESC and the right button do on every screen; Both buttons is held as a finger on
@@ -230,7 +241,13 @@ Module.zmatchPage = (() => {
       arrived();
     });
   const touchInput = document.getElementById('touchInput');
-  document.getElementById('touchKeys').addEventListener('click', () => touchInput.focus());
+  // The device's keyboard comes up for a focused field (in the gesture that asked for it):
+  // `mode` is the kind of keyboard (inputmode), '' for letters.
+  function showDeviceKeyboard(mode) {
+    touchInput.inputMode = mode;
+    touchInput.focus({preventScroll: true});
+  }
+  document.getElementById('touchKeys').addEventListener('click', () => showDeviceKeyboard(''));
   touchInput.addEventListener('input', () => {
     for (const c of touchInput.value) typed(c);
     touchInput.value = '';
