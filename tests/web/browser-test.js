@@ -8,7 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
 // (203, 8): the up arrow of the selected element's second value (L in nH).
@@ -29,14 +29,6 @@ function compareWithDesktop(name, pixels) {
 function readSession() {
   return fs.readFileSync(sessionFile, 'utf8').split('\n').map((line) => line.trim().split(/\s+/))
     .filter((words) => words[0] && !words[0].startsWith('#'));
-}
-
-async function waitForFile(file, ms) {
-  for (let waited = 0; waited < ms; waited += 50) {
-    if (fs.existsSync(file)) return fs.readFileSync(file);
-    await sleep(50);
-  }
-  return null;
 }
 
 async function openPage(page) {

@@ -46,6 +46,15 @@ async function canvasPixels(page) {
   return Buffer.from(data, 'base64');
 }
 
+// The file's bytes once it is there (a download), or null after `ms`.
+async function waitForFile(file, ms) {
+  for (let waited = 0; waited < ms; waited += 50) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await sleep(50);
+  }
+  return null;
+}
+
 // The canvas's RGB bytes against the desktop's screen NAME.rgb in referenceDir: null when they
 // are equal, pixel for pixel; otherwise what differs, with the canvas left in workDir as
 // NAME.browser.rgb.
@@ -64,4 +73,4 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop};
+module.exports = {Width, Height, launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};

@@ -2,12 +2,15 @@
 // emulated in Debian's Chromium): taps on the canvas (the screens' keypads, the editor's boxes,
 // the tuning screen's arrows) and on the strip below it, no mouse and no key. At each of
 // tests/web/session.txt's snapshots the canvas must equal the desktop's screen after the same
-// session typed (tests/web/Reference.cpp). On the way, a tap on the window of a number field
-// being read must bring up the device's keyboard for numbers, and a tap elsewhere must not.
+// session typed (tests/web/Reference.cpp), and the strip's Listing, after a tap on an arrow,
+// must download the desktop's print job (a key from the strip acts on no button under the last
+// tap). On the way, a tap on the window of a number field being read must bring up the device's
+// keyboard for numbers, and a tap elsewhere must not.
 //   node touch-test.js URL REFERENCE_DIR WORK_DIR
 'use strict';
+const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile} = require('./driver');
 
 const [url, referenceDir, workDir] = process.argv.slice(2);
 
@@ -51,6 +54,10 @@ function check(ok, message) {
       window.addEventListener('keydown', (event) => window.notByTouch.push('key ' + event.key), true);
       window.addEventListener('mousedown', (event) => event.target.id === 'screen' && window.notByTouch.push('mouse'), true);
     });
+    const downloads = path.join(workDir, 'touch-downloads');
+    fs.mkdirSync(downloads, {recursive: true});
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
     await page.goto(url, {waitUntil: 'load'});
     await settled(page);
 
@@ -109,6 +116,12 @@ function check(ok, message) {
     await same('step');
     await tap(QUpArrow);
     await same('q-overlay');
+    // Listing, on the strip: the listing downloads, the desktop's print job with plain line feeds.
+    await press('touchListing');
+    const listing = await waitForFile(path.join(downloads, 'zmatch-listing.txt'), 5000);
+    const job = fs.readFileSync(path.join(referenceDir, 'listing.txt'), 'latin1').replace(/\n\r/g, '\n');
+    check(listing !== null && listing.toString('latin1') === job,
+          `Listing downloads the desktop's listing (${listing ? listing.length + ' bytes' : 'nothing'})`);
     const others = await page.evaluate(() => window.notByTouch);
     check(others.length === 0, `no mouse or key event reached the page (${others.join(', ') || 'none'})`);
   } finally {
