@@ -217,7 +217,8 @@ Module.zmatchPage = (() => {
     pointer.fresh = true;
   };
   const typed = (key) => {
-    if (!help.hidden) return;
+    // (Keys before the program has started, or after it ended, go nowhere, as typed ones do.)
+    if (!help.hidden || !page.running) return;
     acted();
     offButtons();
     // A screen reads the pointer, then looks for a key: the key comes at the next poll, once
