@@ -214,5 +214,14 @@ run twosources.zmatch --load ant.s1p --band 2400:2500 -o none1; expect 1 "give -
 [[ ! -e $work/none1 ]] || fail "a refused measured search wrote $(ls "$work/none1")"
 run twosources.zmatch --load ant.s1p --band 2400:2500 --source 50; expect 0 "4 measured points in the bands, 4 of them" "--source"
 
+# The README's session: its measured antenna is the file its script writes, and the base design
+# gives the source and ZO.
+docs=$(realpath "$(dirname "$0")/../docs")
+/usr/bin/python3 "$docs/dual-band-antenna.py" "$work/readme.s1p" || fail "docs/dual-band-antenna.py failed"
+cmp -s "$work/readme.s1p" "$docs/dual-band-antenna.s1p" || fail "docs/dual-band-antenna.s1p is not what docs/dual-band-antenna.py writes"
+[[ $(grep -c '^[0-9]' "$work/readme.s1p") -eq 201 ]] || fail "the README's antenna is not 201 points"
+run "$docs/dual-band-antenna.zmatch" --load "$work/readme.s1p" --band 2400:2500 --q-l 40@2450
+expect 0 "5 measured points in the bands, 5 of them in the designs, ZO 50 ohm" "the README's base design"
+
 if [[ $failures -gt 0 ]]; then echo "synth cli: $failures failure(s)"; exit 1; fi
 echo "synth cli: ok"
