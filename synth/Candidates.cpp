@@ -169,11 +169,15 @@ void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candid
     // A measured load's design holds a few of its points: the ladder as written is judged on all.
     for (Candidate& c : candidates) judgeOnProblem(p, losses, c);
     // A ladder that does no better than the bare load matches nothing (a load that already
-    // matches leaves nothing to better), and one with an element that does nothing is a smaller
-    // form in disguise: both judged on the ladder as written.
+    // matches leaves nothing to better; with lossy parts, one that delivers no more of the
+    // power than the bare load loses more in its parts than it gains in the match), and one with
+    // an element that does nothing is a smaller form in disguise: all judged on the ladder as
+    // written.
     const double bare = ladderReturnLoss(p, nullptr, 0);
+    const double bareGain = losses.any() ? lossyGain(p, nullptr, 0, losses) : 0.0;
     std::erase_if(candidates, [&](const Candidate& c) {
-        return c.worst <= bare + 0.01 || !everyElementCounts(p, c.elements);
+        return c.worst <= bare + 0.01 || (c.lossy && c.withLosses.gain <= bareGain + 0.01) ||
+               !everyElementCounts(p, c.elements);
     });
     rank(candidates, -base.tuning.returnLossTarget, losses.any());
 }

@@ -137,7 +137,7 @@ constexpr std::string_view CommonHelp =
     "(mismatch and dissipation together), 'RL', the worst return loss with the losses, and\n"
     "'loss', the dissipative loss 10*log10(P_in/P_load) at the point of the worst gain (all in\n"
     "dB); the other columns (corners among them) and the written design are the lossless\n"
-    "network zmatch shows.\n"
+    "network zmatch shows. A ladder whose worst gain is no better than the load's alone is left out.\n"
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"

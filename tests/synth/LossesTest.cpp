@@ -190,4 +190,30 @@ TEST(Losses, RankingByGainWithPoorInductorsChoosesFewerInductors) {
     }
 }
 
+TEST(Losses, ALadderThatDeliversLessThanTheBareLoadIsNoCandidate) {
+    // 30 ohms against 50 at 100 MHz (the bare load delivers all but 0.28 dB), matched exactly by
+    // a series 38.98 nH (24.49 ohms) and a shunt 25.99 pF (16.33 mS) towards the source.
+    Design d;
+    d.referenceImpedance = 50;
+    d.frequencyCount = 1;
+    d.frequencies[0] = {100, 30, 0, 50, 0};
+    MatchProblem p;
+    ASSERT_EQ(matchProblemOf(d, p), "");
+    const std::vector<Element> exact = lumpedLadder({{SeriesInductor, 38.98e-9}, {ShuntCapacitor, 25.99e-12}});
+    const struct {
+        Losses losses;
+        bool kept;
+    } cases[] = {
+        {{}, true},                // lossless: 100 dB against 12 dB
+        {{{40, 100}, {300, 100}}, true},  // good parts: 0.1 dB lost against 0.28 dB
+        {{{1, 0}, {}}, false},     // an inductor as resistive as it is reactive: more lost than won
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.losses.inductor.q);
+        std::vector<Candidate> candidates{scored(p, "L", exact)};
+        settleAndRank(d, p, candidates, c.losses);
+        EXPECT_EQ(candidates.size(), c.kept ? 1u : 0u);
+    }
+}
+
 }  // namespace
