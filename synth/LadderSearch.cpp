@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "synth/Halton.h"
@@ -41,11 +42,16 @@ std::vector<double> LadderSearch::get() const {
 
 double LadderSearch::score(const std::vector<double>& u) {
     set(u);
+    return measure();
+}
+
+double LadderSearch::measure() const {
+    if (losses) return lossyGain(problem, ladder.data(), int(ladder.size()), *losses);
     return ladderReturnLoss(problem, ladder.data(), int(ladder.size()));
 }
 
 BoxedObjective LadderSearch::objective() {
-    BoxedObjective o{[this](const std::vector<double>& u) { return score(u); }, {}, {}, MaxReturnLoss};
+    BoxedObjective o{[this](const std::vector<double>& u) { return score(u); }, {}, {}, losses ? 0.0 : MaxReturnLoss};
     for (const Parameter& p : parameters) {
         o.low.push_back(std::log(p.least));
         o.high.push_back(std::log(p.greatest));
@@ -77,7 +83,7 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
     for (int k = 0; k < spreadStarts && k < int(spread.size()); ++k) runs.push_back({spread[k].u, StepFromSpread});
 
     const BoxedObjective objective = search.objective();
-    double best = -1;
+    double best = -std::numeric_limits<double>::infinity();  // a transducer gain is below 0 dB
     std::vector<double> bestU = search.get();
     const long budget = BudgetPerCorner * long(n + 1);
     for (auto& [u, step] : runs) {
@@ -86,8 +92,8 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
             best = score;
             bestU = u;
         }
-        if (best >= MaxReturnLoss) break;
+        if (best >= objective.ceiling) break;
     }
     search.set(bestU);
-    return ladderReturnLoss(search.problem, search.ladder.data(), int(search.ladder.size()));
+    return search.measure();
 }

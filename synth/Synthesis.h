@@ -7,6 +7,8 @@
 //   Objective     the problem and the score of a ladder over its frequencies
 //   Ladders       the palette entries the ladders are made of, as the editor makes them
 //   Topologies    the table of forms and where each form's search starts
+//   FilterStarts  the Chebyshev filters the wide-band forms start from (Matthaei, Young, Jones)
+//   BodeFano      the most any lossless network can do on an R‖C or R+L load (Bode, Fano)
 //   LSection      the closed-form L-networks (Pozar)
 //   LadderSearch  a ladder's values as a point; the multi-start search
 //   NelderMead    the simplex (Nelder and Mead)
@@ -14,6 +16,7 @@
 //   SearchBoxes   the boxes the values are searched in
 //   SeriesSnap    standard E-series values
 //   Tolerance     the worst corner of a ladder's tolerances
+//   Losses        parts with a finite Q, and a ladder's transducer gain with them
 //   Candidates    settling, ranking, writing and describing the candidates
 //   Synthesis     the search and the refinement put together
 //   CandidateFolder  the folder the candidates are written into
@@ -25,6 +28,7 @@
 #include "design/Design.h"
 #include "model/Circuit.h"
 #include "model/StandardValues.h"
+#include "synth/Losses.h"
 #include "synth/Objective.h"
 
 // A candidate that does not reach this at every frequency matches nothing.
@@ -36,9 +40,15 @@ constexpr int StandardSeries[] = {12, 24, 48, 96};
 // model/StandardValues.h.
 std::vector<double> seriesDecade(int series);
 
+// The most capacitors and inductors (a resonator arm is two) in a searched ladder: by default
+// those of two to four, which are quickly searched; up to six for wide bands.
+constexpr int LeastParts = 2, DefaultMostParts = 4, MostParts = 6;
+
 struct SynthesisOptions {
     bool lines = false;  // also the line forms: single stub, quarter-wave line, double stub
     int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
+    Losses losses;       // the parts' Q: with any, the search maximises the worst transducer gain
+    int mostParts = DefaultMostParts;  // LeastParts .. MostParts
 };
 
 struct Candidate {
@@ -48,6 +58,9 @@ struct Candidate {
     double designWorst = 0.0;       // dB, over the design's frequencies (a measured load's few)
     double returnLoss[MaxFrequencies] = {};  // at the design's frequencies
     std::vector<std::string> heldAtLimits;   // the values the search held at one of its limits
+    // With lossy parts: the ladder with its losses over the problem's points, what it is ranked by.
+    bool lossy = false;
+    LossyMeasure withLosses;
 };
 
 // No capacitor or inductor is bought or placed smaller than these.
@@ -74,7 +87,8 @@ struct SparsePoint {
 };
 bool sparseBetween(const Design& base, const Candidate& candidate, SparsePoint& point);
 
-// Every candidate form with its best values, best first, settled through the circuit (below)
+// Every candidate form with its best values, best first (with lossy parts: by the worst
+// transducer gain, then the fewer parts), settled through the circuit (below)
 // with `base`'s terminations, ZO and board. For one frequency the L-networks are the
 // closed-form solutions (a form the load cannot reach is absent); every other form, and every
 // form at several frequencies, is optimised. Left out: candidates that do not reach
@@ -86,7 +100,9 @@ bool sparseBetween(const Design& base, const Candidate& candidate, SparsePoint& 
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The design's own ladder with its values (C, L, a line's Zo and length) optimised for the best
-// worst case, kinds and positions kept, settled through the circuit; never worse than it was.
+// worst case (with lossy parts: the worst transducer gain), kinds and positions kept, settled
+// through the circuit; never worse than it was. For a measured load (bandProblemOf) `design` is
+// the design written, and the worst is that over every point of the problem.
 Candidate refineLadder(const Design& design, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The ladder as a design: the terminations, ZO and board of `base`, these elements, the tuning

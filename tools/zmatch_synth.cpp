@@ -1,6 +1,7 @@
 // zmatch-synth: matching networks for a design's terminations, ranked by their worst return loss
 // over the design's frequencies and written as designs that zmatch opens on the tuning screen;
 // or a design's own ladder with its values refined.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <complex>
@@ -18,7 +19,9 @@
 #include "design/DesignFormat.h"
 #include "library/MeasuredLoad.h"
 #include "platform/Paths.h"
+#include "synth/BodeFano.h"
 #include "synth/CandidateFolder.h"
+#include "synth/Candidates.h"
 #include "synth/Synthesis.h"
 #include "synth/Tolerance.h"
 
@@ -32,7 +35,10 @@ constexpr int MostWritten = 99;
 
 // ---- The options ----
 
-enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, Count };
+enum class Option {
+    Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, InductorQ, CapacitorQ,
+    Elements, Count
+};
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued, "--output"},
@@ -47,6 +53,9 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Band, "--band", Valued},  // again for every band
     {Option::Source, "--source", Valued},
     {Option::Tolerance, "--tolerance", Valued},
+    {Option::InductorQ, "--q-l", Valued},
+    {Option::CapacitorQ, "--q-c", Valued},
+    {Option::Elements, "--elements", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -63,7 +72,7 @@ struct ModeRow {
 constexpr ModeRow Modes[] = {
     {Mode::Search, "",
      "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
-     "    [--tolerance PCT|CPCT,LPCT]\n"
+     "    [--tolerance PCT|CPCT,LPCT] [--q-l Q[@MHZ]] [--q-c Q[@MHZ]] [--elements N]\n"
      "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
@@ -73,6 +82,13 @@ constexpr ModeRow Modes[] = {
      "transformer alone ('qw') or with a stub ('qw+stub'), its line a quarter wave long, and a\n"
      "double stub, its stubs an eighth of a wave apart ('2stub'); lines and stubs are searched up\n"
      "to a wavelength long.\n"
+     "--elements N (2 to 6, default 4) is the most capacitors and inductors a ladder has (an arm\n"
+     "is two); 5 and 6 add the wide-band ladders: low-pass ('lp': shunt C, series L, ... from\n"
+     "either end), high-pass ('hp': series C, shunt L, ...) and band-pass ('bp': three arms, or\n"
+     "two after a shunt L or a series C that resonates with the load's own C or L, with or\n"
+     "without a last part to trim the match), started from Chebyshev filters over the band that\n"
+     "take a load of R with C across it (or L in series) into their first element, and from\n"
+     "Fano's best such filter. The search takes about half as long again.\n"
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
@@ -84,7 +100,13 @@ constexpr ModeRow Modes[] = {
      "binds: a capacitor below 0.1 pF, an inductor below 0.5 nH, a value held at a limit of the\n"
      "search. Beside it, a note when a row falls more than 3 dB below its worst half way between\n"
      "two of the design's frequencies (the load and source taken as straight lines between them):\n"
-     "they are too sparse to stand for a band. -o DIR writes the first N (--write, default 5)\n"
+     "they are too sparse to stand for a band. When the load is a resistance with a capacitance\n"
+     "across it or an inductance in series (at every frequency, within a thousandth) and the\n"
+     "source one resistance, the last lines give the Bode-Fano limit: the most return loss any\n"
+     "lossless network holds everywhere in the band (the design's lowest to highest frequency,\n"
+     "or the bands), 20 log10(e) pi / (R C dw) or 20 log10(e) pi R / (L dw) dB for bands dw wide\n"
+     "in all; a table that claims more does so only at its frequencies, too few for the band.\n"
+     "-o DIR writes the first N (--write, default 5)\n"
      "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
      "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
@@ -95,12 +117,22 @@ constexpr ModeRow Modes[] = {
      "the bands, nothing invented between them. The source is the design's (one for all its\n"
      "frequencies) or --source OHMS. Each design written holds 11 of those points (every band's\n"
      "ends, the rest spread between them) with the file's load there, so that it opens and tunes\n"
-     "in zmatch; the table's worst is over every point and its design column over the 11."},
-    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96] [--tolerance PCT|CPCT,LPCT]",
+     "in zmatch; the table's worst is over every point and its design column over the 11.\n"
+     "With --q-l or --q-c the candidates are searched for, and ranked by, the best worst-case\n"
+     "transducer gain with the parts' losses (the column 'gain', best first, the fewer parts among\n"
+     "equals), the return-loss target set aside."},
+    {Mode::Refine, "--refine",
+     "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96] [--tolerance PCT|CPCT,LPCT]\n"
+     "    [--q-l Q[@MHZ]] [--q-c Q[@MHZ]]\n"
+     "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
-     "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
+     "length) for the best worst-case return loss over the design's frequencies (with --q-l or\n"
+     "--q-c, the best worst-case transducer gain with the parts' losses). Prints the return\n"
      "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
-     "design (or in DIR with -o DIR), replacing an earlier one; the design itself is left as it is."},
+     "design (or in DIR with -o DIR), replacing an earlier one; the design itself is left as it is.\n"
+     "With --load and --band, as for the search: the values are refined for every measured point\n"
+     "inside the bands, and the refined design holds 11 of those points with the file's load\n"
+     "there in place of the design's frequencies."},
 };
 static_assert(std::size(Modes) == size_t(Mode::Refine) + 1, "one row per mode");
 
@@ -111,13 +143,25 @@ constexpr std::string_view CommonHelp =
     "--tolerance 2% (or per kind, C5%,L2%; from 0 to 50 %) adds the column 'corners': the worst\n"
     "return loss with every capacitor and inductor at either end of its tolerance, every corner\n"
     "tried (with more than 12 such values, a walk one value at a time towards the worst).\n"
+    "--q-l Q[@MHZ] and --q-c Q[@MHZ] give the inductors and the capacitors a finite Q: every\n"
+    "capacitor and inductor, the L-C pairs of the arms and the parts of every form; lines, stubs\n"
+    "and a DIST CAP's capacitors stay lossless. The model: an inductor has a series resistance\n"
+    "R = wL/Q(f) with Q(f) = Q*sqrt(f/MHZ) (skin effect: R grows as sqrt(f)); a capacitor has a\n"
+    "series resistance R = 1/(w0*C*Q), w0 = 2*pi*MHZ, the same at every frequency (a constant\n"
+    "ESR); without @MHZ the Q is the same at every frequency (R = wL/Q, R = 1/(wC*Q)). The table\n"
+    "then adds 'gain', the worst transducer gain G_T = P_load/P_available over the points\n"
+    "(mismatch and dissipation together), 'RL', the worst return loss with the losses, and\n"
+    "'loss', the dissipative loss 10*log10(P_in/P_load) at the point of the worst gain (all in\n"
+    "dB); the other columns (corners among them) and the written design are the lossless\n"
+    "network zmatch shows. A ladder whose worst gain is no better than the load's alone is left out.\n"
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
     "is written then), a load file it cannot read or a measured resistance of 0 in a band, a\n"
     "folder it may not write into (an earlier run's designs without --replace, the design read\n"
-    "among them) or a file it cannot write; 2 usage, a load file that is no Touchstone file the\n"
-    "tool can use, or a band inside out or without a measured point (nothing is written).\n";
+    "among them) or a file it cannot write; 2 usage (a Q not above 0 or not Q[@MHZ] among them),\n"
+    "a load file that is no Touchstone file the tool can use, or a band inside out or without a\n"
+    "measured point (nothing is written).\n";
 
 constexpr cli::Tool Tool = {
     .name = "zmatch-synth",
@@ -155,6 +199,15 @@ std::string parseBand(const std::string& text, Band& band) {
     return "";
 }
 
+std::string parseParts(const std::string& text, int& parts) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parts);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || parts < LeastParts ||
+        parts > MostParts)
+        return "--elements: '" + text + "' is not a count of parts from " + std::to_string(LeastParts) + " to " +
+               std::to_string(MostParts);
+    return "";
+}
+
 std::string parseWritten(const std::string& text, int& count) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > MostWritten)
@@ -187,9 +240,11 @@ struct Corners {
 // A measured load's table shows the worst over the design's frequencies beside the worst over
 // every point.
 void printHeading(const Design& d, const std::vector<int>& widths, const char* first, const Corners& corners,
-                  bool measured = false) {
+                  bool measured, bool lossy) {
     char text[64];
-    std::printf("%4s  %-8s %6s ", first, "form", "worst");
+    std::printf("%4s  %-8s ", first, "form");
+    if (lossy) std::printf("%6s %6s %6s ", "gain", "RL", "loss");
+    std::printf("%6s ", "worst");
     if (measured) std::printf("%6s ", "design");
     if (corners.shown) std::printf("%8s ", "corners");
     for (int i = 0; i < d.frequencyCount; ++i) {
@@ -200,8 +255,10 @@ void printHeading(const Design& d, const std::vector<int>& widths, const char* f
 }
 
 void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths, const Corners& corners,
-              bool measured = false) {
-    std::printf("%4s  %-8s %6.2f ", label.c_str(), c.form.c_str(), c.worst);
+              bool measured) {
+    std::printf("%4s  %-8s ", label.c_str(), c.form.c_str());
+    if (c.lossy) std::printf("%6.2f %6.2f %6.2f ", c.withLosses.gain, c.withLosses.returnLoss, c.withLosses.dissipation);
+    std::printf("%6.2f ", c.worst);
     if (measured) std::printf("%6.2f ", c.designWorst);
     if (corners.shown) std::printf("%8.2f ", cornerReturnLoss(*corners.problem, c.elements, corners.tolerance));
     for (size_t i = 0; i < widths.size(); ++i) std::printf("%*.2f", widths[i], c.returnLoss[i]);
@@ -239,6 +296,22 @@ void printSparseNote(const std::vector<std::string>& labels, const std::vector<c
                 rows.size());
 }
 
+// Above a table of lossy parts: what its loss columns hold.
+void printLossesHeading(const Losses& losses) {
+    if (!losses.any()) return;
+    const auto part = [](const char* name, const PartQ& q) {
+        char text[96];
+        if (!(q.q > 0)) std::snprintf(text, sizeof text, "%s lossless", name);
+        else if (q.frequency > 0) std::snprintf(text, sizeof text, "%s Q %.6g at %.6g MHz", name, q.q, q.frequency);
+        else std::snprintf(text, sizeof text, "%s Q %.6g", name, q.q);
+        return std::string(text);
+    };
+    std::printf("lossy parts (%s, %s): gain is the worst transducer gain, RL the worst return loss\n"
+                "with the losses, loss the parts' dissipative loss at the point of the worst gain (all dB);\n"
+                "worst and the frequencies' columns are the lossless network as written\n",
+                part("inductors", losses.inductor).c_str(), part("capacitors", losses.capacitor).c_str());
+}
+
 // ---- Writing ----
 
 // The design's text, or "" with `problem` set (naming `path`) when zmatch could not open it:
@@ -264,10 +337,25 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // ---- The modes' work ----
 
-// `loadName`: the measured load's, "" for the design's own terminations.
+// Under the table, for a load of a resistance with a capacitance across it or an inductance in
+// series: the most any lossless network holds over the bands (a design's own: from its lowest to
+// its highest frequency), and whether the table's best claims more, which only frequencies too
+// sparse for the band allow.
+void printBodeFano(const MatchProblem& problem, const std::vector<Band>& bands, double best) {
+    const SimpleLoad load = simpleLoadOf(problem);
+    const std::string note = bodeFanoNote(load, bands);
+    if (note.empty()) return;
+    std::printf("%s\n", note.c_str());
+    if (best > bodeFanoLimit(load, bandsWidth(bands)))
+        std::printf("  the table claims more only at its %s, between which the ladders fall below it\n",
+                    problem.measured ? "measured points" : "frequencies");
+}
+
+// `loadName`: the measured load's, "" for the design's own terminations; `bands`: the measured
+// load's.
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
            const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners, int written,
-           const std::string& loadName) {
+           const std::string& loadName, std::vector<Band> bands) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every " +
@@ -281,8 +369,9 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     else
         std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
+    printLossesHeading(options.losses);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "#", corners, problem.measured);
+    printHeading(design, widths, "#", corners, problem.measured, options.losses.any());
     std::vector<std::string> labels;
     std::vector<const Candidate*> rows;
     for (size_t k = 0; k < candidates.size(); ++k) {
@@ -293,6 +382,13 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     }
     if (!problem.measured) printSparseNote(labels, rows, design);
     printWarnings(labels, rows);
+    if (bands.empty()) {
+        const auto [low, high] = std::minmax_element(problem.frequencies.begin(), problem.frequencies.end());
+        bands.push_back({*low, *high});
+    }
+    double best = 0;
+    for (const Candidate& c : candidates) best = std::max(best, c.worst);
+    printBodeFano(problem, bands, best);
 
     if (!args.has(Option::Output)) return Done;
     const std::string& folder = args.value(Option::Output);
@@ -310,22 +406,32 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     return Done;
 }
 
+// `design`: for a measured load, the design as written, holding a few of the problem's points.
 int refine(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners) {
+           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners,
+           const std::string& loadName) {
     if (design.elementCount == 0) return refuse(path + ": the design has no elements to refine; nothing is written");
     Candidate before;
     before.form = "design";
     before.elements.assign(design.elements + 1, design.elements + 1 + design.elementCount);
     settleThroughCircuit(design, before);
+    judgeOnProblem(problem, options.losses, before);
     const Candidate after = refineLadder(design, problem, options);
 
-    std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
-                design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
+    if (problem.measured)
+        std::printf("%s: load %s, %d measured point%s in the bands, %d of them in the design, %d elements;\n"
+                    "return loss in dB, worst over every point, design over the design's frequencies\n",
+                    path.c_str(), loadName.c_str(), problem.count, problem.count == 1 ? "" : "s",
+                    design.frequencyCount, design.elementCount);
+    else
+        std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
+                    design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
+    printLossesHeading(options.losses);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "", corners);
-    printRow("", before, widths, corners);
-    printRow("", after, widths, corners);
-    printSparseNote({"refined"}, {&after}, design);
+    printHeading(design, widths, "", corners, problem.measured, options.losses.any());
+    printRow("", before, widths, corners, problem.measured);
+    printRow("", after, widths, corners, problem.measured);
+    if (!problem.measured) printSparseNote({"refined"}, {&after}, design);
     printWarnings({"refined"}, {&after});
 
     const std::filesystem::path source = path;
@@ -358,12 +464,11 @@ int run(const std::vector<std::string>& argv) {
     }
     const bool resume = args.has(Option::Resume);
     if (args.operands.size() + (resume ? 1 : 0) != 1) return Tool.refuseUsage("give one design, or --resume");
-    const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace);
+    const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace) ||
+                            args.has(Option::Elements);
     if (mode == Mode::Refine && searchOnly)
-        return refuse("--lines, --write and --replace belong to the search, not to --refine", BadUsage);
+        return refuse("--lines, --write, --replace and --elements belong to the search, not to --refine", BadUsage);
     const bool measured = args.has(Option::Load);
-    if (mode == Mode::Refine && (measured || args.has(Option::Band) || args.has(Option::Source)))
-        return refuse("--load, --band and --source belong to the search, not to --refine", BadUsage);
     if (!measured && (args.has(Option::Band) || args.has(Option::Source) || args.has(Option::LoadPort)))
         return refuse("--band, --source and --load-port are for a measured load: give --load FILE", BadUsage);
     if (measured && !args.has(Option::Band)) return refuse("--load needs a band: give --band LOW:HIGH in MHz", BadUsage);
@@ -377,6 +482,7 @@ int run(const std::vector<std::string>& argv) {
     std::string error;
     if (args.has(Option::Series)) error = parseSeries(args.value(Option::Series), options.series);
     if (error.empty() && args.has(Option::Write)) error = parseWritten(args.value(Option::Write), written);
+    if (error.empty() && args.has(Option::Elements)) error = parseParts(args.value(Option::Elements), options.mostParts);
     std::vector<Band> bands;
     for (const std::string& text : args.values(Option::Band))
         if (error.empty()) error = parseBand(text, bands.emplace_back());
@@ -396,6 +502,10 @@ int run(const std::vector<std::string>& argv) {
     Corners corners;
     corners.shown = args.has(Option::Tolerance);
     if (error.empty() && corners.shown) error = parseTolerance(args.value(Option::Tolerance), corners.tolerance);
+    if (error.empty() && args.has(Option::InductorQ))
+        error = parseQ("--q-l", args.value(Option::InductorQ), options.losses.inductor);
+    if (error.empty() && args.has(Option::CapacitorQ))
+        error = parseQ("--q-c", args.value(Option::CapacitorQ), options.losses.capacitor);
     if (!error.empty()) return refuse(error, BadUsage);
 
     const std::string path = resume ? autosavePath() : args.operands[0];
@@ -426,14 +536,14 @@ int run(const std::vector<std::string>& argv) {
     }
     corners.problem = &problem;
 
-    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options, corners);
+    if (mode == Mode::Refine) return refine(args, path, design, problem, options, corners, load.name);
     // The folder is looked at before the search, which takes a while.
     if (args.has(Option::Output)) {
         const std::string unwritable =
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, design, problem, options, corners, written, load.name);
+    return search(args, path, design, problem, options, corners, written, load.name, measured ? bands : std::vector<Band>{});
 }
 
 }  // namespace

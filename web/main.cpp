@@ -20,6 +20,7 @@
 #include "platform/Backend.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
+#include "ui/NumberField.h"
 
 namespace {
 // Where Open design puts a chosen file to be checked, outside the kept folder.
@@ -37,6 +38,9 @@ EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, con
     await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(opened), largest,
                                          UTF8ToString(library));
 });
+
+// Where the page finds the open number field's window (numberFieldWindow: five int32s).
+EM_JS(void, pageNumberFieldAt, (const NumberFieldWindow* window), { Module.zmatchPage.numberFieldAt(window); });
 
 EM_JS(void, pageProgramEnded, (int status), { Module.zmatchPage.programEnded(status); });
 
@@ -152,6 +156,7 @@ int main() {
     // The page's canvas, and the glyphs rendered into the program at build time.
     useWindowBackend(makeWebBackend);
     useGlyphSource(tableGlyphSource());
+    pageNumberFieldAt(&numberFieldWindow);
     // The sample library is built in as if installed beside the program (web/CMakeLists.txt);
     // devices imported in the page go to the user's data folder, kept with the design.
     overrideExecutableFolder(BuiltInProgramFolder);
