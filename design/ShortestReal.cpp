@@ -7,12 +7,17 @@
 
 namespace {
 
-constexpr int MaxSignificantDigits = 17;  // enough for every double
-constexpr int MaxWholeDigits = 40;        // whole numbers written out in the buffer below
+constexpr int MaxWholeDigits = 40;  // whole numbers written out in the buffer below
 
-}  // namespace
-
-std::string shortestRealText(double value) {
+// The same for a double and a float: each is read back as its own type.
+template <class Real>
+std::string shortestText(Real value) {
+    // Enough significant digits for every number of the type.
+    constexpr int MaxSignificantDigits = sizeof(Real) == sizeof(float) ? 9 : 17;
+    const auto readBack = [](const char* text) -> Real {
+        if constexpr (sizeof(Real) == sizeof(float)) return std::strtof(text, nullptr);
+        else return std::strtod(text, nullptr);
+    };
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     const std::string sign = std::signbit(value) ? "-" : "";
@@ -21,8 +26,8 @@ std::string shortestRealText(double value) {
     // The fewest significant digits that read back exactly, correctly rounded: d.ddde±X.
     char text[48 + MaxWholeDigits];
     for (int digits = 1; digits <= MaxSignificantDigits; ++digits) {
-        std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(value));
-        if (std::strtod(text, nullptr) == std::fabs(value)) break;
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, double(std::fabs(value)));
+        if (readBack(text) == std::fabs(value)) break;
     }
     std::string digits;
     const char* p = text;
@@ -47,7 +52,7 @@ std::string shortestRealText(double value) {
     if (exponent >= MaxWholeDigits)
         plain = digits + std::string(size_t(exponent - (count - 1)), '0');
     else if (exponent >= count - 1)
-        plain = (std::snprintf(text, sizeof text, "%.0f", std::fabs(value)), std::string(text));
+        plain = (std::snprintf(text, sizeof text, "%.0f", double(std::fabs(value))), std::string(text));
     else if (exponent >= 0)
         plain.append(digits, 0, size_t(exponent) + 1).append(".").append(digits, size_t(exponent) + 1);
     else
@@ -55,3 +60,8 @@ std::string shortestRealText(double value) {
 
     return sign + (scientific.size() < plain.size() ? scientific : plain);
 }
+
+}  // namespace
+
+std::string shortestRealText(double value) { return shortestText(value); }
+std::string shortestFloatText(float value) { return shortestText(value); }

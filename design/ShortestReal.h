@@ -7,3 +7,5 @@
 #include <string>
 
 std::string shortestRealText(double value);
+// The same for a float, read back as a float (std::to_chars of a float).
+std::string shortestFloatText(float value);

@@ -5,7 +5,8 @@
 # program: opening designs, the storage, closed tabs, two tabs, the frame (tests/web/page-test.js);
 # then the same session by touch alone on a phone-sized screen (tests/web/touch-test.js);
 # then the links of Share design (tests/web/share-test.js); then the page offline and a new
-# version deployed, on a server of its own (tests/web/offline-test.js).
+# version deployed, on a server of its own (tests/web/offline-test.js); then the tools in the page
+# against the desktop's tools in RUN_DIR (tests/web/tools-test.js).
 #   tests/web-browser.sh SITE_DIR WEB_REFERENCE RUN_DIR
 set -euo pipefail
 site=$(realpath "$1")
@@ -46,6 +47,9 @@ NODE_PATH="$here/web/node_modules" node "$here/web/touch-test.js" "http://127.0.
 NODE_PATH="$here/web/node_modules" node "$here/web/share-test.js" "http://127.0.0.1:$port/" \
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/offline-test.js" "$site" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/tools-test.js" "http://127.0.0.1:$port/" \
+  "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$here/../fuzz/seeds-design/lines-and-dist-caps.zmatch" \
+  "$run_dir" "$work" || status=$?
 if [[ $status -ne 0 ]]; then
   # Leave the canvases that differ beside the build for a look.
   mkdir -p "$run_dir/web-failures"

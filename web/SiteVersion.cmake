@@ -1,9 +1,12 @@
-# Stamps a version on the site: a digest of the program's files and of the page, written into the
-# page's address of the program (zmatch.js?v=VERSION) and into the service worker.
+# Stamps a version on the site: a digest of the program's files, the tools' and the page's,
+# written into the page's address of the program (zmatch.js?v=VERSION) and into the service
+# worker. The page asks for the tools' files with the same version.
 #   cmake -DSOURCE=web -DSITE=build-web/site -P web/SiteVersion.cmake
 set(digests "")
 foreach(file ${SITE}/zmatch.js ${SITE}/zmatch.wasm ${SOURCE}/index.html ${SOURCE}/sw.js
-             ${SOURCE}/manifest.webmanifest)
+             ${SOURCE}/manifest.webmanifest ${SITE}/tools-worker.js ${SITE}/zmatch-export.js
+             ${SITE}/zmatch-export.wasm ${SITE}/zmatch-synth.js ${SITE}/zmatch-synth.wasm
+             ${SITE}/zmatch-library.js ${SITE}/zmatch-library.wasm)
   file(SHA256 ${file} digest)
   string(APPEND digests ${digest})
 endforeach()

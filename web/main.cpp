@@ -25,12 +25,18 @@
 namespace {
 // Where Open design puts a chosen file to be checked, outside the kept folder.
 constexpr const char* OpenedDesignPath = "/tmp/opened.zmatch";
+// The program's folder as the build lays out the built-in files: the sample device library in
+// /usr/share/zmatch.
+constexpr const char* BuiltInProgramFolder = "/usr/bin";
 }  // namespace
 
 // Mounts the browser's storage at `folder` once this tab holds the design, and waits until
 // what it kept is there. `opened` is where the page puts a chosen file for zmatchCheckOpened.
-EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* opened, double largest), {
-    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(opened), largest);
+// `library` is where devices imported in the page are kept, also in the browser's storage.
+EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* opened, double largest,
+                                     const char* library), {
+    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(opened), largest,
+                                         UTF8ToString(library));
 });
 
 // Where the page finds the open number field's window (numberFieldWindow: five int32s).
@@ -50,6 +56,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zmatchCheckOpened() {
     answer = !text          ? "too large to be a design, or unreadable"
              : reading.ok   ? ""
                             : "line " + std::to_string(reading.line) + ": " + reading.problem;
+    return answer.c_str();
+}
+
+// The folders where the program looks for the device library, in its order, one a line: the
+// page's tools import devices into the first that holds it (web/tools.js).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zmatchLibraryFolders() {
+    static std::string answer;
+    answer.clear();
+    for (const std::string& folder : deviceLibraryFolders()) answer += folder + "\n";
     return answer.c_str();
 }
 
@@ -142,7 +157,11 @@ int main() {
     useWindowBackend(makeWebBackend);
     useGlyphSource(tableGlyphSource());
     pageNumberFieldAt(&numberFieldWindow);
-    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), OpenedDesignPath, double(MaxDesignBytes));
+    // The sample library is built in as if installed beside the program (web/CMakeLists.txt);
+    // devices imported in the page go to the user's data folder, kept with the design.
+    overrideExecutableFolder(BuiltInProgramFolder);
+    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), OpenedDesignPath, double(MaxDesignBytes),
+                     userDataFolder().c_str());
     const char* const arguments[] = {ProgramName, "--resume"};
     const int status = runCommandLine(2, arguments);
     pageProgramEnded(status);

@@ -550,7 +550,7 @@ Module.zmatchPage = (() => {
   }
   if (channel) channel.onmessage = (event) => event.data === 'hand over' && handOver();
 
-  page.mountStorage = async (folder, design, opened, largest) => {
+  page.mountStorage = async (folder, design, opened, largest, library) => {
     storageFolder = folder;
     page.designPath = design;
     openedPath = opened;
@@ -559,6 +559,10 @@ Module.zmatchPage = (() => {
     keys.length = 0;  // typed while another tab kept the design: not meant for this one
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
+    // Devices imported with the tools (web/tools.js), kept as the design is.
+    page.libraryFolder = library;
+    FS.mkdirTree(library);
+    FS.mount(IDBFS, {}, library);
     // Every write to the storage passes here, the program's fsync included. A tab that does not
     // keep the design writes nothing. The fsync waits for a whole sync, which a closing page
     // never finishes: while the page is being left it answers at once, and the design goes to
@@ -671,6 +675,7 @@ Module.zmatchPage = (() => {
     }
   }
   page.openDesign = openDesign;
+  page.download = download;
   page.largestDesign = () => largestDesign;
   page.declare = declare;
 

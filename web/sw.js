@@ -49,6 +49,13 @@ self.addEventListener('fetch', (event) => {
         return (await cache.match(Page)) || Response.error();
       }
     }
-    return (await cache.match(request)) || fetch(request);
+    const kept = await cache.match(request);
+    if (kept) return kept;
+    // The tools' files (tools-worker.js and the tools' modules) are fetched when first used,
+    // not at install; those of this version are then kept with the rest of it.
+    const response = await fetch(request);
+    if (response.ok && new URL(request.url).searchParams.get('v') === Version)
+      await cache.put(request, response.clone());
+    return response;
   })());
 });

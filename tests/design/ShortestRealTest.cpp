@@ -48,3 +48,26 @@ TEST(ShortestReal, WritesWhatToCharsWritesForRandomDoubles) {
         }
     }
 }
+
+// Floats are read back as floats: the digits that single out the float, not the double.
+TEST(ShortestReal, WritesWhatToCharsWritesForFloats) {
+    using limits = std::numeric_limits<float>;
+    const auto standard = [](float value) {
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, error == std::errc{} ? end : buffer);
+    };
+    const float cases[] = {0.0f, -0.0f, 1.0f, 0.1f, 433.92f, 2450.0f, 123456789.0f, 16777217.0f, 1e10f, 3e-5f,
+                           limits::min(), limits::denorm_min(), limits::max(), limits::infinity()};
+    for (float v : cases) EXPECT_EQ(shortestFloatText(v), standard(v)) << "bits " << std::bit_cast<uint32_t>(v);
+    std::mt19937 random(20261213);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        const float v = std::bit_cast<float>(uint32_t(random()));
+        if (!std::isfinite(v)) continue;
+        if (shortestFloatText(v) != standard(v)) {
+            ++mismatches;
+            ADD_FAILURE() << "bits " << std::bit_cast<uint32_t>(v) << ": " << shortestFloatText(v) << " vs " << standard(v);
+        }
+    }
+}

@@ -2,7 +2,8 @@
 // by a static server of this test's own: after one visit the browser finds the page installable,
 // and with the server stopped a reload shows the design as it was; a new version deployed (the
 // program's file changed, the site stamped again by the build's web/SiteVersion.cmake) is what
-// the next reload runs, program and WebAssembly of the same version, and then offline too.
+// the next reload runs, program and WebAssembly of the same version, and then offline too. A tool
+// of the page used once runs offline too.
 //   node offline-test.js SITE_DIR WORK_DIR
 'use strict';
 const fs = require('fs');
@@ -104,6 +105,12 @@ async function reload(page) {
     check(installabilityErrors.length === 0,
           `the browser finds the page installable (${installabilityErrors.map((e) => e.errorId).join(', ') || 'no errors'})`);
     const canvas = await canvasPixels(page);
+    // A tool used once (here zmatch-synth's help) is kept with the version for use offline.
+    const toolRuns = () => page.evaluate(async () => {
+      const answer = await Module.zmatchTools.runTool('zmatch-synth', ['--help'], {}, []);
+      return answer.status === 0 && answer.out.startsWith('usage:');
+    });
+    check(await toolRuns(), 'a tool runs in the page');
 
     await stopServing();
     await reload(page);
@@ -113,6 +120,7 @@ async function reload(page) {
     await page.keyboard.type('1');
     await settled(page);
     check((await canvasPixels(page)).equals(canvas), 'and the same step gives the same screen as online');
+    check(await toolRuns(), 'and the tool used online runs offline');
 
     console.log('A new version: the next reload runs it, never part old and part new, then offline too');
     deploy();
