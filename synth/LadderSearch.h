@@ -24,6 +24,7 @@ struct LadderSearch {
     const MatchProblem& problem;
     std::vector<Element> ladder;
     std::vector<Parameter> parameters;
+    int firstFrequency = 0;  // where the scoring starts: the last ladder's worst frequency
 
     // The ladder given the point u (the second of a DIST CAP pair following the first).
     void set(const std::vector<double>& u);
@@ -31,6 +32,9 @@ struct LadderSearch {
     std::vector<double> get() const;
     // The ladder's worst return loss at u (the ladder is left at u).
     double score(const std::vector<double>& u);
+    // The same where it lies above `floor`; at or below it, a number below `floor` or equal
+    // to the score (ladderWorstAbove).
+    double score(const std::vector<double>& u, double floor);
     // The score and the box for the simplex.
     BoxedObjective objective();
 };
