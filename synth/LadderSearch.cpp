@@ -15,7 +15,7 @@ constexpr double StepFromSpread = 0.5;
 // Scores each run of the simplex may spend, per corner of its simplex.
 constexpr long BudgetPerCorner = 150;
 // A run that ends this far below the best so far is not restarted.
-constexpr double WorthRestarting = 1.0;  // dB
+constexpr double WorthRestarting = 0.3;  // dB
 
 }  // namespace
 

@@ -18,11 +18,11 @@ constexpr double Shrink = 0.5;       // σ
 constexpr double NoFloor = -std::numeric_limits<double>::infinity();
 
 // A simplex whose scores and size are both below these has converged.
-constexpr double FlatScore = 1e-6;
-constexpr double SmallSimplex = 1e-6;
+constexpr double FlatScore = 1e-4;
+constexpr double SmallSimplex = 1e-4;
 
 // Restarts: each gains at least this, or the search ends; steps no smaller than this.
-constexpr double RestartGain = 1e-4;
+constexpr double RestartGain = 1e-2;
 constexpr double LeastRestartStep = 0.02;
 constexpr int MostRestarts = 6;
 

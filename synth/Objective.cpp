@@ -101,31 +101,42 @@ using Lane = double[Lanes];
 // A capacitor's, an inductor's or an L-C pair's step: elementImmittance's reactance (or
 // susceptance) and placeSeries's (or placeShunt's) arithmetic, operation for operation, so that
 // the numbers are theirs to the bit.
-void lumpedStep(const Element& e, bool series, const Lane& f, double reference, Lane& r, Lane& x) {
+void lumpedStep(const Element& e, bool series, const Lane& f, double reference, Lane& rOut, Lane& xOut) {
     const ElementKind kind = elementKind(e.kindFlags);
     const bool inSeries = kind == Cap || kind == Slc;  // the L and C in series: a reactance first
-    Lane xl, xc, immittance;
+    const double twoPiL = TwoPi * e.inductance, twoPiC = TwoPi * e.capacitance;
+    const bool noL = e.inductance == 0, noC = e.capacitance == 0;
+    Lane r, x, xl, xc, immittance;
     for (int l = 0; l < Lanes; ++l) {
-        xl[l] = e.inductance == 0 ? NearZero : TwoPi * e.inductance * f[l] * MegaHertz;
-        xc[l] = e.capacitance == 0 ? -OpenCircuitValue : -1 / (TwoPi * e.capacitance * f[l] * MegaHertz);
+        r[l] = rOut[l];
+        x[l] = xOut[l];
+        xl[l] = noL ? NearZero : twoPiL * f[l] * MegaHertz;
+        xc[l] = noC ? -OpenCircuitValue : -1 / (twoPiC * f[l] * MegaHertz);
     }
     if (inSeries)
         for (int l = 0; l < Lanes; ++l) immittance[l] = nonZero((xl[l] + xc[l]) / reference);
     else
         for (int l = 0; l < Lanes; ++l) immittance[l] = nonZero(-(1 / xl[l] + 1 / xc[l]) * reference);
     if (series) {
-        for (int l = 0; l < Lanes; ++l) x[l] = x[l] + (inSeries ? immittance[l] : -1 / immittance[l]);
+        if (inSeries)
+            for (int l = 0; l < Lanes; ++l) xOut[l] = x[l] + immittance[l];
+        else
+            for (int l = 0; l < Lanes; ++l) xOut[l] = x[l] + -1 / immittance[l];
         return;
     }
+    Lane susceptance;
+    if (inSeries)
+        for (int l = 0; l < Lanes; ++l) susceptance[l] = -1 / immittance[l];
+    else
+        for (int l = 0; l < Lanes; ++l) susceptance[l] = immittance[l];
     for (int l = 0; l < Lanes; ++l) {
-        const double susceptance = inSeries ? -1 / immittance[l] : immittance[l];
         double g = nonZero(r[l] * r[l] + x[l] * x[l]);
         const double conductance = r[l] / g;
         double b = -x[l] / g;
-        b = b + susceptance;
+        b = b + susceptance[l];
         g = nonZero(conductance * conductance + b * b);
-        r[l] = conductance / g;
-        x[l] = -b / g;
+        rOut[l] = conductance / g;
+        xOut[l] = -b / g;
     }
 }
 
