@@ -40,10 +40,7 @@ std::vector<double> LadderSearch::get() const {
     return u;
 }
 
-double LadderSearch::score(const std::vector<double>& u) {
-    set(u);
-    return ladderReturnLoss(problem, ladder.data(), int(ladder.size()));
-}
+double LadderSearch::score(const std::vector<double>& u) { return score(u, -HUGE_VAL); }
 
 double LadderSearch::score(const std::vector<double>& u, double floor) {
     set(u);
