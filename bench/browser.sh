@@ -23,8 +23,11 @@ python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web >/dev/null
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 sleep 1
-browser=$(NODE_PATH=tests/web/node_modules node bench/browser.js "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench-site/" \
-  | tee /dev/stderr | sed -n 's/^browser step: \([0-9.]*\) us$/\1/p')
+# (Printed once all are in: a tee to /dev/stderr would open a log that stderr is sent to afresh,
+# and cut off the lines above.)
+figures=$(NODE_PATH=tests/web/node_modules node bench/browser.js "http://127.0.0.1:$port/site/" "http://127.0.0.1:$port/bench-site/")
+echo "$figures"
+browser=$(sed -n 's/^browser step: \([0-9.]*\) us$/\1/p' <<<"$figures")
 
 native=$(cd build-bench/run && ../bench/bench_tuningstep --benchmark_filter='BM_CapacitorStep$' \
   --benchmark_repetitions=10 --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null \

@@ -28,11 +28,13 @@ bool sameLadder(const Candidate& a, const Candidate& b) {
 // First those that meet the return-loss target (`target` dB), the fewest parts first; then the
 // others. Within each, best first (by the hundredth of a decibel shown), among equals the smaller
 // ladder. Those that do not reach LeastReturnLoss, and a ladder seen already, are dropped.
-void rank(std::vector<Candidate>& candidates, double target) {
+// With lossy parts, by the worst transducer gain alone (the target is a return loss).
+void rank(std::vector<Candidate>& candidates, double target, bool lossy) {
     const double goal = std::round(target * 100);
-    std::stable_sort(candidates.begin(), candidates.end(), [goal](const Candidate& a, const Candidate& b) {
-        const double sa = std::round(a.worst * 100), sb = std::round(b.worst * 100);
-        const bool ma = sa >= goal, mb = sb >= goal;
+    const auto ranked = [lossy](const Candidate& c) { return std::round((lossy ? c.withLosses.gain : c.worst) * 100); };
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        const double sa = ranked(a), sb = ranked(b);
+        const bool ma = !lossy && sa >= goal, mb = !lossy && sb >= goal;
         if (ma != mb) return ma;
         if (ma && a.elements.size() != b.elements.size()) return a.elements.size() < b.elements.size();
         if (sa != sb) return sa > sb;
@@ -153,23 +155,31 @@ Candidate scored(const MatchProblem& p, const char* form, std::vector<Element> l
     return c;
 }
 
-void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candidate>& candidates) {
+void judgeOnProblem(const MatchProblem& p, const Losses& losses, Candidate& c) {
+    c.designWorst = c.worst;
+    if (p.measured) c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()));
+    c.lossy = losses.any();
+    if (c.lossy) c.withLosses = lossyMeasure(p, c.elements.data(), int(c.elements.size()), losses);
+}
+
+void settleAndRank(const Design& base, const MatchProblem& p, std::vector<Candidate>& candidates, const Losses& losses) {
     // What zmatch will show: the ladders as written, analysed by the program; a line whose strip
     // the board cannot have is no candidate.
     std::erase_if(candidates, [&](Candidate& c) { return !settleThroughCircuit(base, c); });
     // A measured load's design holds a few of its points: the ladder as written is judged on all.
-    for (Candidate& c : candidates) {
-        c.designWorst = c.worst;
-        if (p.measured) c.worst = ladderReturnLoss(p, c.elements.data(), int(c.elements.size()));
-    }
+    for (Candidate& c : candidates) judgeOnProblem(p, losses, c);
     // A ladder that does no better than the bare load matches nothing (a load that already
-    // matches leaves nothing to better), and one with an element that does nothing is a smaller
-    // form in disguise: both judged on the ladder as written.
+    // matches leaves nothing to better; with lossy parts, one that delivers no more of the
+    // power than the bare load loses more in its parts than it gains in the match), and one with
+    // an element that does nothing is a smaller form in disguise: all judged on the ladder as
+    // written.
     const double bare = ladderReturnLoss(p, nullptr, 0);
+    const double bareGain = losses.any() ? lossyGain(p, nullptr, 0, losses) : 0.0;
     std::erase_if(candidates, [&](const Candidate& c) {
-        return c.worst <= bare + 0.01 || !everyElementCounts(p, c.elements);
+        return c.worst <= bare + 0.01 || (c.lossy && c.withLosses.gain <= bareGain + 0.01) ||
+               !everyElementCounts(p, c.elements);
     });
-    rank(candidates, -base.tuning.returnLossTarget);
+    rank(candidates, -base.tuning.returnLossTarget, losses.any());
 }
 
 Design candidateDesign(const Design& base, const std::vector<Element>& elements) {

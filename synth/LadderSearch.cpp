@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "synth/Halton.h"
@@ -44,12 +45,19 @@ double LadderSearch::score(const std::vector<double>& u) { return score(u, -HUGE
 
 double LadderSearch::score(const std::vector<double>& u, double floor) {
     set(u);
+    // A lossy ladder's gain is worked out whole; a return loss stops short below the floor.
+    if (losses) return measure();
     return ladderWorstAbove(problem, ladder.data(), int(ladder.size()), floor, firstFrequency);
+}
+
+double LadderSearch::measure() const {
+    if (losses) return lossyGain(problem, ladder.data(), int(ladder.size()), *losses);
+    return ladderReturnLoss(problem, ladder.data(), int(ladder.size()));
 }
 
 BoxedObjective LadderSearch::objective() {
     BoxedObjective o{[this](const std::vector<double>& u, double floor) { return score(u, floor); }, {}, {},
-                     MaxReturnLoss};
+                     losses ? 0.0 : MaxReturnLoss};
     for (const Parameter& p : parameters) {
         o.low.push_back(std::log(p.least));
         o.high.push_back(std::log(p.greatest));
@@ -90,7 +98,7 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
     for (int k = 0; k < spreadStarts && k < int(spread.size()); ++k) runs.push_back({spread[k].u, StepFromSpread});
 
     const BoxedObjective objective = search.objective();
-    double best = -1;
+    double best = -std::numeric_limits<double>::infinity();  // a transducer gain is below 0 dB
     std::vector<double> bestU = search.get();
     const long budget = BudgetPerCorner * long(n + 1);
     for (auto& [u, step] : runs) {
@@ -99,8 +107,8 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
             best = score;
             bestU = u;
         }
-        if (best >= MaxReturnLoss) break;
+        if (best >= objective.ceiling) break;
     }
     search.set(bestU);
-    return ladderReturnLoss(search.problem, search.ladder.data(), int(search.ladder.size()));
+    return search.measure();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Circuit.h"
+#include "synth/Losses.h"
 #include "synth/NelderMead.h"
 #include "synth/Objective.h"
 
@@ -19,22 +20,26 @@ struct Parameter {
     double low, high;
 };
 
-// The ladder, its parameters and the problem: the objective of every search.
+// The ladder, its parameters and the problem: the objective of every search. Its score is the
+// worst return loss; with `losses`, the worst transducer gain of the lossy ladder (synth/Losses.h).
 struct LadderSearch {
     const MatchProblem& problem;
     std::vector<Element> ladder;
     std::vector<Parameter> parameters;
+    const Losses* losses = nullptr;
     int firstFrequency = 0;  // where the scoring starts: the last ladder's worst frequency
 
     // The ladder given the point u (the second of a DIST CAP pair following the first).
     void set(const std::vector<double>& u);
     // The ladder's point.
     std::vector<double> get() const;
-    // The ladder's worst return loss at u (the ladder is left at u).
+    // The ladder's score at u (the ladder is left at u).
     double score(const std::vector<double>& u);
     // The same where it lies above `floor`; at or below it, a number below `floor` or equal
-    // to the score (ladderWorstAbove).
+    // to the score (ladderWorstAbove). With losses, always the score.
     double score(const std::vector<double>& u, double floor);
+    // The ladder's score at its values.
+    double measure() const;
     // The score and the box for the simplex.
     BoxedObjective objective();
 };

@@ -76,7 +76,7 @@ double snapToSeries(LadderSearch& search, int series) {
     for (const Parameter& p : search.parameters)
         if (p.field == &Element::capacitance || p.field == &Element::inductance) values.push_back(&p);
     auto valueOf = [&](const Parameter* p) -> double& { return search.ladder[p->element].*p->field; };
-    auto score = [&] { return ladderReturnLoss(search.problem, search.ladder.data(), int(search.ladder.size())); };
+    auto score = [&] { return search.measure(); };
     if (values.empty()) return score();
 
     // One choice among `choices` for each value; the best is kept in the ladder.

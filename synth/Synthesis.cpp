@@ -28,11 +28,12 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
     if (p.count < 1) return candidates;
     const Boxes boxes = withinBoard(searchBoxes(p), base.board);
     const bool single = p.count == 1;
+    const Losses* losses = options.losses.any() ? &options.losses : nullptr;
 
     for (const LumpedForm& form : LumpedForms) {
         if (single && form.solvedAtOneFrequency) continue;  // the closed forms below
         for (const std::vector<int>& entries : everyKindOf(form)) {
-            LadderSearch search{p, editorLadder(entries, 0), {}};
+            LadderSearch search{p, editorLadder(entries, 0), {}, losses};
             for (int j = 0; j < int(entries.size()); ++j) addLumpedParameters(search, j, boxes);
             const std::vector<std::vector<double>> starts = lumpedStarts(p, search, form, entries);
             optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
@@ -43,7 +44,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
     }
     if (single)
         for (const std::vector<Placed>& placed : lSolutionsAt(p, 0)) {
-            LadderSearch search{p, lumpedLadder(placed), {}};
+            LadderSearch search{p, lumpedLadder(placed), {}, losses};
             for (int j = 0; j < 2; ++j) addLumpedParameters(search, j, boxes);
             if (options.series) snapToSeries(search, options.series);
             candidates.push_back(scored(p, "L", search.ladder));
@@ -52,7 +53,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
     if (options.lines) {
         const double middle = middleFrequency(p);
         for (const LineForm& form : LineForms) {
-            LadderSearch search{p, editorLadder(form.entries, middle), {}};
+            LadderSearch search{p, editorLadder(form.entries, middle), {}, losses};
             for (int j = 0; j < int(form.entries.size()); ++j) {
                 addLineParameters(search, j, boxes, true);
                 if (form.lengths[size_t(j)] > 0) search.parameters.pop_back();  // a kept length: Zo alone
@@ -63,15 +64,17 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             candidates.back().heldAtLimits = heldAtLimits(search);
         }
     }
-    settleAndRank(base, p, candidates);
+    settleAndRank(base, p, candidates, options.losses);
     return candidates;
 }
 
 Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOptions& options) {
-    LadderSearch search{p, std::vector<Element>(d.elements + 1, d.elements + 1 + d.elementCount), {}};
+    LadderSearch search{p, std::vector<Element>(d.elements + 1, d.elements + 1 + d.elementCount), {},
+                        options.losses.any() ? &options.losses : nullptr};
     const Boxes boxes = withinBoard(searchBoxes(p), d.board);
     Candidate before = scored(p, "design", search.ladder);
     settleThroughCircuit(d, before);
+    judgeOnProblem(p, options.losses, before);
     for (int j = 0; j < d.elementCount; ++j) {
         const Element& e = search.ladder[j];
         const size_t first = search.parameters.size();
@@ -98,9 +101,11 @@ Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOp
     Candidate after = scored(p, "refined", search.ladder);
     after.heldAtLimits = heldAtLimits(search);
     const bool made = settleThroughCircuit(d, after);
+    judgeOnProblem(p, options.losses, after);
     // Standard values were asked for: they stand even where the design's own did better; but a
     // line the board cannot make never does.
-    if (!made || (after.worst < before.worst && !options.series)) {
+    const auto ranked = [](const Candidate& c) { return c.lossy ? c.withLosses.gain : c.worst; };
+    if (!made || (ranked(after) < ranked(before) && !options.series)) {
         before.form = after.form;
         return before;
     }

@@ -14,6 +14,7 @@
 //   SearchBoxes   the boxes the values are searched in
 //   SeriesSnap    standard E-series values
 //   Tolerance     the worst corner of a ladder's tolerances
+//   Losses        parts with a finite Q, and a ladder's transducer gain with them
 //   Candidates    settling, ranking, writing and describing the candidates
 //   Synthesis     the search and the refinement put together
 //   CandidateFolder  the folder the candidates are written into
@@ -25,6 +26,7 @@
 #include "design/Design.h"
 #include "model/Circuit.h"
 #include "model/StandardValues.h"
+#include "synth/Losses.h"
 #include "synth/Objective.h"
 
 // A candidate that does not reach this at every frequency matches nothing.
@@ -39,6 +41,7 @@ std::vector<double> seriesDecade(int series);
 struct SynthesisOptions {
     bool lines = false;  // also the line forms: single stub, quarter-wave line, double stub
     int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
+    Losses losses;       // the parts' Q: with any, the search maximises the worst transducer gain
 };
 
 struct Candidate {
@@ -48,6 +51,9 @@ struct Candidate {
     double designWorst = 0.0;       // dB, over the design's frequencies (a measured load's few)
     double returnLoss[MaxFrequencies] = {};  // at the design's frequencies
     std::vector<std::string> heldAtLimits;   // the values the search held at one of its limits
+    // With lossy parts: the ladder with its losses over the problem's points, what it is ranked by.
+    bool lossy = false;
+    LossyMeasure withLosses;
 };
 
 // No capacitor or inductor is bought or placed smaller than these.
@@ -74,7 +80,8 @@ struct SparsePoint {
 };
 bool sparseBetween(const Design& base, const Candidate& candidate, SparsePoint& point);
 
-// Every candidate form with its best values, best first, settled through the circuit (below)
+// Every candidate form with its best values, best first (with lossy parts: by the worst
+// transducer gain, then the fewer parts), settled through the circuit (below)
 // with `base`'s terminations, ZO and board. For one frequency the L-networks are the
 // closed-form solutions (a form the load cannot reach is absent); every other form, and every
 // form at several frequencies, is optimised. Left out: candidates that do not reach
@@ -86,7 +93,9 @@ bool sparseBetween(const Design& base, const Candidate& candidate, SparsePoint& 
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The design's own ladder with its values (C, L, a line's Zo and length) optimised for the best
-// worst case, kinds and positions kept, settled through the circuit; never worse than it was.
+// worst case (with lossy parts: the worst transducer gain), kinds and positions kept, settled
+// through the circuit; never worse than it was. For a measured load (bandProblemOf) `design` is
+// the design written, and the worst is that over every point of the problem.
 Candidate refineLadder(const Design& design, const MatchProblem& problem, const SynthesisOptions& options);
 
 // The ladder as a design: the terminations, ZO and board of `base`, these elements, the tuning

@@ -57,6 +57,12 @@ for tolerance in 60% -1% 2%% abc C5%,C2% C5%,X2% L2%, ""; do
   run amp.zmatch --tolerance "$tolerance" -o out; expect 2 "is not a percentage from 0 to 50" "--tolerance '$tolerance'"
 done
 run --refine amp.zmatch --replace -o out; expect 2 "belong to the search" "--replace with --refine"
+for q in 0 -5 abc 40@ 40@0 40@-1 40@x 40@2450@1 nan inf 1e999 ""; do
+  for option in --q-l --q-c; do
+    run amp.zmatch "$option" "$q" -o out; expect 2 "$option: '$q' is not Q[@MHZ]: a Q above 0" "$option '$q'"
+  done
+done
+run --refine amp.zmatch --q-c 300@0 -o out; expect 2 "--q-c: '300@0' is not Q[@MHZ]" "--q-c with --refine"
 
 # ---- Designs it cannot use: status 1, nothing written ----
 run missing.zmatch -o out; expect 1 "missing.zmatch: no such design" "a missing design"
@@ -82,6 +88,13 @@ XDG_STATE_HOME="$work/state" run --refine --resume --series E24 -o refined
 expect 0 "wrote refined/autosave.refined.zmatch" "refining the autosave"
 finite "the refine"
 [[ $(grep -c '^ *design \|refined ' <<<"$out") -eq 2 ]] || fail "the refine shows before and after: $out"
+# Lossy parts: the gain, return loss and dissipative loss beside the lossless columns, ranked by
+# the gain; a lossy part costs more than nothing.
+run amp.zmatch --q-l 20@100 --q-c 200; expect 0 "lossy parts (inductors Q 20 at 100 MHz, capacitors Q 200)" "a lossy search"
+finite "a lossy search"
+grep -qE '^ +#  form +gain +RL +loss +worst ' <<<"$out" || fail "the lossy table's heading: $out"
+awk '/^ +[0-9]+  / { if ($3 > 0 || $5 <= 0 || (n++ && $3 > last + 0.005)) bad = 1; last = $3 } END { exit bad || !n }' <<<"$out" ||
+  fail "the lossy rows are not ranked by a gain below 0 dB with a loss above 0 dB: $out"
 run amp.zmatch --series E24 --tolerance C5%,L2%; expect 0 "corners" "a search with tolerances"
 finite "a search with tolerances"
 grep -qE '^ +1  [^ ]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+  ' <<<"$out" || fail "no corners column: $out"
@@ -180,13 +193,35 @@ run amp.zmatch --load ant.s1p -o none1; expect 2 "--load needs a band" "a load w
 run amp.zmatch --band 2400:2500 -o none1; expect 2 "give --load FILE" "a band without a load"
 run amp.zmatch "${bands[@]}" --source 0 -o none1; expect 2 "--source: '0' is not a resistance above 0 ohms" "a source of 0 ohms"
 run amp.zmatch "${bands[@]}" --load-port 3 -o none1; expect 2 "--load-port: 1 or 2" "a port that does not exist"
-run --refine amp.zmatch "${bands[@]}"; expect 2 "belong to the search" "--load with --refine"
+# A design of one frequency refined over the measured bands: written with 11 of the points, its
+# worst over every point recomputed by zmatch-export.
+awk '/^\[\[frequency\]\]/ { n++ } /^\[\[/ && !/^\[\[frequency\]\]/ { n = 0 } n <= 1' "$work/bands/1.zmatch" >"$work/1.zmatch"
+[[ $(grep -c '^\[\[frequency\]\]' "$work/1.zmatch") -eq 1 ]] || fail "the design to refine holds more than one frequency"
+run --refine 1.zmatch "${bands[@]}" --q-l 40@2450 --q-c 300@2450 -o refinedbands
+expect 0 "wrote refinedbands/1.refined.zmatch" "refining over a measured load"
+finite "refining over a measured load"
+grep -qF "load ant.s1p, 27 measured points in the bands, 11 of them in the design" <<<"$out" || fail "the measured refine's heading: $out"
+[[ $(grep -c '^\[\[frequency\]\]' "$work/refinedbands/1.refined.zmatch") -eq 11 ]] || fail "the refined design does not hold 11 frequencies"
+read -r _ _ _ _ worst _ <<<"$(grep -E '^ +refined ' <<<"$out")"
+recomputed=$(cd "$work" && "$export_tool" table refinedbands/1.refined.zmatch --load ant.s1p |
+  awk -F, 'NR > 1 && (($1 >= 2400 && $1 <= 2500) || ($1 >= 5150 && $1 <= 5850)) { if (n++ == 0 || $7 < m) m = $7 }
+           END { printf "%.2f", m }')
+[[ $recomputed == "$worst" ]] || fail "the refined worst over every in-band point: the table says $worst, zmatch-export $recomputed"
 run amp.zmatch --load missing.s1p --band 2400:2500 -o none1; expect 1 "missing.s1p: the load file cannot be read" "a missing load file"
 run amp.zmatch --load junk.s1p --band 2400:2500 -o none1; expect 2 "junk.s1p:" "a file that is no Touchstone file"
 run amp.zmatch --load short.s1p --band 2300:2500 -o none1; expect 1 "at 2400 MHz is not above 0 ohm" "a short in the band"
 run twosources.zmatch --load ant.s1p --band 2400:2500 -o none1; expect 1 "give --source OHMS" "a design of two sources"
 [[ ! -e $work/none1 ]] || fail "a refused measured search wrote $(ls "$work/none1")"
 run twosources.zmatch --load ant.s1p --band 2400:2500 --source 50; expect 0 "4 measured points in the bands, 4 of them" "--source"
+
+# The README's session: its measured antenna is the file its script writes, and the base design
+# gives the source and ZO.
+docs=$(realpath "$(dirname "$0")/../docs")
+/usr/bin/python3 "$docs/dual-band-antenna.py" "$work/readme.s1p" || fail "docs/dual-band-antenna.py failed"
+cmp -s "$work/readme.s1p" "$docs/dual-band-antenna.s1p" || fail "docs/dual-band-antenna.s1p is not what docs/dual-band-antenna.py writes"
+[[ $(grep -c '^[0-9]' "$work/readme.s1p") -eq 201 ]] || fail "the README's antenna is not 201 points"
+run "$docs/dual-band-antenna.zmatch" --load "$work/readme.s1p" --band 2400:2500 --q-l 40@2450
+expect 0 "5 measured points in the bands, 5 of them in the designs, ZO 50 ohm" "the README's base design"
 
 if [[ $failures -gt 0 ]]; then echo "synth cli: $failures failure(s)"; exit 1; fi
 echo "synth cli: ok"

@@ -19,6 +19,7 @@
 #include "library/MeasuredLoad.h"
 #include "platform/Paths.h"
 #include "synth/CandidateFolder.h"
+#include "synth/Candidates.h"
 #include "synth/Synthesis.h"
 #include "synth/Tolerance.h"
 
@@ -32,7 +33,10 @@ constexpr int MostWritten = 99;
 
 // ---- The options ----
 
-enum class Option { Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, Count };
+enum class Option {
+    Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, InductorQ, CapacitorQ,
+    Count
+};
 
 constexpr cli::OptionRow<Option> Options[] = {
     {Option::Output, "-o", Valued, "--output"},
@@ -47,6 +51,8 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Band, "--band", Valued},  // again for every band
     {Option::Source, "--source", Valued},
     {Option::Tolerance, "--tolerance", Valued},
+    {Option::InductorQ, "--q-l", Valued},
+    {Option::CapacitorQ, "--q-c", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -63,7 +69,7 @@ struct ModeRow {
 constexpr ModeRow Modes[] = {
     {Mode::Search, "",
      "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
-     "    [--tolerance PCT|CPCT,LPCT]\n"
+     "    [--tolerance PCT|CPCT,LPCT] [--q-l Q[@MHZ]] [--q-c Q[@MHZ]]\n"
      "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
@@ -95,12 +101,22 @@ constexpr ModeRow Modes[] = {
      "the bands, nothing invented between them. The source is the design's (one for all its\n"
      "frequencies) or --source OHMS. Each design written holds 11 of those points (every band's\n"
      "ends, the rest spread between them) with the file's load there, so that it opens and tunes\n"
-     "in zmatch; the table's worst is over every point and its design column over the 11."},
-    {Mode::Refine, "--refine", "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96] [--tolerance PCT|CPCT,LPCT]",
+     "in zmatch; the table's worst is over every point and its design column over the 11.\n"
+     "With --q-l or --q-c the candidates are searched for, and ranked by, the best worst-case\n"
+     "transducer gain with the parts' losses (the column 'gain', best first, the fewer parts among\n"
+     "equals), the return-loss target set aside."},
+    {Mode::Refine, "--refine",
+     "--refine DESIGN.zmatch|--resume [-o DIR] [--series E12|E24|E48|E96] [--tolerance PCT|CPCT,LPCT]\n"
+     "    [--q-l Q[@MHZ]] [--q-c Q[@MHZ]]\n"
+     "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Keeps the design's own elements and kinds and optimises their values (C, L, a line's Zo and\n"
-     "length) for the best worst-case return loss over the design's frequencies. Prints the return\n"
+     "length) for the best worst-case return loss over the design's frequencies (with --q-l or\n"
+     "--q-c, the best worst-case transducer gain with the parts' losses). Prints the return\n"
      "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
-     "design (or in DIR with -o DIR), replacing an earlier one; the design itself is left as it is."},
+     "design (or in DIR with -o DIR), replacing an earlier one; the design itself is left as it is.\n"
+     "With --load and --band, as for the search: the values are refined for every measured point\n"
+     "inside the bands, and the refined design holds 11 of those points with the file's load\n"
+     "there in place of the design's frequencies."},
 };
 static_assert(std::size(Modes) == size_t(Mode::Refine) + 1, "one row per mode");
 
@@ -111,13 +127,25 @@ constexpr std::string_view CommonHelp =
     "--tolerance 2% (or per kind, C5%,L2%; from 0 to 50 %) adds the column 'corners': the worst\n"
     "return loss with every capacitor and inductor at either end of its tolerance, every corner\n"
     "tried (with more than 12 such values, a walk one value at a time towards the worst).\n"
+    "--q-l Q[@MHZ] and --q-c Q[@MHZ] give the inductors and the capacitors a finite Q: every\n"
+    "capacitor and inductor, the L-C pairs of the arms and the parts of every form; lines, stubs\n"
+    "and a DIST CAP's capacitors stay lossless. The model: an inductor has a series resistance\n"
+    "R = wL/Q(f) with Q(f) = Q*sqrt(f/MHZ) (skin effect: R grows as sqrt(f)); a capacitor has a\n"
+    "series resistance R = 1/(w0*C*Q), w0 = 2*pi*MHZ, the same at every frequency (a constant\n"
+    "ESR); without @MHZ the Q is the same at every frequency (R = wL/Q, R = 1/(wC*Q)). The table\n"
+    "then adds 'gain', the worst transducer gain G_T = P_load/P_available over the points\n"
+    "(mismatch and dissipation together), 'RL', the worst return loss with the losses, and\n"
+    "'loss', the dissipative loss 10*log10(P_in/P_load) at the point of the worst gain (all in\n"
+    "dB); the other columns (corners among them) and the written design are the lossless\n"
+    "network zmatch shows. A ladder whose worst gain is no better than the load's alone is left out.\n"
     "Every file is written beside its final name and renamed into place.\n"
     "Status: 0 done; 1 a design it cannot use (unreadable, no frequencies, a resistance of 0\n"
     "that no lossless network can match, or no candidate better than the load alone: nothing\n"
     "is written then), a load file it cannot read or a measured resistance of 0 in a band, a\n"
     "folder it may not write into (an earlier run's designs without --replace, the design read\n"
-    "among them) or a file it cannot write; 2 usage, a load file that is no Touchstone file the\n"
-    "tool can use, or a band inside out or without a measured point (nothing is written).\n";
+    "among them) or a file it cannot write; 2 usage (a Q not above 0 or not Q[@MHZ] among them),\n"
+    "a load file that is no Touchstone file the tool can use, or a band inside out or without a\n"
+    "measured point (nothing is written).\n";
 
 constexpr cli::Tool Tool = {
     .name = "zmatch-synth",
@@ -187,9 +215,11 @@ struct Corners {
 // A measured load's table shows the worst over the design's frequencies beside the worst over
 // every point.
 void printHeading(const Design& d, const std::vector<int>& widths, const char* first, const Corners& corners,
-                  bool measured = false) {
+                  bool measured, bool lossy) {
     char text[64];
-    std::printf("%4s  %-8s %6s ", first, "form", "worst");
+    std::printf("%4s  %-8s ", first, "form");
+    if (lossy) std::printf("%6s %6s %6s ", "gain", "RL", "loss");
+    std::printf("%6s ", "worst");
     if (measured) std::printf("%6s ", "design");
     if (corners.shown) std::printf("%8s ", "corners");
     for (int i = 0; i < d.frequencyCount; ++i) {
@@ -200,8 +230,10 @@ void printHeading(const Design& d, const std::vector<int>& widths, const char* f
 }
 
 void printRow(const std::string& label, const Candidate& c, const std::vector<int>& widths, const Corners& corners,
-              bool measured = false) {
-    std::printf("%4s  %-8s %6.2f ", label.c_str(), c.form.c_str(), c.worst);
+              bool measured) {
+    std::printf("%4s  %-8s ", label.c_str(), c.form.c_str());
+    if (c.lossy) std::printf("%6.2f %6.2f %6.2f ", c.withLosses.gain, c.withLosses.returnLoss, c.withLosses.dissipation);
+    std::printf("%6.2f ", c.worst);
     if (measured) std::printf("%6.2f ", c.designWorst);
     if (corners.shown) std::printf("%8.2f ", cornerReturnLoss(*corners.problem, c.elements, corners.tolerance));
     for (size_t i = 0; i < widths.size(); ++i) std::printf("%*.2f", widths[i], c.returnLoss[i]);
@@ -237,6 +269,22 @@ void printSparseNote(const std::vector<std::string>& labels, const std::vector<c
                 "its worst of %.2f dB; %zu of %zu rows fall so between the frequencies\n",
                 shown.below, shown.above, labels[first].c_str(), shown.returnLoss, rows[first]->worst, falling,
                 rows.size());
+}
+
+// Above a table of lossy parts: what its loss columns hold.
+void printLossesHeading(const Losses& losses) {
+    if (!losses.any()) return;
+    const auto part = [](const char* name, const PartQ& q) {
+        char text[96];
+        if (!(q.q > 0)) std::snprintf(text, sizeof text, "%s lossless", name);
+        else if (q.frequency > 0) std::snprintf(text, sizeof text, "%s Q %.6g at %.6g MHz", name, q.q, q.frequency);
+        else std::snprintf(text, sizeof text, "%s Q %.6g", name, q.q);
+        return std::string(text);
+    };
+    std::printf("lossy parts (%s, %s): gain is the worst transducer gain, RL the worst return loss\n"
+                "with the losses, loss the parts' dissipative loss at the point of the worst gain (all dB);\n"
+                "worst and the frequencies' columns are the lossless network as written\n",
+                part("inductors", losses.inductor).c_str(), part("capacitors", losses.capacitor).c_str());
 }
 
 // ---- Writing ----
@@ -281,8 +329,9 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     else
         std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
+    printLossesHeading(options.losses);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "#", corners, problem.measured);
+    printHeading(design, widths, "#", corners, problem.measured, options.losses.any());
     std::vector<std::string> labels;
     std::vector<const Candidate*> rows;
     for (size_t k = 0; k < candidates.size(); ++k) {
@@ -310,22 +359,32 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     return Done;
 }
 
+// `design`: for a measured load, the design as written, holding a few of the problem's points.
 int refine(const cli::Arguments& args, const std::string& path, const Design& design,
-           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners) {
+           const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners,
+           const std::string& loadName) {
     if (design.elementCount == 0) return refuse(path + ": the design has no elements to refine; nothing is written");
     Candidate before;
     before.form = "design";
     before.elements.assign(design.elements + 1, design.elements + 1 + design.elementCount);
     settleThroughCircuit(design, before);
+    judgeOnProblem(problem, options.losses, before);
     const Candidate after = refineLadder(design, problem, options);
 
-    std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
-                design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
+    if (problem.measured)
+        std::printf("%s: load %s, %d measured point%s in the bands, %d of them in the design, %d elements;\n"
+                    "return loss in dB, worst over every point, design over the design's frequencies\n",
+                    path.c_str(), loadName.c_str(), problem.count, problem.count == 1 ? "" : "s",
+                    design.frequencyCount, design.elementCount);
+    else
+        std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
+                    design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
+    printLossesHeading(options.losses);
     const std::vector<int> widths = columnWidths(design);
-    printHeading(design, widths, "", corners);
-    printRow("", before, widths, corners);
-    printRow("", after, widths, corners);
-    printSparseNote({"refined"}, {&after}, design);
+    printHeading(design, widths, "", corners, problem.measured, options.losses.any());
+    printRow("", before, widths, corners, problem.measured);
+    printRow("", after, widths, corners, problem.measured);
+    if (!problem.measured) printSparseNote({"refined"}, {&after}, design);
     printWarnings({"refined"}, {&after});
 
     const std::filesystem::path source = path;
@@ -362,8 +421,6 @@ int run(const std::vector<std::string>& argv) {
     if (mode == Mode::Refine && searchOnly)
         return refuse("--lines, --write and --replace belong to the search, not to --refine", BadUsage);
     const bool measured = args.has(Option::Load);
-    if (mode == Mode::Refine && (measured || args.has(Option::Band) || args.has(Option::Source)))
-        return refuse("--load, --band and --source belong to the search, not to --refine", BadUsage);
     if (!measured && (args.has(Option::Band) || args.has(Option::Source) || args.has(Option::LoadPort)))
         return refuse("--band, --source and --load-port are for a measured load: give --load FILE", BadUsage);
     if (measured && !args.has(Option::Band)) return refuse("--load needs a band: give --band LOW:HIGH in MHz", BadUsage);
@@ -396,6 +453,10 @@ int run(const std::vector<std::string>& argv) {
     Corners corners;
     corners.shown = args.has(Option::Tolerance);
     if (error.empty() && corners.shown) error = parseTolerance(args.value(Option::Tolerance), corners.tolerance);
+    if (error.empty() && args.has(Option::InductorQ))
+        error = parseQ("--q-l", args.value(Option::InductorQ), options.losses.inductor);
+    if (error.empty() && args.has(Option::CapacitorQ))
+        error = parseQ("--q-c", args.value(Option::CapacitorQ), options.losses.capacitor);
     if (!error.empty()) return refuse(error, BadUsage);
 
     const std::string path = resume ? autosavePath() : args.operands[0];
@@ -426,7 +487,7 @@ int run(const std::vector<std::string>& argv) {
     }
     corners.problem = &problem;
 
-    if (mode == Mode::Refine) return refine(args, path, reading.design, problem, options, corners);
+    if (mode == Mode::Refine) return refine(args, path, design, problem, options, corners, load.name);
     // The folder is looked at before the search, which takes a while.
     if (args.has(Option::Output)) {
         const std::string unwritable =

@@ -149,6 +149,9 @@ void toggleSign(EditText& e) {
     e.text[0] = e.text[0] == '-' ? ' ' : '-';
 }
 
+// The keypad's display window, where the field shows its text: its frame from the anchor.
+constexpr int WindowLeft = 0, WindowTop = -48, WindowRight = 136, WindowBottom = -9;
+
 // ---- Keys and clicks ----
 
 enum class FieldAction { Put, Point, Confirm, Backspace, Clear, Sign };
@@ -232,9 +235,9 @@ void drawKeypad(int X, int Y) {
     setColour(9);
     drawRectangle(true, X - 2, Y - 50, X + 137, Y + 166);
     setColour(15);
-    drawRectangle(false, X, Y - 48, X + 136, Y - 9);
+    drawRectangle(false, X + WindowLeft, Y + WindowTop, X + WindowRight, Y + WindowBottom);
     setColour(0);
-    drawRectangle(true, X + 1, Y - 47, X + 135, Y - 10);
+    drawRectangle(true, X + WindowLeft + 1, Y + WindowTop + 1, X + WindowRight - 1, Y + WindowBottom - 1);
     setColour(15);
     drawRectangle(false, X, Y - 6, X + 135, Y + 165);
     setColour(1);
@@ -255,8 +258,15 @@ void clearPromptArea() {
     drawRectangle(true, 10, 5, 480, 50);
 }
 
+NumberFieldWindow numberFieldWindow{};
+
 void inputNumber(int x, int y, const char* label, double& target, int m) {
     confinePointer(492, 630, 50, 220);
+    // The display window as drawKeypad frames it for the anchor (x, y); closed on every return.
+    numberFieldWindow = {1, x + WindowLeft, y + WindowTop, x + WindowRight, y + WindowBottom};
+    struct Closing {
+        ~Closing() { numberFieldWindow.open = 0; }
+    } closing;
 
     const int colour = getColour();
     selectFont(FieldFont);

@@ -15,6 +15,14 @@ extern const uint16_t KeypadDigits[10][KeypadDigitHeight];
 // normal text font and the colour 15.
 void inputNumber(int x, int y, const char* label, double& target, int m);
 
+// The keypad's display window of the number field that inputNumber is reading, on the screen
+// (inclusive corners); `open` is 0 while no number is being read. The browser's page reads it
+// to bring up a touch device's own keyboard when a finger taps the field.
+struct NumberFieldWindow {
+    int32_t open, left, top, right, bottom;
+};
+extern NumberFieldWindow numberFieldWindow;
+
 // The keypad box for the anchor (X, Y): frame, display window, key panel and 15 keys.
 void drawKeypad(int X, int Y);
 // One large digit with its top left at (x, y) in colour 15, ink pixels only.

@@ -20,6 +20,7 @@
 #include "platform/Backend.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
+#include "ui/NumberField.h"
 
 namespace {
 // Where Open design puts a chosen file to be checked, outside the kept folder.
@@ -31,6 +32,9 @@ constexpr const char* OpenedDesignPath = "/tmp/opened.zmatch";
 EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* opened, double largest), {
     await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(opened), largest);
 });
+
+// Where the page finds the open number field's window (numberFieldWindow: five int32s).
+EM_JS(void, pageNumberFieldAt, (const NumberFieldWindow* window), { Module.zmatchPage.numberFieldAt(window); });
 
 EM_JS(void, pageProgramEnded, (int status), { Module.zmatchPage.programEnded(status); });
 
@@ -137,6 +141,7 @@ int main() {
     // The page's canvas, and the glyphs rendered into the program at build time.
     useWindowBackend(makeWebBackend);
     useGlyphSource(tableGlyphSource());
+    pageNumberFieldAt(&numberFieldWindow);
     pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), OpenedDesignPath, double(MaxDesignBytes));
     const char* const arguments[] = {ProgramName, "--resume"};
     const int status = runCommandLine(2, arguments);

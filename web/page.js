@@ -119,6 +119,8 @@ Module.zmatchPage = (() => {
     if (event.key === 'Unidentified' || event.key === 'Process') return;
     event.preventDefault();
     if (HelpKeys.includes(event.key)) return showHelp(true);
+    // The device's keyboard names some keys (Enter, Backspace): they come as its characters do.
+    if (event.target === touchInput) return typed(event.key);
     acted();
     keys.push(event.key);
     arrived();
@@ -185,23 +187,47 @@ Module.zmatchPage = (() => {
       pointer.buttons &= ~1;
       pointer.fresh = true;
       arrived();
+      // A finger lifted from the window of a number field being read brings up the device's
+      // keyboard for numbers: the keypad's keys stay under the finger for the rest.
+      if (event.type === 'pointerup' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
     });
+  // The program's numberFieldWindow, as an index into HEAP32: open, left, top, right, bottom.
+  let numberField = 0;
+  page.numberFieldAt = (address) => { numberField = address >> 2; };
+  function overNumberField(x, y) {
+    if (!numberField) return false;
+    const [open, left, top, right, bottom] = HEAP32.subarray(numberField, numberField + 5);
+    return open !== 0 && left <= x && x <= right && top <= y && y <= bottom;
+  }
 
   // The strip below the canvas on a touch screen: what a finger cannot do on the canvas. Esc
   // does what ESC and the right button do on every screen; Both buttons is held as a finger on
-  // the canvas is; Keyboard brings up the device's keyboard, whose characters arrive as keys.
+  // the canvas is; Listing downloads the listing; Keyboard brings up the device's keyboard, whose
+  // characters arrive as keys.
   // The screens know both buttons as a hand makes them, one button a moment before the other:
   // so the left goes down first, then the right, with the pointer in the screen's top left
   // corner, over no button, so that the left one alone acts on nothing.
   const strip = document.getElementById('touchStrip');
   strip.hidden = !(navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches);
+  // A key typed on a button counts as a click there, on the screens as on the desktop; but a
+  // finger does not rest where it last tapped as a mouse does. So a key from the strip or the
+  // device's keyboard comes with the pointer in the screen's top left corner, over no button.
+  const offButtons = () => {
+    pointer.x = pointer.y = 0;
+    pointer.fresh = true;
+  };
   const typed = (key) => {
-    if (!help.hidden) return;
+    // (Keys before the program has started, or after it ended, go nowhere, as typed ones do.)
+    if (!help.hidden || !page.running) return;
     acted();
-    keys.push(key);
-    arrived();
+    offButtons();
+    // A screen reads the pointer, then looks for a key: the key comes at the next poll, once
+    // the pointer's new place has been read.
+    atNextPoll(() => keys.push(key));
   };
   document.getElementById('touchEscape').addEventListener('click', () => typed('Escape'));
+  // The tuning screen's P, the one command there without a place on the screen.
+  document.getElementById('touchListing').addEventListener('click', () => typed('P'));
   const both = document.getElementById('touchBoth');
   const ChordDelay = 30;  // ms from the left button to the right
   let chord = null;
@@ -209,7 +235,7 @@ Module.zmatchPage = (() => {
     event.preventDefault();
     both.setPointerCapture(event.pointerId);
     acted();
-    pointer.x = pointer.y = 0;
+    offButtons();
     pointer.buttons |= 1;
     pointer.pressed |= 1;
     pointer.fresh = true;
@@ -230,7 +256,13 @@ Module.zmatchPage = (() => {
       arrived();
     });
   const touchInput = document.getElementById('touchInput');
-  document.getElementById('touchKeys').addEventListener('click', () => touchInput.focus());
+  // The device's keyboard comes up for a focused field (in the gesture that asked for it):
+  // `mode` is the kind of keyboard (inputmode), '' for letters.
+  function showDeviceKeyboard(mode) {
+    touchInput.inputMode = mode;
+    touchInput.focus({preventScroll: true});
+  }
+  document.getElementById('touchKeys').addEventListener('click', () => showDeviceKeyboard(''));
   touchInput.addEventListener('input', () => {
     for (const c of touchInput.value) typed(c);
     touchInput.value = '';

@@ -13,6 +13,7 @@
 #include "design/Design.h"
 #include "model/AbcdCascade.h"
 #include "synth/Candidates.h"
+#include "synth/Ladders.h"
 #include "synth/Synthesis.h"
 
 namespace {
@@ -173,14 +174,13 @@ double best(const std::vector<Candidate>& candidates) {
 // One measured point between those the design holds is far off the antenna's curve. The search
 // sees it: its best does better over every point than the best for the design's eleven
 // frequencies alone. Those blind candidates, ranked against the measured load, are judged there.
-TEST(MeasuredBands, EveryCandidatesWorstIsThatOfEveryMeasuredPointInTheBands) {
+// The antenna over 2400-2500 and 5150-5850 MHz against 50 ohms, one measured point between those
+// the design holds far off the antenna's curve.
+void withOddPoint(MatchProblem& p, Design& written) {
     Measured m = antenna(1000, 30, 201);
     const std::vector<Band> bands = {{2400, 2500}, {5150, 5850}};
-    const Ohms source(50, 0);
-    MatchProblem p;
-    Design written;
     bool usage = false;
-    ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, bands, source, p, written, usage), "");
+    ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, bands, {50, 0}, p, written, usage), "");
     size_t odd = 0;  // the first point of the wide band the design leaves out
     for (size_t k = 0; k < m.frequencies.size() && !odd; ++k) {
         const double f = m.frequencies[k];
@@ -190,7 +190,14 @@ TEST(MeasuredBands, EveryCandidatesWorstIsThatOfEveryMeasuredPointInTheBands) {
     }
     ASSERT_GT(odd, 0u);
     m.loads[odd] = {4, -6};
-    ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, bands, source, p, written, usage), "");
+    ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, bands, {50, 0}, p, written, usage), "");
+}
+
+TEST(MeasuredBands, EveryCandidatesWorstIsThatOfEveryMeasuredPointInTheBands) {
+    const Ohms source(50, 0);
+    MatchProblem p;
+    Design written;
+    ASSERT_NO_FATAL_FAILURE(withOddPoint(p, written));
 
     const std::vector<Candidate> candidates = synthesise(written, p, {});
     ASSERT_FALSE(candidates.empty());
@@ -207,6 +214,28 @@ TEST(MeasuredBands, EveryCandidatesWorstIsThatOfEveryMeasuredPointInTheBands) {
     ASSERT_FALSE(blind.empty());
     expectJudgedOnEveryPoint(p, written, blind, source);
     EXPECT_TRUE(std::any_of(blind.begin(), blind.end(), [](const Candidate& c) { return c.worst < c.designWorst - 1; }));
+}
+
+// A design's own ladder refined over the measured load: judged, before and after, on every point
+// in the bands; refined for them all, it does better there than refined for its eleven alone.
+TEST(MeasuredBands, RefiningOverAMeasuredLoadJudgesAndRefinesOnEveryPointInTheBands) {
+    MatchProblem p;
+    Design written;
+    ASSERT_NO_FATAL_FAILURE(withOddPoint(p, written));
+    const std::vector<Element> ladder =
+        lumpedLadder({{ShuntCapacitor, 1e-12}, {SeriesInductor, 3e-9}, {ShuntCapacitor, 1.5e-12}});
+    written.elementCount = int(ladder.size());
+    std::copy(ladder.begin(), ladder.end(), written.elements + 1);
+    const std::vector<double> before = textbookReturnLoss(p, ladder, {50, 0});
+
+    const Candidate refined = refineLadder(written, p, {});
+    expectJudgedOnEveryPoint(p, written, {refined}, {50, 0});
+    EXPECT_GT(refined.worst, *std::min_element(before.begin(), before.end()) + 1);
+
+    MatchProblem eleven;
+    ASSERT_EQ(matchProblemOf(written, eleven), "");
+    const std::vector<double> blind = textbookReturnLoss(p, refineLadder(written, eleven, {}).elements, {50, 0});
+    EXPECT_GT(refined.worst, *std::min_element(blind.begin(), blind.end()) + 0.5);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {Width, launch, sleep, settled, pagePoint, canvasPixels} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
 // (203, 8): the up arrow of the selected element's second value (L in nH).
@@ -21,34 +21,14 @@ function fail(message) {
 }
 
 function compareWithDesktop(name, pixels) {
-  const expected = fs.readFileSync(path.join(referenceDir, name + '.rgb'));
-  if (pixels.length !== expected.length) return fail(`${name}: the canvas has ${pixels.length / 3} pixels`);
-  let differing = 0, first = -1;
-  for (let i = 0; i < pixels.length; i += 3)
-    if (pixels[i] !== expected[i] || pixels[i + 1] !== expected[i + 1] || pixels[i + 2] !== expected[i + 2]) {
-      if (first < 0) first = i / 3;
-      differing++;
-    }
-  if (differing === 0) {
-    console.log(`${name}: the canvas is the desktop's screen, pixel for pixel`);
-    return;
-  }
-  fs.writeFileSync(path.join(workDir, name + '.browser.rgb'), pixels);
-  fail(`${name}: ${differing} pixels differ from the desktop's, the first at (${first % Width}, ` +
-       `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`);
+  const difference = differenceFromDesktop(referenceDir, workDir, name, pixels);
+  if (difference) fail(difference);
+  else console.log(`${name}: the canvas is the desktop's screen, pixel for pixel`);
 }
 
 function readSession() {
   return fs.readFileSync(sessionFile, 'utf8').split('\n').map((line) => line.trim().split(/\s+/))
     .filter((words) => words[0] && !words[0].startsWith('#'));
-}
-
-async function waitForFile(file, ms) {
-  for (let waited = 0; waited < ms; waited += 50) {
-    if (fs.existsSync(file)) return fs.readFileSync(file);
-    await sleep(50);
-  }
-  return null;
 }
 
 async function openPage(page) {

@@ -1,6 +1,8 @@
 // What the browser tests share: Debian's Chromium started headless on a profile of its own,
 // and the page's program followed from outside.
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const Width = 640, Height = 480;
@@ -44,4 +46,31 @@ async function canvasPixels(page) {
   return Buffer.from(data, 'base64');
 }
 
-module.exports = {Width, Height, launch, sleep, settled, pagePoint, canvasPixels};
+// The file's bytes once it is there (a download), or null after `ms`.
+async function waitForFile(file, ms) {
+  for (let waited = 0; waited < ms; waited += 50) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await sleep(50);
+  }
+  return null;
+}
+
+// The canvas's RGB bytes against the desktop's screen NAME.rgb in referenceDir: null when they
+// are equal, pixel for pixel; otherwise what differs, with the canvas left in workDir as
+// NAME.browser.rgb.
+function differenceFromDesktop(referenceDir, workDir, name, pixels) {
+  const expected = fs.readFileSync(path.join(referenceDir, name + '.rgb'));
+  if (pixels.length !== expected.length) return `${name}: the canvas has ${pixels.length / 3} pixels`;
+  let differing = 0, first = -1;
+  for (let i = 0; i < pixels.length; i += 3)
+    if (pixels[i] !== expected[i] || pixels[i + 1] !== expected[i + 1] || pixels[i + 2] !== expected[i + 2]) {
+      if (first < 0) first = i / 3;
+      differing++;
+    }
+  if (differing === 0) return null;
+  fs.writeFileSync(path.join(workDir, name + '.browser.rgb'), pixels);
+  return `${name}: ${differing} pixels differ from the desktop's, the first at (${first % Width}, ` +
+         `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
+}
+
+module.exports = {Width, Height, launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};
