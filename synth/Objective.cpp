@@ -52,8 +52,10 @@ double heldReturnLoss(const NodeSample& input, const NodeSample& target) {
     return std::min(db, MaxReturnLoss);
 }
 
+namespace {
+
 // The analysis's own element steps from the load towards the source, a DIST CAP pair as one.
-double ladderReturnLoss(const MatchProblem& p, const Element* elements, int count, double* perFrequency) {
+double cascadeReturnLoss(const MatchProblem& p, const Element* elements, int count, double* perFrequency) {
     double worst = MaxReturnLoss;
     for (int i = 0; i < p.count; ++i) {
         const double f = p.frequencies[i];
@@ -72,6 +74,15 @@ double ladderReturnLoss(const MatchProblem& p, const Element* elements, int coun
         worst = std::min(worst, db);
     }
     return worst;
+}
+
+}  // namespace
+
+// The worst alone comes from the search's quick score, which gives the same number.
+double ladderReturnLoss(const MatchProblem& p, const Element* elements, int count, double* perFrequency) {
+    if (perFrequency) return cascadeReturnLoss(p, elements, count, perFrequency);
+    int first = 0;
+    return ladderWorstAbove(p, elements, count, -HUGE_VAL, first);
 }
 
 namespace {
@@ -150,7 +161,7 @@ void lineStep(const Element& line, double f, double reference, double& r, double
     x = z.reactance * line.lineImpedance / reference;
 }
 
-// Ladders longer than this are scored by ladderReturnLoss itself.
+// Ladders longer than this are scored by the analysis's steps alone.
 constexpr int MostFastElements = 32;
 
 // Return losses whose squared reflections lie within this ratio of each other are told apart by
@@ -162,7 +173,7 @@ constexpr double SquaredMargin = 1e-9;
 }  // namespace
 
 double ladderWorstAbove(const MatchProblem& p, const Element* elements, int count, double floor, int& first) {
-    if (count > MostFastElements || p.count < 1) return ladderReturnLoss(p, elements, count);
+    if (count > MostFastElements || p.count < 1) return cascadeReturnLoss(p, elements, count, nullptr);
     first = std::clamp(first, 0, p.count - 1);
     Way ways[MostFastElements];
     for (int j = 0; j < count; ++j) ways[j] = wayOf(elements[j]);

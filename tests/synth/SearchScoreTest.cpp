@@ -2,12 +2,14 @@
 // every kind, and a floor that only ever spares work on points the simplex would not take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "model/Analysis.h"
 #include "model/ElementModels.h"
 #include "synth/Ladders.h"
 #include "synth/NelderMead.h"
@@ -64,6 +66,25 @@ double quickScore(const MatchProblem& p, const std::vector<Element>& ladder, dou
     return ladderWorstAbove(p, ladder.data(), int(ladder.size()), floor, first);
 }
 
+// The worst return loss as the analysis steps through the ladder (elementStep, a DIST CAP pair
+// as one) and as the tuning screen measures it.
+double analysedWorst(const MatchProblem& p, const std::vector<Element>& ladder) {
+    double worst = MaxReturnLoss;
+    for (int i = 0; i < p.count; ++i) {
+        double r = p.load[size_t(i)].resistance, x = p.load[size_t(i)].reactance;
+        for (size_t j = 0; j < ladder.size(); ++j) {
+            const bool pair = ladder[j].kindFlags == DistCapFirst && j + 1 < ladder.size() &&
+                              ladder[j + 1].kindFlags == DistCapSecond;
+            const LineResult step = elementStep(ladder[j], pair ? &ladder[j + 1] : nullptr, r, x, p.frequencies[size_t(i)], p.reference);
+            r = step.resistance;
+            x = step.reactance;
+            if (pair) ++j;
+        }
+        worst = std::min(worst, heldReturnLoss({r, x}, p.target[size_t(i)]));
+    }
+    return worst;
+}
+
 constexpr double NoFloor = -std::numeric_limits<double>::infinity();
 
 TEST(SearchScore, IsTheModelsWorstReturnLossToTheBit) {
@@ -86,8 +107,9 @@ TEST(SearchScore, IsTheModelsWorstReturnLossToTheBit) {
             for (int draw = 0; draw < 40; ++draw) {
                 const MatchProblem p = randomProblem(random, count, draw % 2 == 1);
                 const std::vector<Element> ladder = randomLadder(random, c.entries);
-                const double model = ladderReturnLoss(p, ladder.data(), int(ladder.size()));
+                const double model = analysedWorst(p, ladder);
                 EXPECT_EQ(quickScore(p, ladder, NoFloor, draw % count), model);
+                EXPECT_EQ(ladderReturnLoss(p, ladder.data(), int(ladder.size())), model);
             }
         }
     // Values the editor allows at their ends, a DIST CAP pair, and the bare load.
@@ -101,13 +123,12 @@ TEST(SearchScore, IsTheModelsWorstReturnLossToTheBit) {
                 if (elementKind(e.kindFlags) != Ind) e.capacitance = scale;
                 if (elementKind(e.kindFlags) != Cap) e.inductance = scale;
             }
-            EXPECT_EQ(quickScore(p, ladder, NoFloor, 0), ladderReturnLoss(p, ladder.data(), int(ladder.size())))
-                << scale;
+            EXPECT_EQ(quickScore(p, ladder, NoFloor, 0), analysedWorst(p, ladder)) << scale;
         }
     std::vector<Element> withPair = randomLadder(again, {ShuntCapacitor});
     for (const Element& e : distCapPair(again)) withPair.push_back(e);
-    EXPECT_EQ(quickScore(p, withPair, NoFloor, 3), ladderReturnLoss(p, withPair.data(), int(withPair.size())));
-    EXPECT_EQ(quickScore(p, {}, NoFloor, 0), ladderReturnLoss(p, nullptr, 0));
+    EXPECT_EQ(quickScore(p, withPair, NoFloor, 3), analysedWorst(p, withPair));
+    EXPECT_EQ(quickScore(p, {}, NoFloor, 0), analysedWorst(p, {}));
     // A load that is already what the input must be is held to MaxReturnLoss, as the table shows it.
     MatchProblem matched = p;
     matched.load = matched.target;
@@ -121,7 +142,7 @@ TEST(SearchScore, AFloorOnlyCutsShortWhatLiesBelowIt) {
         const MatchProblem p = randomProblem(random, 1 + draw % 27, draw % 3 == 0);
         const std::vector<Element> ladder =
             randomLadder(random, {ShuntCapacitor, SeriesInductor, ShuntTank, draw % 2 ? SeriesLine : SeriesCapacitor});
-        const double worst = ladderReturnLoss(p, ladder.data(), int(ladder.size()));
+        const double worst = analysedWorst(p, ladder);
         // Floors around the worst, on it, and beyond either end of the scale.
         for (double floor : {worst - 1, worst - 1e-9, worst, worst + 1e-9, worst + 0.5 + 10 * unit(random), -1.0, 200.0}) {
             int first = int(unit(random) * p.count);
