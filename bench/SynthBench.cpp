@@ -1,6 +1,6 @@
 // zmatch-synth's work: the whole search of an 11-frequency design (every lumped form of 2 to 4
-// elements, and with the line forms), the same over a measured load of 201 points in two bands,
-// and refining a 10-element ladder.
+// elements, with the line forms, and with the wide-band forms of 5 and 6 parts), the same over a
+// measured load of 201 points in two bands, and refining a 10-element ladder.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -75,6 +75,16 @@ void measured(benchmark::State& state, bool lines) {
 void BM_SearchMeasuredBands(benchmark::State& state) { measured(state, false); }
 void BM_SearchMeasuredBandsWithLines(benchmark::State& state) { measured(state, true); }
 
+// With the wide-band ladders of five and six parts (--elements 6).
+void BM_SearchSixParts(benchmark::State& state) {
+    const Design d = bandDesign();
+    MatchProblem p;
+    matchProblemOf(d, p);
+    SynthesisOptions options;
+    options.mostParts = MostParts;
+    for (auto _ : state) benchmark::DoNotOptimize(synthesise(d, p, options));
+}
+
 // Ten elements: capacitors and inductors in series and shunt, a series L-C and a shunt
 // parallel L-C, detuned.
 void BM_RefineTenElements(benchmark::State& state) {
@@ -98,4 +108,5 @@ BENCHMARK(BM_SearchLumped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWithLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMeasuredBands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMeasuredBandsWithLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchSixParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefineTenElements)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,9 @@ namespace {
 // starts from; a design's own ladder, refined, starts near its values and needs fewer.
 constexpr int SpreadPerParameter = 40;
 constexpr int SpreadStarts = 6;
+// The wide-band forms start mostly from their filters (filterStarts), and their spread is thinner.
+constexpr int FilterSpreadPerParameter = 10;
+constexpr int FilterSpreadStarts = 1;
 // The line forms start mostly from their grid over every length (lineStarts).
 constexpr int LineSpreadStarts = 2;
 constexpr int RefineSpreadPerParameter = 4;
@@ -32,11 +35,14 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
 
     for (const LumpedForm& form : LumpedForms) {
         if (single && form.solvedAtOneFrequency) continue;  // the closed forms below
+        if (partsOf(form) > options.mostParts) continue;
         for (const std::vector<int>& entries : everyKindOf(form)) {
             LadderSearch search{p, editorLadder(entries, 0), {}, losses};
             for (int j = 0; j < int(entries.size()); ++j) addLumpedParameters(search, j, boxes);
             const std::vector<std::vector<double>> starts = lumpedStarts(p, search, form, entries);
-            optimiseLadder(search, starts, SpreadPerParameter, SpreadStarts);
+            const bool filter = form.response != Response::None;
+            optimiseLadder(search, starts, filter ? FilterSpreadPerParameter : SpreadPerParameter,
+                           filter ? FilterSpreadStarts : SpreadStarts);
             if (options.series) snapToSeries(search, options.series);
             candidates.push_back(scored(p, form.name, search.ladder));
             candidates.back().heldAtLimits = heldAtLimits(search);

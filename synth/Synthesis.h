@@ -7,6 +7,8 @@
 //   Objective     the problem and the score of a ladder over its frequencies
 //   Ladders       the palette entries the ladders are made of, as the editor makes them
 //   Topologies    the table of forms and where each form's search starts
+//   FilterStarts  the Chebyshev filters the wide-band forms start from (Matthaei, Young, Jones)
+//   BodeFano      the most any lossless network can do on an R‖C or R+L load (Bode, Fano)
 //   LSection      the closed-form L-networks (Pozar)
 //   LadderSearch  a ladder's values as a point; the multi-start search
 //   NelderMead    the simplex (Nelder and Mead)
@@ -38,10 +40,15 @@ constexpr int StandardSeries[] = {12, 24, 48, 96};
 // model/StandardValues.h.
 std::vector<double> seriesDecade(int series);
 
+// The most capacitors and inductors (a resonator arm is two) in a searched ladder: by default
+// those of two to four, which are quickly searched; up to six for wide bands.
+constexpr int LeastParts = 2, DefaultMostParts = 4, MostParts = 6;
+
 struct SynthesisOptions {
     bool lines = false;  // also the line forms: single stub, quarter-wave line, double stub
     int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
     Losses losses;       // the parts' Q: with any, the search maximises the worst transducer gain
+    int mostParts = DefaultMostParts;  // LeastParts .. MostParts
 };
 
 struct Candidate {

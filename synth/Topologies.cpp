@@ -37,15 +37,44 @@ constexpr size_t GridStarts = 4;
 }  // namespace
 
 const std::vector<LumpedForm> LumpedForms = {
-    {"L", {Slot::Shunt, Slot::Series}, lSolutionsAt, true},
-    {"L", {Slot::Series, Slot::Shunt}, lSolutionsAt, true},
-    {"pi", {Slot::Shunt, Slot::Series, Slot::Shunt}, nullptr, false},
-    {"T", {Slot::Series, Slot::Shunt, Slot::Series}, nullptr, false},
-    {"2L", {Slot::Shunt, Slot::Series, Slot::Shunt, Slot::Series}, twoSectionSolutionsAt, false},
-    {"2L", {Slot::Series, Slot::Shunt, Slot::Series, Slot::Shunt}, twoSectionSolutionsAt, false},
-    {"arms", {Slot::ShuntArm, Slot::SeriesArm}, nullptr, true},
-    {"arms", {Slot::SeriesArm, Slot::ShuntArm}, nullptr, true},
+    {"L", {Slot::Shunt, Slot::Series}, lSolutionsAt, true, Response::None},
+    {"L", {Slot::Series, Slot::Shunt}, lSolutionsAt, true, Response::None},
+    {"pi", {Slot::Shunt, Slot::Series, Slot::Shunt}, nullptr, false, Response::None},
+    {"T", {Slot::Series, Slot::Shunt, Slot::Series}, nullptr, false, Response::None},
+    {"2L", {Slot::Shunt, Slot::Series, Slot::Shunt, Slot::Series}, twoSectionSolutionsAt, false, Response::None},
+    {"2L", {Slot::Series, Slot::Shunt, Slot::Series, Slot::Shunt}, twoSectionSolutionsAt, false, Response::None},
+    {"arms", {Slot::ShuntArm, Slot::SeriesArm}, nullptr, true, Response::None},
+    {"arms", {Slot::SeriesArm, Slot::ShuntArm}, nullptr, true, Response::None},
+    // Wide bands. Low-pass ladders (a shunt capacitor first takes in a load's capacitance, a
+    // series inductor its inductance) and high-pass ones, five and six parts.
+    {"lp", {Slot::ShuntC, Slot::SeriesL, Slot::ShuntC, Slot::SeriesL, Slot::ShuntC}, nullptr, false, Response::LowPass},
+    {"lp", {Slot::SeriesL, Slot::ShuntC, Slot::SeriesL, Slot::ShuntC, Slot::SeriesL}, nullptr, false, Response::LowPass},
+    {"lp", {Slot::ShuntC, Slot::SeriesL, Slot::ShuntC, Slot::SeriesL, Slot::ShuntC, Slot::SeriesL}, nullptr, false,
+     Response::LowPass},
+    {"lp", {Slot::SeriesL, Slot::ShuntC, Slot::SeriesL, Slot::ShuntC, Slot::SeriesL, Slot::ShuntC}, nullptr, false,
+     Response::LowPass},
+    {"hp", {Slot::SeriesC, Slot::ShuntL, Slot::SeriesC, Slot::ShuntL, Slot::SeriesC}, nullptr, false, Response::HighPass},
+    {"hp", {Slot::ShuntL, Slot::SeriesC, Slot::ShuntL, Slot::SeriesC, Slot::ShuntL}, nullptr, false, Response::HighPass},
+    {"hp", {Slot::SeriesC, Slot::ShuntL, Slot::SeriesC, Slot::ShuntL, Slot::SeriesC, Slot::ShuntL}, nullptr, false,
+     Response::HighPass},
+    {"hp", {Slot::ShuntL, Slot::SeriesC, Slot::ShuntL, Slot::SeriesC, Slot::ShuntL, Slot::SeriesC}, nullptr, false,
+     Response::HighPass},
+    // Band-pass ladders of resonator arms, for a band away from 0 Hz: a shunt inductor first makes
+    // the first resonator with a load's capacitance, a series capacitor with its inductance; a
+    // last part of either kind past the arms trims the match to the source.
+    {"bp", {Slot::ShuntL, Slot::SeriesArm, Slot::ShuntArm}, nullptr, false, Response::BandPass},
+    {"bp", {Slot::SeriesC, Slot::ShuntArm, Slot::SeriesArm}, nullptr, false, Response::BandPass},
+    {"bp", {Slot::ShuntL, Slot::SeriesArm, Slot::ShuntArm, Slot::Series}, nullptr, false, Response::BandPass},
+    {"bp", {Slot::SeriesC, Slot::ShuntArm, Slot::SeriesArm, Slot::Shunt}, nullptr, false, Response::BandPass},
+    {"bp", {Slot::ShuntArm, Slot::SeriesArm, Slot::ShuntArm}, nullptr, false, Response::BandPass},
+    {"bp", {Slot::SeriesArm, Slot::ShuntArm, Slot::SeriesArm}, nullptr, false, Response::BandPass},
 };
+
+int partsOf(const LumpedForm& form) {
+    int parts = 0;
+    for (Slot slot : form.slots) parts += slot == Slot::SeriesArm || slot == Slot::ShuntArm ? 2 : 1;
+    return parts;
+}
 
 // A quarter-wave transformer is a quarter wave long, its impedance searched; a double stub's
 // stubs are an eighth of a wave apart.
@@ -77,6 +106,10 @@ std::vector<std::vector<int>> everyKindOf(const LumpedForm& form) {
                 case Slot::Shunt: entries.push_back(inductor ? ShuntInductor : ShuntCapacitor); break;
                 case Slot::SeriesArm: entries.push_back(inductor ? -1 : SeriesResonator); break;
                 case Slot::ShuntArm: entries.push_back(inductor ? -1 : ShuntTank); break;
+                case Slot::SeriesC: entries.push_back(inductor ? -1 : SeriesCapacitor); break;
+                case Slot::SeriesL: entries.push_back(inductor ? -1 : SeriesInductor); break;
+                case Slot::ShuntC: entries.push_back(inductor ? -1 : ShuntCapacitor); break;
+                case Slot::ShuntL: entries.push_back(inductor ? -1 : ShuntInductor); break;
             }
         }
         if (std::find(entries.begin(), entries.end(), -1) == entries.end()) out.push_back(entries);
@@ -95,8 +128,13 @@ std::vector<std::vector<Placed>> lSolutionsAt(const MatchProblem& p, int i) {
 std::vector<std::vector<double>> lumpedStarts(const MatchProblem& p, LadderSearch& search, const LumpedForm& form,
                                               const std::vector<int>& entries) {
     std::vector<std::vector<double>> starts;
-    if (!form.solutions) return starts;
     const std::vector<Element> keep = search.ladder;
+    for (const std::vector<Element>& ladder : filterStarts(p, form.response, keep)) {
+        search.ladder = ladder;
+        starts.push_back(search.get());
+    }
+    search.ladder = keep;
+    if (!form.solutions) return starts;
     for (int i = 0; i < p.count; ++i)
         for (const std::vector<Placed>& placed : form.solutions(p, i)) {
             bool same = true;

@@ -63,6 +63,10 @@ for q in 0 -5 abc 40@ 40@0 40@-1 40@x 40@2450@1 nan inf 1e999 ""; do
   done
 done
 run --refine amp.zmatch --q-c 300@0 -o out; expect 2 "--q-c: '300@0' is not Q[@MHZ]" "--q-c with --refine"
+for parts in 7 1 x "" 4.5; do
+  run amp.zmatch --elements "$parts" -o out; expect 2 "is not a count of parts from 2 to 6" "--elements '$parts'"
+done
+run --refine amp.zmatch --elements 6; expect 2 "belong to the search" "--elements with --refine"
 
 # ---- Designs it cannot use: status 1, nothing written ----
 run missing.zmatch -o out; expect 1 "missing.zmatch: no such design" "a missing design"
@@ -131,6 +135,44 @@ run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" 
 # Two frequencies 18 % apart, matched exactly by four parts: the table says they are too sparse.
 { echo "$header"; frequency 100.0 10.0 0.0; frequency 118.0 12.0 5.0; } >"$work/sparse.zmatch"
 run sparse.zmatch; expect 0 "note: the design's frequencies are too sparse to stand for a band: half way between 100 and" "sparse frequencies"
+
+# ---- Wide bands ----
+# 200 ohm with 4.3429 pF across it at 11 frequencies over the octave 1000 to 2000 MHz: the
+# Bode-Fano limit is 5 dB; six parts come within 1.5 dB of it and no row claims more.
+python3 - "$header" >"$work/octave.zmatch" <<'PY'
+import math, sys
+print(sys.argv[1])
+for k in range(11):
+    f = 1000 + 100 * k
+    z = 1 / complex(1 / 200, 2 * math.pi * f * 1e6 * 4.3429e-12)
+    print(f"\n[[frequency]]\nfrequency = {f}.0\nloadResistance = {z.real!r}\nloadReactance = {z.imag!r}")
+    print("sourceResistance = 50.0\nsourceReactance = 0.0")
+PY
+run octave.zmatch --elements 6 -o wide; expect 0 "Bode-Fano limit for a load of 200 ohm in parallel with 4.343 pF over 1000 to 2000 MHz" "the limit"
+expect 0 "no lossless network holds more than 5.00 dB of return loss everywhere in the band" "the limit's figure"
+finite "a wide-band search"
+grep -qE '^ +1  bp +(3\.[5-9]|4\.[0-9])[0-9] ' <<<"$out" || fail "six parts do not come within 1.5 dB of 5 dB: $out"
+awk '/^ +[0-9]+  / && $3 > 5.0 { bad = 1 } END { exit bad }' <<<"$out" || fail "a row claims more than the limit: $out"
+# Its two ends alone, which four parts match exactly: the table claims more than the band allows.
+{ echo "$header"; sed -n '/^frequency = 1000.0/,/^sourceReactance/p;/^frequency = 2000.0/,/^sourceReactance/p' "$work/octave.zmatch" |
+  sed 's/^frequency = /\n[[frequency]]\nfrequency = /'; } >"$work/ends.zmatch"
+run ends.zmatch; expect 0 "the table claims more only at its frequencies" "a claim beyond the limit"
+# A measured R-L load over two bands: the limit over both, 200 MHz wide in all:
+# pi R / (L dw) = 25 / (2 x 8 nH x 200 MHz) = 7.8125 nepers, 67.86 dB.
+python3 - "$work/rl.s1p" <<'PY'
+import math, sys
+with open(sys.argv[1], "w") as f:
+    f.write("# MHZ S RI R 50\n")
+    for k in range(101):
+        z = complex(25, 2 * math.pi * (100 + 10 * k) * 1e6 * 8e-9)
+        s = (z - 50) / (z + 50)
+        f.write(f"{100 + 10 * k} {s.real:.12g} {s.imag:.12g}\n")
+PY
+run amp.zmatch --load rl.s1p --band 400:500 --band 600:700 --source 50
+expect 0 "Bode-Fano limit for a load of 25 ohm in series with 8 nH over 400 to 500 MHz and 600 to 700 MHz:" "the limit over two bands"
+expect 0 "no lossless network holds more than 67.86 dB of return loss everywhere in the bands" "the limit's figure over two bands"
+run amp.zmatch; expect 0 "elements from the load" "a load the limit does not speak of"
+! grep -qF "Bode-Fano" <<<"$out" || fail "a limit printed for a load that is no R-C or R-L: $out"
 
 # ---- A measured load over two bands ----
 # A dual-band antenna's model (two series R-L-C branches in parallel behind a feed inductance)

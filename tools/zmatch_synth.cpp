@@ -1,6 +1,7 @@
 // zmatch-synth: matching networks for a design's terminations, ranked by their worst return loss
 // over the design's frequencies and written as designs that zmatch opens on the tuning screen;
 // or a design's own ladder with its values refined.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <complex>
@@ -18,6 +19,7 @@
 #include "design/DesignFormat.h"
 #include "library/MeasuredLoad.h"
 #include "platform/Paths.h"
+#include "synth/BodeFano.h"
 #include "synth/CandidateFolder.h"
 #include "synth/Candidates.h"
 #include "synth/Synthesis.h"
@@ -35,7 +37,7 @@ constexpr int MostWritten = 99;
 
 enum class Option {
     Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, InductorQ, CapacitorQ,
-    Count
+    Elements, Count
 };
 
 constexpr cli::OptionRow<Option> Options[] = {
@@ -53,6 +55,7 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::Tolerance, "--tolerance", Valued},
     {Option::InductorQ, "--q-l", Valued},
     {Option::CapacitorQ, "--q-c", Valued},
+    {Option::Elements, "--elements", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -69,7 +72,7 @@ struct ModeRow {
 constexpr ModeRow Modes[] = {
     {Mode::Search, "",
      "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
-     "    [--tolerance PCT|CPCT,LPCT] [--q-l Q[@MHZ]] [--q-c Q[@MHZ]]\n"
+     "    [--tolerance PCT|CPCT,LPCT] [--q-l Q[@MHZ]] [--q-c Q[@MHZ]] [--elements N]\n"
      "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
@@ -79,6 +82,13 @@ constexpr ModeRow Modes[] = {
      "transformer alone ('qw') or with a stub ('qw+stub'), its line a quarter wave long, and a\n"
      "double stub, its stubs an eighth of a wave apart ('2stub'); lines and stubs are searched up\n"
      "to a wavelength long.\n"
+     "--elements N (2 to 6, default 4) is the most capacitors and inductors a ladder has (an arm\n"
+     "is two); 5 and 6 add the wide-band ladders: low-pass ('lp': shunt C, series L, ... from\n"
+     "either end), high-pass ('hp': series C, shunt L, ...) and band-pass ('bp': three arms, or\n"
+     "two after a shunt L or a series C that resonates with the load's own C or L, with or\n"
+     "without a last part to trim the match), started from Chebyshev filters over the band that\n"
+     "take a load of R with C across it (or L in series) into their first element, and from\n"
+     "Fano's best such filter. The search takes about half as long again.\n"
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
@@ -90,7 +100,13 @@ constexpr ModeRow Modes[] = {
      "binds: a capacitor below 0.1 pF, an inductor below 0.5 nH, a value held at a limit of the\n"
      "search. Beside it, a note when a row falls more than 3 dB below its worst half way between\n"
      "two of the design's frequencies (the load and source taken as straight lines between them):\n"
-     "they are too sparse to stand for a band. -o DIR writes the first N (--write, default 5)\n"
+     "they are too sparse to stand for a band. When the load is a resistance with a capacitance\n"
+     "across it or an inductance in series (at every frequency, within a thousandth) and the\n"
+     "source one resistance, the last lines give the Bode-Fano limit: the most return loss any\n"
+     "lossless network holds everywhere in the band (the design's lowest to highest frequency,\n"
+     "or the bands), 20 log10(e) pi / (R C dw) or 20 log10(e) pi R / (L dw) dB for bands dw wide\n"
+     "in all; a table that claims more does so only at its frequencies, too few for the band.\n"
+     "-o DIR writes the first N (--write, default 5)\n"
      "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
      "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
@@ -180,6 +196,15 @@ std::string parseBand(const std::string& text, Band& band) {
     if (colon == std::string::npos || !number(text.substr(0, colon), band.low) ||
         !number(text.substr(colon + 1), band.high))
         return "--band: '" + text + "' is not LOW:HIGH in MHz";
+    return "";
+}
+
+std::string parseParts(const std::string& text, int& parts) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parts);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || parts < LeastParts ||
+        parts > MostParts)
+        return "--elements: '" + text + "' is not a count of parts from " + std::to_string(LeastParts) + " to " +
+               std::to_string(MostParts);
     return "";
 }
 
@@ -312,10 +337,25 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // ---- The modes' work ----
 
-// `loadName`: the measured load's, "" for the design's own terminations.
+// Under the table, for a load of a resistance with a capacitance across it or an inductance in
+// series: the most any lossless network holds over the bands (a design's own: from its lowest to
+// its highest frequency), and whether the table's best claims more, which only frequencies too
+// sparse for the band allow.
+void printBodeFano(const MatchProblem& problem, const std::vector<Band>& bands, double best) {
+    const SimpleLoad load = simpleLoadOf(problem);
+    const std::string note = bodeFanoNote(load, bands);
+    if (note.empty()) return;
+    std::printf("%s\n", note.c_str());
+    if (best > bodeFanoLimit(load, bandsWidth(bands)))
+        std::printf("  the table claims more only at its %s, between which the ladders fall below it\n",
+                    problem.measured ? "measured points" : "frequencies");
+}
+
+// `loadName`: the measured load's, "" for the design's own terminations; `bands`: the measured
+// load's.
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
            const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners, int written,
-           const std::string& loadName) {
+           const std::string& loadName, std::vector<Band> bands) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every " +
@@ -342,6 +382,13 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     }
     if (!problem.measured) printSparseNote(labels, rows, design);
     printWarnings(labels, rows);
+    if (bands.empty()) {
+        const auto [low, high] = std::minmax_element(problem.frequencies.begin(), problem.frequencies.end());
+        bands.push_back({*low, *high});
+    }
+    double best = 0;
+    for (const Candidate& c : candidates) best = std::max(best, c.worst);
+    printBodeFano(problem, bands, best);
 
     if (!args.has(Option::Output)) return Done;
     const std::string& folder = args.value(Option::Output);
@@ -417,9 +464,10 @@ int run(const std::vector<std::string>& argv) {
     }
     const bool resume = args.has(Option::Resume);
     if (args.operands.size() + (resume ? 1 : 0) != 1) return Tool.refuseUsage("give one design, or --resume");
-    const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace);
+    const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace) ||
+                            args.has(Option::Elements);
     if (mode == Mode::Refine && searchOnly)
-        return refuse("--lines, --write and --replace belong to the search, not to --refine", BadUsage);
+        return refuse("--lines, --write, --replace and --elements belong to the search, not to --refine", BadUsage);
     const bool measured = args.has(Option::Load);
     if (!measured && (args.has(Option::Band) || args.has(Option::Source) || args.has(Option::LoadPort)))
         return refuse("--band, --source and --load-port are for a measured load: give --load FILE", BadUsage);
@@ -434,6 +482,7 @@ int run(const std::vector<std::string>& argv) {
     std::string error;
     if (args.has(Option::Series)) error = parseSeries(args.value(Option::Series), options.series);
     if (error.empty() && args.has(Option::Write)) error = parseWritten(args.value(Option::Write), written);
+    if (error.empty() && args.has(Option::Elements)) error = parseParts(args.value(Option::Elements), options.mostParts);
     std::vector<Band> bands;
     for (const std::string& text : args.values(Option::Band))
         if (error.empty()) error = parseBand(text, bands.emplace_back());
@@ -494,7 +543,7 @@ int run(const std::vector<std::string>& argv) {
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, design, problem, options, corners, written, load.name);
+    return search(args, path, design, problem, options, corners, written, load.name, measured ? bands : std::vector<Band>{});
 }
 
 }  // namespace
