@@ -1,11 +1,13 @@
 // zmatch-synth's work: the whole search of an 11-frequency design (every lumped form of 2 to 4
-// elements, with the line forms, and with the wide-band forms of 5 and 6 parts), and refining a
-// 10-element ladder.
+// elements, with the line forms, and with the wide-band forms of 5 and 6 parts), the same over a
+// measured load of 201 points in two bands, and refining a 10-element ladder.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "model/ElementModels.h"
 #include "synth/Synthesis.h"
@@ -36,6 +38,42 @@ void search(benchmark::State& state, bool lines) {
 
 void BM_SearchLumped(benchmark::State& state) { search(state, false); }
 void BM_SearchWithLines(benchmark::State& state) { search(state, true); }
+
+// A dual-band antenna measured every 30 MHz from 1 to 7 GHz (201 points): two series R-L-C
+// branches in parallel, resonant at 2450 and 5500 MHz, behind a feed inductance; matched to
+// 50 ohms over 2400 to 2500 and 5150 to 5850 MHz (27 of its points).
+void measured(benchmark::State& state, bool lines) {
+    std::vector<double> frequencies;
+    std::vector<std::complex<double>> loads;
+    for (int k = 0; k < 201; ++k) {
+        const double f = 1000 + 30.0 * k;
+        const double w = 2 * std::numbers::pi * f * 1e6;
+        const auto branch = [w](double r, double resonance, double l) {
+            const double c = 1 / std::pow(2 * std::numbers::pi * resonance * 1e6, 2) / l;
+            return std::complex<double>(r, w * l - 1 / (w * c));
+        };
+        const std::complex<double> y = 1.0 / branch(20, 2450, 8e-9) + 1.0 / branch(35, 5500, 3e-9);
+        frequencies.push_back(f);
+        loads.push_back(1.0 / y + std::complex<double>(0, w * 0.4e-9));
+    }
+    Design base;
+    base.referenceImpedance = 50;
+    MatchProblem p;
+    Design written;
+    bool usage = false;
+    const std::string problem =
+        bandProblemOf(base, frequencies, loads, {{2400, 2500}, {5150, 5850}}, 50, p, written, usage);
+    if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    SynthesisOptions options;
+    options.lines = lines;
+    for (auto _ : state) benchmark::DoNotOptimize(synthesise(written, p, options));
+}
+
+void BM_SearchMeasuredBands(benchmark::State& state) { measured(state, false); }
+void BM_SearchMeasuredBandsWithLines(benchmark::State& state) { measured(state, true); }
 
 // With the wide-band ladders of five and six parts (--elements 6).
 void BM_SearchSixParts(benchmark::State& state) {
@@ -68,5 +106,7 @@ void BM_RefineTenElements(benchmark::State& state) {
 
 BENCHMARK(BM_SearchLumped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWithLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMeasuredBands)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMeasuredBandsWithLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchSixParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefineTenElements)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -15,7 +16,7 @@ constexpr double StepFromSpread = 0.5;
 // Scores each run of the simplex may spend, per corner of its simplex.
 constexpr long BudgetPerCorner = 150;
 // A run that ends this far below the best so far is not restarted.
-constexpr double WorthRestarting = 1.0;  // dB
+constexpr double WorthRestarting = 0.3;  // dB
 
 }  // namespace
 
@@ -40,9 +41,13 @@ std::vector<double> LadderSearch::get() const {
     return u;
 }
 
-double LadderSearch::score(const std::vector<double>& u) {
+double LadderSearch::score(const std::vector<double>& u) { return score(u, -HUGE_VAL); }
+
+double LadderSearch::score(const std::vector<double>& u, double floor) {
     set(u);
-    return measure();
+    // A lossy ladder's gain is worked out whole; a return loss stops short below the floor.
+    if (losses) return measure();
+    return ladderWorstAbove(problem, ladder.data(), int(ladder.size()), floor, firstFrequency);
 }
 
 double LadderSearch::measure() const {
@@ -51,7 +56,8 @@ double LadderSearch::measure() const {
 }
 
 BoxedObjective LadderSearch::objective() {
-    BoxedObjective o{[this](const std::vector<double>& u) { return score(u); }, {}, {}, losses ? 0.0 : MaxReturnLoss};
+    BoxedObjective o{[this](const std::vector<double>& u, double floor) { return score(u, floor); }, {}, {},
+                     losses ? 0.0 : MaxReturnLoss};
     for (const Parameter& p : parameters) {
         o.low.push_back(std::log(p.least));
         o.high.push_back(std::log(p.greatest));
@@ -66,7 +72,10 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
         double score;
         std::vector<double> u;
     };
+    // Only the best spreadStarts of the spread count: a point below all of them need not be
+    // scored in full. Equals keep the spread's order.
     std::vector<Start> spread;
+    std::vector<double> kept;  // the best scores so far, at most spreadStarts, best first
     const int count = spreadPerParameter * int(n);
     for (int i = 1; i <= count; ++i) {
         std::vector<double> u(n);
@@ -75,9 +84,15 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
             const double t = haltonCoordinate(i, k);
             u[k] = std::log(p.low) + t * (std::log(p.high) - std::log(p.low));
         }
-        spread.push_back({search.score(u), u});
+        const bool full = spreadStarts > 0 && int(kept.size()) == spreadStarts;
+        const double score = search.score(u, full ? kept.back() : -HUGE_VAL);
+        if (!full || score >= kept.back()) {
+            kept.insert(std::upper_bound(kept.begin(), kept.end(), score, std::greater<>()), score);
+            if (int(kept.size()) > spreadStarts) kept.pop_back();
+        }
+        spread.push_back({score, u});
     }
-    std::sort(spread.begin(), spread.end(), [](const Start& a, const Start& b) { return a.score > b.score; });
+    std::stable_sort(spread.begin(), spread.end(), [](const Start& a, const Start& b) { return a.score > b.score; });
     std::vector<std::pair<std::vector<double>, double>> runs;  // start, first step
     for (const auto& s : starts) runs.push_back({s, StepFromStart});
     for (int k = 0; k < spreadStarts && k < int(spread.size()); ++k) runs.push_back({spread[k].u, StepFromSpread});

@@ -27,6 +27,7 @@ struct LadderSearch {
     std::vector<Element> ladder;
     std::vector<Parameter> parameters;
     const Losses* losses = nullptr;
+    int firstFrequency = 0;  // where the scoring starts: the last ladder's worst frequency
 
     // The ladder given the point u (the second of a DIST CAP pair following the first).
     void set(const std::vector<double>& u);
@@ -34,6 +35,9 @@ struct LadderSearch {
     std::vector<double> get() const;
     // The ladder's score at u (the ladder is left at u).
     double score(const std::vector<double>& u);
+    // The same where it lies above `floor`; at or below it, a number below `floor` or equal
+    // to the score (ladderWorstAbove). With losses, always the score.
+    double score(const std::vector<double>& u, double floor);
     // The ladder's score at its values.
     double measure() const;
     // The score and the box for the simplex.

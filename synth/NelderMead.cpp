@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,12 +14,15 @@ constexpr double Expansion = 2.0;    // χ
 constexpr double Contraction = 0.5;  // γ
 constexpr double Shrink = 0.5;       // σ
 
+// The floor of a score that is always kept.
+constexpr double NoFloor = -std::numeric_limits<double>::infinity();
+
 // A simplex whose scores and size are both below these has converged.
-constexpr double FlatScore = 1e-6;
-constexpr double SmallSimplex = 1e-6;
+constexpr double FlatScore = 1e-4;
+constexpr double SmallSimplex = 1e-4;
 
 // Restarts: each gains at least this, or the search ends; steps no smaller than this.
-constexpr double RestartGain = 1e-4;
+constexpr double RestartGain = 1e-2;
 constexpr double LeastRestartStep = 0.02;
 constexpr int MostRestarts = 6;
 
@@ -35,7 +39,7 @@ double nelderMead(const BoxedObjective& f, std::vector<double>& u, double step, 
         points[k + 1][k] += (points[k + 1][k] + step > f.high[k]) ? -step : step;
         held(points[k + 1]);
     }
-    for (size_t k = 0; k <= n; ++k) scores[k] = f.score(points[k]);
+    for (size_t k = 0; k <= n; ++k) scores[k] = f.score(points[k], NoFloor);
     std::vector<size_t> order(n + 1);
     std::vector<double> centre(n), trial(n), further(n);
     long used = 0;
@@ -53,15 +57,16 @@ double nelderMead(const BoxedObjective& f, std::vector<double>& u, double step, 
         for (size_t k = 0; k <= n; ++k)
             if (k != worst)
                 for (size_t d = 0; d < n; ++d) centre[d] += points[k][d] / double(n);
-        auto along = [&](double t, std::vector<double>& out) {
+        // Each trial point is only compared with a score it must beat: that is its floor.
+        auto along = [&](double t, std::vector<double>& out, double floor) {
             for (size_t d = 0; d < n; ++d) out[d] = centre[d] + t * (points[worst][d] - centre[d]);
             held(out);
             ++used;
-            return f.score(out);
+            return f.score(out, floor);
         };
-        const double reflected = along(-Reflection, trial);
+        const double reflected = along(-Reflection, trial, scores[worst]);
         if (reflected > scores[best]) {
-            const double expanded = along(-Reflection * Expansion, further);
+            const double expanded = along(-Reflection * Expansion, further, reflected);
             if (expanded > reflected) {
                 points[worst] = further;
                 scores[worst] = expanded;
@@ -73,8 +78,9 @@ double nelderMead(const BoxedObjective& f, std::vector<double>& u, double step, 
             points[worst] = trial;
             scores[worst] = reflected;
         } else {
-            const double contracted = reflected > scores[worst] ? along(-Reflection * Contraction, further)
-                                                                : along(Contraction, further);
+            const double floor = std::max(reflected, scores[worst]);
+            const double contracted = reflected > scores[worst] ? along(-Reflection * Contraction, further, floor)
+                                                                : along(Contraction, further, floor);
             if (contracted > std::max(reflected, scores[worst])) {
                 points[worst] = further;
                 scores[worst] = contracted;
@@ -84,7 +90,7 @@ double nelderMead(const BoxedObjective& f, std::vector<double>& u, double step, 
                     for (size_t d = 0; d < n; ++d)
                         points[k][d] = points[best][d] + Shrink * (points[k][d] - points[best][d]);
                     ++used;
-                    scores[k] = f.score(points[k]);
+                    scores[k] = f.score(points[k], NoFloor);
                 }
             }
         }

@@ -10,9 +10,11 @@
 #include <vector>
 
 // What is searched: the score at a point, the box each coordinate keeps to, and a score that
-// nothing betters (the search ends when it reaches it).
+// nothing betters (the search ends when it reaches it). The score is asked with a floor: a point
+// that scores at or below it is never taken, so its score may be answered by any number below
+// the floor (or by the score itself); one above the floor must be exact.
 struct BoxedObjective {
-    std::function<double(const std::vector<double>&)> score;
+    std::function<double(const std::vector<double>&, double floor)> score;
     std::vector<double> low, high;
     double ceiling;
 };

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "model/Analysis.h"
-#include "model/Analysis.h"
+#include "model/ElementModels.h"
 
 namespace {
 
@@ -52,8 +52,10 @@ double heldReturnLoss(const NodeSample& input, const NodeSample& target) {
     return std::min(db, MaxReturnLoss);
 }
 
+namespace {
+
 // The analysis's own element steps from the load towards the source, a DIST CAP pair as one.
-double ladderReturnLoss(const MatchProblem& p, const Element* elements, int count, double* perFrequency) {
+double cascadeReturnLoss(const MatchProblem& p, const Element* elements, int count, double* perFrequency) {
     double worst = MaxReturnLoss;
     for (int i = 0; i < p.count; ++i) {
         const double f = p.frequencies[i];
@@ -72,6 +74,199 @@ double ladderReturnLoss(const MatchProblem& p, const Element* elements, int coun
         worst = std::min(worst, db);
     }
     return worst;
+}
+
+}  // namespace
+
+// The worst alone comes from the search's quick score, which gives the same number.
+double ladderReturnLoss(const MatchProblem& p, const Element* elements, int count, double* perFrequency) {
+    if (perFrequency) return cascadeReturnLoss(p, elements, count, perFrequency);
+    int first = 0;
+    return ladderWorstAbove(p, elements, count, -HUGE_VAL, first);
+}
+
+namespace {
+
+double nonZero(double v) { return v == 0 ? NearZero : v; }
+
+// How one element of a ladder is stepped.
+enum class Way { Reactance, Susceptance, Line, Model };
+
+Way wayOf(const Element& e) {
+    const ElementKind kind = elementKind(e.kindFlags);
+    if (kind == TxLine) return Way::Line;
+    if (kind != Cap && kind != Slc && kind != Ind && kind != Plc) return Way::Model;
+    switch (placementOf(e.kindFlags)) {
+        case Placement::Series: return Way::Reactance;
+        case Placement::Shunt: return Way::Susceptance;
+        case Placement::None: break;
+    }
+    return Way::Model;
+}
+
+// Frequencies are stepped this many at a time, each element through all of them together, so
+// that their independent arithmetic overlaps.
+constexpr int Lanes = 4;
+using Lane = double[Lanes];
+
+// A capacitor's, an inductor's or an L-C pair's step: elementImmittance's reactance (or
+// susceptance) and placeSeries's (or placeShunt's) arithmetic, operation for operation, so that
+// the numbers are theirs to the bit.
+void lumpedStep(const Element& e, bool series, const Lane& f, double reference, Lane& rOut, Lane& xOut) {
+    const ElementKind kind = elementKind(e.kindFlags);
+    const bool inSeries = kind == Cap || kind == Slc;  // the L and C in series: a reactance first
+    const double twoPiL = TwoPi * e.inductance, twoPiC = TwoPi * e.capacitance;
+    const bool noL = e.inductance == 0, noC = e.capacitance == 0;
+    Lane r, x, xl, xc, immittance;
+    for (int l = 0; l < Lanes; ++l) {
+        r[l] = rOut[l];
+        x[l] = xOut[l];
+        xl[l] = noL ? NearZero : twoPiL * f[l] * MegaHertz;
+        xc[l] = noC ? -OpenCircuitValue : -1 / (twoPiC * f[l] * MegaHertz);
+    }
+    if (inSeries)
+        for (int l = 0; l < Lanes; ++l) immittance[l] = nonZero((xl[l] + xc[l]) / reference);
+    else
+        for (int l = 0; l < Lanes; ++l) immittance[l] = nonZero(-(1 / xl[l] + 1 / xc[l]) * reference);
+    if (series) {
+        if (inSeries)
+            for (int l = 0; l < Lanes; ++l) xOut[l] = x[l] + immittance[l];
+        else
+            for (int l = 0; l < Lanes; ++l) xOut[l] = x[l] + -1 / immittance[l];
+        return;
+    }
+    Lane susceptance;
+    if (inSeries)
+        for (int l = 0; l < Lanes; ++l) susceptance[l] = -1 / immittance[l];
+    else
+        for (int l = 0; l < Lanes; ++l) susceptance[l] = immittance[l];
+    for (int l = 0; l < Lanes; ++l) {
+        double g = nonZero(r[l] * r[l] + x[l] * x[l]);
+        const double conductance = r[l] / g;
+        double b = -x[l] / g;
+        b = b + susceptance[l];
+        g = nonZero(conductance * conductance + b * b);
+        rOut[l] = conductance / g;
+        xOut[l] = -b / g;
+    }
+}
+
+// transmissionLine's impedance, without the circle crossings that only the chart draws.
+void lineStep(const Element& line, double f, double reference, double& r, double& x) {
+    const double rotation = std::fmod(line.electricalLength * (f / line.referenceFrequency) * 720, 360);
+    Reflection g = impedanceToReflection(r * reference / line.lineImpedance, x * reference / line.lineImpedance);
+    g.angle = g.angle - rotation;
+    const NormalisedImpedance z = reflectionToImpedance(g.magnitude, g.angle);
+    r = z.resistance * line.lineImpedance / reference;
+    x = z.reactance * line.lineImpedance / reference;
+}
+
+// Ladders longer than this are scored by the analysis's steps alone.
+constexpr int MostFastElements = 32;
+
+// Return losses whose squared reflections lie within this ratio of each other are told apart by
+// the tuning screen's own measure; beyond it the squared reflections (free of hypot and log)
+// order them. A frequency is below the floor when its squared reflection exceeds the floor's by
+// the same ratio.
+constexpr double SquaredMargin = 1e-9;
+
+}  // namespace
+
+double ladderWorstAbove(const MatchProblem& p, const Element* elements, int count, double floor, int& first) {
+    if (count > MostFastElements || p.count < 1) return cascadeReturnLoss(p, elements, count, nullptr);
+    first = std::clamp(first, 0, p.count - 1);
+    Way ways[MostFastElements];
+    for (int j = 0; j < count; ++j) ways[j] = wayOf(elements[j]);
+    const double floorSquared = std::pow(10.0, -floor / 10) * (1 + SquaredMargin);
+    // The worst frequency's squared reflection, and the frequencies (with their nodes) within the
+    // margin of it: the tuning screen's measure decides among those. `exact` holds the measure
+    // of frequencies measured already; taking the least of more frequencies than the worst
+    // ones changes nothing.
+    double most = -1.0, exact = MaxReturnLoss;
+    int worstAt = first;
+    struct Close {
+        int at;
+        double squared;
+        NodeSample node;
+    };
+    Close close[8];
+    int closeCount = 0;
+    for (int start = 0; start < p.count; start += Lanes) {
+        // The block's frequencies from `first` on; a short last block repeats its last one.
+        int at[Lanes];
+        Lane f, r, x;
+        for (int l = 0; l < Lanes; ++l) {
+            at[l] = (first + std::min(start + l, p.count - 1)) % p.count;
+            f[l] = p.frequencies[size_t(at[l])];
+            r[l] = p.load[size_t(at[l])].resistance;
+            x[l] = p.load[size_t(at[l])].reactance;
+        }
+        for (int j = 0; j < count; ++j) {
+            const Element& e = elements[j];
+            if (ways[j] == Way::Reactance || ways[j] == Way::Susceptance) {
+                lumpedStep(e, ways[j] == Way::Reactance, f, p.reference, r, x);
+                continue;
+            }
+            const bool pair = ways[j] == Way::Model && e.kindFlags == DistCapFirst && j + 1 < count &&
+                              elements[j + 1].kindFlags == DistCapSecond;
+            for (int l = 0; l < Lanes; ++l) {
+                if (ways[j] == Way::Line) {
+                    lineStep(e, f[l], p.reference, r[l], x[l]);
+                } else {
+                    const LineResult step = elementStep(e, pair ? &elements[j + 1] : nullptr, r[l], x[l], f[l], p.reference);
+                    r[l] = step.resistance;
+                    x[l] = step.reactance;
+                }
+            }
+            if (pair) ++j;
+        }
+        for (int l = 0; l < Lanes && start + l < p.count; ++l) {
+            const int i = at[l];
+            const NodeSample node{r[l], x[l]};
+            const NodeSample& t = p.target[size_t(i)];
+            if (!(node.resistance > 0) || !std::isfinite(node.reactance)) {
+                first = i;
+                return 0.0;  // heldReturnLoss's 0: nothing is worse
+            }
+            const double d = node.reactance - t.reactance;
+            const double below = (node.resistance - t.resistance) * (node.resistance - t.resistance) + d * d;
+            const double above = (node.resistance + t.resistance) * (node.resistance + t.resistance) + d * d;
+            if (!(below > 1e-280 && above > 1e-280 && std::isfinite(above))) {
+                // Out of the squares' range: measured at once.
+                const double db = heldReturnLoss(node, t);
+                exact = std::min(exact, db);
+                if (db < floor) {
+                    first = i;
+                    return db;
+                }
+                continue;
+            }
+            const double q = below / above;
+            if (q >= floorSquared) {
+                first = i;
+                return heldReturnLoss(node, t);
+            }
+            if (q > most) {
+                most = q;
+                worstAt = i;
+                int kept = 0;
+                for (int k = 0; k < closeCount; ++k)
+                    if (close[k].squared >= most * (1 - SquaredMargin)) close[kept++] = close[k];
+                closeCount = kept;
+            }
+            if (q >= most * (1 - SquaredMargin)) {
+                if (closeCount == int(std::size(close))) {
+                    exact = std::min(exact, heldReturnLoss(close[0].node, p.target[size_t(close[0].at)]));
+                    close[0] = close[--closeCount];
+                }
+                close[closeCount++] = {i, q, node};
+            }
+        }
+    }
+    first = worstAt;
+    for (int k = 0; k < closeCount; ++k)
+        exact = std::min(exact, heldReturnLoss(close[k].node, p.target[size_t(close[k].at)]));
+    return exact;
 }
 
 namespace {

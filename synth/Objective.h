@@ -54,6 +54,15 @@ std::string bandProblemOf(const Design& base, const std::vector<double>& frequen
 double ladderReturnLoss(const MatchProblem& problem, const Element* elements, int count,
                         double* perFrequency = nullptr);
 
+// The worst of ladderReturnLoss, to the bit, for a search that only compares it with `floor`:
+// once one frequency's return loss is known to lie below `floor` the rest are not worked out, and
+// the answer is that frequency's return loss (below `floor`, never below the true worst). Any
+// answer above `floor` is the true worst. `first` is the frequency tried first and becomes the
+// worst one found, so that a search moving in small steps meets its worst frequency at once.
+// Capacitors, inductors and L-C pairs are stepped here by the models' own arithmetic, lines
+// without the circle crossings that only the chart draws; every other kind by elementStep.
+double ladderWorstAbove(const MatchProblem& problem, const Element* elements, int count, double floor, int& first);
+
 // The tuning screen's measure of one node against its target, held to 0 .. MaxReturnLoss.
 double heldReturnLoss(const NodeSample& input, const NodeSample& target);
 

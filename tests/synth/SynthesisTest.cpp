@@ -293,6 +293,91 @@ TEST(Synthesis, SeveralFrequenciesComeWithinATenthOfADecibelOfAnExhaustiveGrid) 
     }
 }
 
+// Differential evolution (Storn and Price's DE/rand/1/bin, seeded) over the logarithms of a
+// ladder's values, in the grid's box: an optimiser that shares nothing with the tool's search.
+// Answers the best worst case it finds.
+double evolvedBest(const Design& d, std::vector<Element> ladder, std::mt19937& random) {
+    const size_t n = ladder.size();
+    const size_t size = 12 * n;
+    const int generations = 150;
+    constexpr double Weight = 0.6, Crossover = 0.9;
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> low(n), high(n);
+    for (size_t k = 0; k < n; ++k) {
+        const bool cap = elementKind(ladder[k].kindFlags) == Cap;
+        low[k] = std::log(cap ? 0.1e-12 : 0.1e-9);
+        high[k] = std::log(cap ? CapacitanceRange.greatest : InductanceRange.greatest);
+    }
+    auto score = [&](const std::vector<double>& u) {
+        for (size_t k = 0; k < n; ++k)
+            (elementKind(ladder[k].kindFlags) == Cap ? ladder[k].capacitance : ladder[k].inductance) = std::exp(u[k]);
+        return textbookWorst(d, ladder);
+    };
+    std::vector<std::vector<double>> members(size, std::vector<double>(n));
+    std::vector<double> scores(size);
+    for (size_t m = 0; m < size; ++m) {
+        for (size_t k = 0; k < n; ++k) members[m][k] = low[k] + unit(random) * (high[k] - low[k]);
+        scores[m] = score(members[m]);
+    }
+    std::uniform_int_distribution<size_t> pick(0, size - 1), dimension(0, n - 1);
+    for (int g = 0; g < generations; ++g)
+        for (size_t m = 0; m < size; ++m) {
+            size_t a, b, c;
+            do a = pick(random); while (a == m);
+            do b = pick(random); while (b == m || b == a);
+            do c = pick(random); while (c == m || c == a || c == b);
+            std::vector<double> trial = members[m];
+            const size_t forced = dimension(random);
+            for (size_t k = 0; k < n; ++k)
+                if (k == forced || unit(random) < Crossover)
+                    trial[k] = std::clamp(members[a][k] + Weight * (members[b][k] - members[c][k]), low[k], high[k]);
+            const double s = score(trial);
+            if (s >= scores[m]) {
+                members[m] = trial;
+                scores[m] = s;
+            }
+        }
+    return *std::max_element(scores.begin(), scores.end());
+}
+
+TEST(Synthesis, AnIndependentGlobalOptimiserDoesNoBetterOnRandomProblems) {
+    // Seeded random loads: R || C, a series R-L, R || C behind a series L, a series R-L-C; 3 to 11
+    // frequencies over 5 to 50 % bands; against 50 ohms or another resistance.
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int problem = 0; problem < 4; ++problem) {
+        const int count = 3 + int(unit(random) * 9);
+        const double centre = 50 + 1000 * unit(random), band = 0.05 + 0.45 * unit(random);
+        const double r = 5 + 300 * unit(random), c = (0.5 + 20 * unit(random)) * 1e-12 * 100 / centre;
+        const double l = (2 + 50 * unit(random)) * 1e-9 * 100 / centre;
+        const double source = unit(random) < 0.5 ? 50 : 10 + 100 * unit(random);
+        std::vector<Termination> terminations;
+        for (double f : spread(centre * (1 - band / 2), centre * (1 + band / 2), count)) {
+            const double w = 2 * Pi * f * 1e6;
+            const textbook::Complex loads[] = {1.0 / (1 / r + textbook::J * (w * c)), {r / 5, w * l},
+                                               1.0 / (1 / r + textbook::J * (w * c)) + textbook::J * (w * l),
+                                               {r, w * l - 1 / (w * c)}};
+            terminations.push_back({f, loads[problem % 4]});
+        }
+        const Design d = designOf(terminations, source);
+        SCOPED_TRACE("problem " + std::to_string(problem) + ": " + std::to_string(count) + " frequencies");
+        double best = 0;
+        for (const Candidate& candidate : synthesise(d, problemOf(d), {})) best = std::max(best, candidate.worst);
+        // Every lumped ladder of 2 to 4 elements, series and shunt alternating.
+        double evolved = 0;
+        for (size_t n = 2; n <= 4; ++n)
+            for (bool shuntFirst : {false, true})
+                for (unsigned kinds = 0; kinds < (1u << n); ++kinds) {
+                    std::string t;
+                    for (size_t k = 0; k < n; ++k)
+                        t += std::string(k ? " " : "") + ((k % 2 == 0) == shuntFirst ? "p" : "s") +
+                             ((kinds >> k & 1) ? "L" : "C");
+                    evolved = std::max(evolved, evolvedBest(d, ladderOf(t), random));
+                }
+        EXPECT_GE(best, evolved - 0.1);
+    }
+}
+
 // ---- Physics ----
 
 TEST(Synthesis, NoCandidateClaimsAFlatMatchBeyondTheBodeFanoLimit) {
