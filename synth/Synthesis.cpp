@@ -32,10 +32,24 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
     const Boxes boxes = withinBoard(searchBoxes(p), base.board);
     const bool single = p.count == 1;
     const Losses* losses = options.losses.any() ? &options.losses : nullptr;
+    const auto searched = [&](const LumpedForm& form) {
+        return !(single && form.solvedAtOneFrequency) && partsOf(form) <= options.mostParts;  // else the closed forms below
+    };
+    const std::vector<std::vector<Placed>> solved = single ? lSolutionsAt(p, 0) : std::vector<std::vector<Placed>>{};
+
+    // The run's ladders, counted before the search for its progress.
+    int done = 0, total = 0;
+    const auto finished = [&] {
+        if (options.progress) options.progress(++done, total);
+    };
+    if (options.progress) {
+        for (const LumpedForm& form : LumpedForms)
+            if (searched(form)) total += int(everyKindOf(form).size());
+        total += int(solved.size()) + (options.lines ? int(LineForms.size()) : 0);
+    }
 
     for (const LumpedForm& form : LumpedForms) {
-        if (single && form.solvedAtOneFrequency) continue;  // the closed forms below
-        if (partsOf(form) > options.mostParts) continue;
+        if (!searched(form)) continue;
         for (const std::vector<int>& entries : everyKindOf(form)) {
             LadderSearch search{p, editorLadder(entries, 0), {}, losses};
             for (int j = 0; j < int(entries.size()); ++j) addLumpedParameters(search, j, boxes);
@@ -46,15 +60,16 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             if (options.series) snapToSeries(search, options.series);
             candidates.push_back(scored(p, form.name, search.ladder));
             candidates.back().heldAtLimits = heldAtLimits(search);
+            finished();
         }
     }
-    if (single)
-        for (const std::vector<Placed>& placed : lSolutionsAt(p, 0)) {
-            LadderSearch search{p, lumpedLadder(placed), {}, losses};
-            for (int j = 0; j < 2; ++j) addLumpedParameters(search, j, boxes);
-            if (options.series) snapToSeries(search, options.series);
-            candidates.push_back(scored(p, "L", search.ladder));
-        }
+    for (const std::vector<Placed>& placed : solved) {
+        LadderSearch search{p, lumpedLadder(placed), {}, losses};
+        for (int j = 0; j < 2; ++j) addLumpedParameters(search, j, boxes);
+        if (options.series) snapToSeries(search, options.series);
+        candidates.push_back(scored(p, "L", search.ladder));
+        finished();
+    }
 
     if (options.lines) {
         const double middle = middleFrequency(p);
@@ -68,6 +83,7 @@ std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, con
             optimiseLadder(search, starts, SpreadPerParameter, LineSpreadStarts);
             candidates.push_back(scored(p, form.name, search.ladder));
             candidates.back().heldAtLimits = heldAtLimits(search);
+            finished();
         }
     }
     settleAndRank(base, p, candidates, options.losses);

@@ -22,6 +22,7 @@
 //   CandidateFolder  the folder the candidates are written into
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct SynthesisOptions {
     int series = 0;      // E12, E24, E48 or E96 for the capacitors and inductors; 0 none
     Losses losses;       // the parts' Q: with any, the search maximises the worst transducer gain
     int mostParts = DefaultMostParts;  // LeastParts .. MostParts
+    // Called by synthesise() as each ladder (a form with its kinds of part) has been searched, with
+    // the ladders searched so far and those of the whole run: `done` rises by one each call, from
+    // 1 to `total`, which stays the same. Not called when empty, nor when nothing is searched.
+    std::function<void(int done, int total)> progress;
 };
 
 struct Candidate {

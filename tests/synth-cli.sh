@@ -136,6 +136,18 @@ run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" 
 { echo "$header"; frequency 100.0 10.0 0.0; frequency 118.0 12.0 5.0; } >"$work/sparse.zmatch"
 run sparse.zmatch; expect 0 "note: the design's frequencies are too sparse to stand for a band: half way between 100 and" "sparse frequencies"
 
+# --progress: a line on standard error as each ladder has been searched, counting up to the whole
+# run's; the table on standard output is the same as without it.
+run sparse.zmatch --lines; [[ -z $err ]] || fail "a search without --progress writes to standard error: $err"
+table=$out
+run sparse.zmatch --lines --progress; expect 0 "zmatch-synth: searched" "--progress"
+[[ $out == "$table" ]] || fail "--progress changed the table: $out"
+awk '{ if (!match($0, /^zmatch-synth: searched [0-9]+ of [0-9]+ ladders$/)) { bad = 1; next }
+       if ($3 <= done || (total && $5 != total)) bad = 1; done = $3; total = $5 }
+     END { exit bad || !total || done != total }' <<<"$err" ||
+  fail "--progress does not count each ladder up to the total: $err"
+run --refine amp.zmatch --progress; expect 2 "belong to the search" "--progress with --refine"
+
 # ---- Wide bands ----
 # 200 ohm with 4.3429 pF across it at 11 frequencies over the octave 1000 to 2000 MHz: the
 # Bode-Fano limit is 5 dB; six parts come within 1.5 dB of it and no row claims more.

@@ -37,7 +37,7 @@ constexpr int MostWritten = 99;
 
 enum class Option {
     Output, Series, Write, Resume, Lines, Replace, Refine, Load, LoadPort, Band, Source, Tolerance, InductorQ, CapacitorQ,
-    Elements, Count
+    Elements, Progress, Count
 };
 
 constexpr cli::OptionRow<Option> Options[] = {
@@ -56,6 +56,7 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::InductorQ, "--q-l", Valued},
     {Option::CapacitorQ, "--q-c", Valued},
     {Option::Elements, "--elements", Valued},
+    {Option::Progress, "--progress", Flag},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -72,7 +73,7 @@ struct ModeRow {
 constexpr ModeRow Modes[] = {
     {Mode::Search, "",
      "DESIGN.zmatch|--resume [-o DIR [--replace]] [--write N] [--lines] [--series E12|E24|E48|E96]\n"
-     "    [--tolerance PCT|CPCT,LPCT] [--q-l Q[@MHZ]] [--q-c Q[@MHZ]] [--elements N]\n"
+     "    [--tolerance PCT|CPCT,LPCT] [--q-l Q[@MHZ]] [--q-c Q[@MHZ]] [--elements N] [--progress]\n"
      "    [--load FILE.s1p|FILE.s2p [--load-port 1|2] --band LOW:HIGH [--band LOW:HIGH ...] [--source OHMS]]",
      "Finds matching networks for the design's terminations (its frequencies, loads and sources;\n"
      "its elements are ignored): every ladder of series and shunt capacitors and inductors of 2\n"
@@ -89,6 +90,9 @@ constexpr ModeRow Modes[] = {
      "without a last part to trim the match), started from Chebyshev filters over the band that\n"
      "take a load of R with C across it (or L in series) into their first element, and from\n"
      "Fano's best such filter. The search takes about half as long again.\n"
+     "--progress tells on standard error how far the search is, as each ladder (a form with its\n"
+     "kinds of part) has been searched: 'zmatch-synth: searched N of M ladders' (at most one line\n"
+     "for each hundredth of the ladders); the table and the files are the same.\n"
      "For one frequency the L-networks are solved exactly (both solutions where they exist, none\n"
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
@@ -175,6 +179,15 @@ void printToolHelp() {
 }
 
 int refuse(const std::string& what, int status = Refused) { return Tool.refuse(what, status); }
+
+// --progress: a line on standard error as each ladder has been searched, at most one for each
+// hundredth of the run, and the last.
+void tellProgress(int done, int total) {
+    constexpr int Steps = 100;
+    if (done < total && done * Steps / total == (done - 1) * Steps / total) return;
+    std::fprintf(stderr, "%.*s: searched %d of %d ladders\n", int(Tool.name.size()), Tool.name.data(), done, total);
+    std::fflush(stderr);
+}
 
 // ---- Arguments ----
 
@@ -465,9 +478,10 @@ int run(const std::vector<std::string>& argv) {
     const bool resume = args.has(Option::Resume);
     if (args.operands.size() + (resume ? 1 : 0) != 1) return Tool.refuseUsage("give one design, or --resume");
     const bool searchOnly = args.has(Option::Lines) || args.has(Option::Write) || args.has(Option::Replace) ||
-                            args.has(Option::Elements);
+                            args.has(Option::Elements) || args.has(Option::Progress);
     if (mode == Mode::Refine && searchOnly)
-        return refuse("--lines, --write, --replace and --elements belong to the search, not to --refine", BadUsage);
+        return refuse("--lines, --write, --replace, --elements and --progress belong to the search, not to --refine",
+                      BadUsage);
     const bool measured = args.has(Option::Load);
     if (!measured && (args.has(Option::Band) || args.has(Option::Source) || args.has(Option::LoadPort)))
         return refuse("--band, --source and --load-port are for a measured load: give --load FILE", BadUsage);
@@ -478,6 +492,7 @@ int run(const std::vector<std::string>& argv) {
         return refuse("--replace is for the designs -o writes: give -o DIR", BadUsage);
     SynthesisOptions options;
     options.lines = args.has(Option::Lines);
+    if (args.has(Option::Progress)) options.progress = tellProgress;
     int written = DefaultWritten;
     std::string error;
     if (args.has(Option::Series)) error = parseSeries(args.value(Option::Series), options.series);

@@ -4,7 +4,8 @@
 // reads and the tool's arguments; the worker answers with the tool's status, its messages and
 // the files it wrote:
 //   {id, tool, args, files: {PATH: bytes}, outputs: [PATH (a folder: every file in it)]}
-//   -> {id, line} for every line the tool prints while it runs, then
+//   -> {id, line} for every line the tool prints while it runs, {id, errLine} for every line of
+//      its standard error (zmatch-synth --progress tells how far it is there), then
 //   -> {id, status, out, err, files: {PATH: bytes}} or {id, failed: why}
 // A module is fetched once, with the version this worker came with (tools-worker.js?v=VERSION).
 'use strict';
@@ -53,7 +54,10 @@ async function run({id, tool, args, files, outputs}) {
       out.push(line);
       postMessage({id, line});
     },
-    printErr: (line) => err.push(line),
+    printErr: (line) => {
+      err.push(line);
+      postMessage({id, errLine: line});
+    },
   });
   const FS = module.FS;
   const makeFolderOf = (path) => path.includes('/') && FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));

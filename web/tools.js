@@ -40,13 +40,14 @@ Module.zmatchTools = (() => {
   // ---- The worker: one, started on first use; runs answer in their order ----
   let worker = null;
   let nextId = 1;
-  const running = new Map();  // id -> {resolve, line}
+  const running = new Map();  // id -> {resolve, line, errLine}
   function start() {
     worker = new Worker('tools-worker.js' + version);
     worker.onmessage = ({data}) => {
       const run = running.get(data.id);
       if (!run) return;
       if ('line' in data) return run.line(data.line);
+      if ('errLine' in data) return run.errLine(data.errLine);
       running.delete(data.id);
       run.resolve(data);
     };
@@ -58,11 +59,12 @@ Module.zmatchTools = (() => {
       worker = null;
     };
   }
-  function runTool(tool, args, files, outputs, line = () => {}) {
+  // `line` and `errLine` take the lines of its standard output and error as the tool prints them.
+  function runTool(tool, args, files, outputs, line = () => {}, errLine = () => {}) {
     if (!worker) start();
     const id = nextId++;
     return new Promise((resolve) => {
-      running.set(id, {resolve, line});
+      running.set(id, {resolve, line, errLine});
       worker.postMessage({id, tool, args, files, outputs});
     });
   }
@@ -79,7 +81,8 @@ Module.zmatchTools = (() => {
   // What a run that did not finish its work says.
   function problem(answer, what) {
     if (answer.failed) return `${what}: ${answer.failed}.`;
-    const said = answer.err.trim();
+    // zmatch-synth's count of the ladders is no part of what went wrong.
+    const said = answer.err.split('\n').filter((line) => !/^zmatch-synth: searched /.test(line)).join('\n').trim();
     return said || `${what} ended with status ${answer.status}.`;
   }
 
@@ -114,6 +117,7 @@ Module.zmatchTools = (() => {
 
   // ---- Synthesis: zmatch-synth's matches, each opened in place of the design ----
   const synthButton = document.getElementById('synthesise');
+  const synthProgress = document.getElementById('synthProgress');
   async function synthesise() {
     if (busy) return;
     const bytes = design();
@@ -121,18 +125,33 @@ Module.zmatchTools = (() => {
     busy = true;
     synthButton.disabled = true;
     results.replaceChildren();
-    // The tool tells nothing until it is done: the time it has taken so far shows that it works.
+    // The ladders searched so far, as --progress tells them on the tool's standard error (which
+    // keeps its standard output, the table, as without it), and the time taken.
     const began = performance.now();
+    let searched = '';
     const progress = () => {
-      status.textContent = `Synthesising matches… ${Math.round((performance.now() - began) / 1000)} s`;
+      const seconds = Math.round((performance.now() - began) / 1000);
+      status.textContent = `Synthesising matches… ${searched ? searched + ', ' : ''}${seconds} s`;
     };
+    synthProgress.removeAttribute('value');  // no count yet: the bar shows that it works
+    synthProgress.hidden = false;
     progress();
     const timer = setInterval(progress, 1000);
-    const answer = await runTool('zmatch-synth', [DesignName, '-o', 'matches'], {[DesignName]: bytes}, ['matches']);
+    const counted = (line) => {
+      const told = /^zmatch-synth: searched (\d+) of (\d+) ladders$/.exec(line);
+      if (!told) return;
+      synthProgress.max = Number(told[2]);
+      synthProgress.value = Number(told[1]);
+      searched = `searched ${told[1]} of ${told[2]} ladders`;
+      progress();
+    };
+    const answer = await runTool('zmatch-synth', [DesignName, '--progress', '-o', 'matches'], {[DesignName]: bytes},
+                                 ['matches'], undefined, counted);
     clearInterval(timer);
     busy = false;
     synthButton.disabled = false;
     if (answer.status !== 0) {
+      synthProgress.hidden = true;
       status.textContent = problem(answer, 'zmatch-synth');
       return;
     }

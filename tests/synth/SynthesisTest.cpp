@@ -147,6 +147,45 @@ TEST(Synthesis, OneFrequencyGivesEveryLNetworkThatExistsAndNoOther) {
     }
 }
 
+TEST(Synthesis, ProgressCountsEveryLadderOnceUpToTheTotalAndChangesNoCandidate) {
+    // One frequency (the closed L forms among the ladders), several with the line forms, and the
+    // fewest parts.
+    struct Case {
+        const char* name;
+        std::vector<Termination> load;
+        bool lines;
+        int mostParts;
+    };
+    const Case cases[] = {
+        {"one frequency", {{100, {10, 0}}}, false, DefaultMostParts},
+        {"two frequencies, lines", parallelRc(200, 10e-12, {90, 110}), true, DefaultMostParts},
+        {"two parts", parallelRc(200, 10e-12, {90, 110}), false, LeastParts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Design d = designOf(c.load);
+        SynthesisOptions options;
+        options.lines = c.lines;
+        options.mostParts = c.mostParts;
+        const std::vector<Candidate> without = synthesise(d, problemOf(d), options);
+        std::vector<std::pair<int, int>> calls;
+        options.progress = [&](int done, int total) { calls.emplace_back(done, total); };
+        const std::vector<Candidate> with = synthesise(d, problemOf(d), options);
+
+        ASSERT_FALSE(calls.empty());
+        const int total = calls.back().second;
+        EXPECT_EQ(calls.back().first, total) << "the last call is the last ladder";
+        for (size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k], std::make_pair(int(k) + 1, total)) << "call " << k;
+        ASSERT_EQ(with.size(), without.size());
+        for (size_t k = 0; k < with.size(); ++k) {
+            EXPECT_EQ(with[k].form, without[k].form);
+            EXPECT_EQ(describeElements(with[k].elements), describeElements(without[k].elements));
+            EXPECT_EQ(with[k].worst, without[k].worst);
+        }
+    }
+}
+
 TEST(Synthesis, EveryElementOfEveryCandidateCountsAndAMatchedLoadGivesNone) {
     // Loads on the source's resistance or conductance circle, where one exact L solution has a
     // part of nothing (a series L of 0 nH, a shunt C that is open), and one inside neither.

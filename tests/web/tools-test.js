@@ -9,7 +9,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {execFileSync} = require('child_process');
+const {execFileSync, spawnSync} = require('child_process');
 const {launch, sleep, settled} = require('./driver');
 
 const [url, exportDesign, synthDesign, runDir, workDir] = process.argv.slice(2).map((a, i) => (i ? path.resolve(a) : a));
@@ -112,7 +112,19 @@ async function synthesis(browser) {
   fs.mkdirSync(desk, {recursive: true});
   fs.writeFileSync(path.join(desk, 'design.zmatch'), await keptDesign(page), 'latin1');
   const table = desktop('zmatch-synth', desk, ['design.zmatch', '-o', 'matches']);
+  // The count of ladders the desktop's --progress ends on.
+  const told = spawnSync(path.join(runDir, 'zmatch-synth'), ['design.zmatch', '--progress'], {cwd: desk, encoding: 'latin1'});
+  const ladders = Number((/searched (\d+) of \1 ladders\n$/.exec(told.stderr) || [])[1]);
 
+  // Every value the progress bar takes, and whether the table was there yet.
+  await page.evaluate(() => {
+    const bar = document.getElementById('synthProgress');
+    window.progressSeen = [];
+    new MutationObserver(() => window.progressSeen.push({
+      shown: !bar.hidden, value: bar.getAttribute('value'), max: bar.max,
+      table: document.getElementById('synthTable') !== null,
+    })).observe(bar, {attributes: true});
+  });
   await page.click('#synthesise');
   // The page answers while the search runs: it is the worker's.
   const during = await page.$eval('#toolsStatus', (element) => element.textContent);
@@ -122,6 +134,12 @@ async function synthesis(browser) {
         'the search ran in the tools\' worker, loaded with the page\'s version');
   const shown = await page.$eval('#synthTable', (element) => element.textContent);
   check(shown === table, 'the table is zmatch-synth\'s, byte for byte');
+  const seen = await page.evaluate(() => window.progressSeen);
+  check(seen.some((s) => s.shown && !s.table && s.value !== null && Number(s.value) > 0 && Number(s.value) < s.max),
+        'a progress bar part way shown before the table: ' + JSON.stringify(seen.slice(0, 4)));
+  const bar = await page.$eval('#synthProgress', (element) => ({shown: !element.hidden, value: element.value, max: element.max}));
+  check(ladders > 0 && bar.shown && bar.value === ladders && bar.max === ladders,
+        `the progress bar ends full at the ${ladders} ladders zmatch-synth --progress counts: ${JSON.stringify(bar)}`);
 
   // Row 1: its return loss at each frequency, then the elements.
   const row = table.split('\n').find((line) => /^\s+1\s/.test(line));
