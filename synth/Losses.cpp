@@ -145,8 +145,9 @@ bool inverted(double& r, double& x) {
     }
     const double n = r * r + x * x;
     if (!(n > LeastSquare && n < GreatestSquare)) return false;
-    r = r / n;
-    x = -x / n;
+    const double reciprocal = 1 / n;
+    r = r * reciprocal;
+    x = -x * reciprocal;
     return true;
 }
 
@@ -228,7 +229,7 @@ double lossyWorstAbove(const MatchProblem& p, const Element* elements, int count
             const double rc = !part.hasC         ? 0.0
                               : capacitorVaries ? capacitorResistance(losses.capacitor, e.capacitance, f)
                                                 : part.capacitorR;
-            // w: the branch's impedance (or admittance), normalised.
+            // w: the branch's impedance (CAP, SLC) or admittance (IND, PLC), normalised.
             double wr, wx;
             if (part.impedance) {
                 wr = (rl + rc) / reference;
@@ -239,21 +240,19 @@ double lossyWorstAbove(const MatchProblem& p, const Element* elements, int count
                 wr = (lr + cr) * reference;
                 wx = (lx + cx) * reference;
             }
-            // The same branch the other way round.
-            double vr = wr, vx = wx;
-            exact = exact && inverted(vr, vx);
+            // The branch as the place needs it: an impedance in series, an admittance to ground.
+            if (part.series != part.impedance) exact = exact && inverted(wr, wx);
             if (part.series) {
-                const double zer = part.impedance ? wr : vr, zex = part.impedance ? wx : vx;
-                kept *= r / (r + zer);
-                r += zer;
-                x += zex;
+                // The same current through both: η = Re z / Re(z + ze).
+                kept *= r / (r + wr);
+                r += wr;
+                x += wx;
             } else {
-                const double yer = part.impedance ? vr : wr, yex = part.impedance ? vx : wx;
-                double yr = r, yx = x;
-                exact = exact && inverted(yr, yx);
-                kept *= yr / (yr + yer);
-                r = yr + yer;
-                x = yx + yex;
+                // The same voltage across both: η = Re y / Re(y + ye).
+                exact = exact && inverted(r, x);
+                kept *= r / (r + wr);
+                r += wr;
+                x += wx;
                 exact = exact && inverted(r, x);
             }
         }
