@@ -42,7 +42,7 @@ void BM_SearchWithLines(benchmark::State& state) { search(state, true); }
 // A dual-band antenna measured every 30 MHz from 1 to 7 GHz (201 points): two series R-L-C
 // branches in parallel, resonant at 2450 and 5500 MHz, behind a feed inductance; matched to
 // 50 ohms over 2400 to 2500 and 5150 to 5850 MHz (27 of its points).
-void measured(benchmark::State& state, bool lines) {
+void measured(benchmark::State& state, bool lines, const Losses& losses = {}) {
     std::vector<double> frequencies;
     std::vector<std::complex<double>> loads;
     for (int k = 0; k < 201; ++k) {
@@ -69,11 +69,17 @@ void measured(benchmark::State& state, bool lines) {
     }
     SynthesisOptions options;
     options.lines = lines;
+    options.losses = losses;
     for (auto _ : state) benchmark::DoNotOptimize(synthesise(written, p, options));
 }
 
 void BM_SearchMeasuredBands(benchmark::State& state) { measured(state, false); }
 void BM_SearchMeasuredBandsWithLines(benchmark::State& state) { measured(state, true); }
+// The same lumped search with lossy 0402 parts (--q-l 40@2450 --q-c 300@2450), ranked by the
+// worst transducer gain.
+void BM_SearchMeasuredBandsLossy(benchmark::State& state) {
+    measured(state, false, Losses{{40, 2450}, {300, 2450}});
+}
 
 // With the wide-band ladders of five and six parts (--elements 6).
 void BM_SearchSixParts(benchmark::State& state) {
@@ -108,5 +114,6 @@ BENCHMARK(BM_SearchLumped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWithLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMeasuredBands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMeasuredBandsWithLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMeasuredBandsLossy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchSixParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefineTenElements)->Unit(benchmark::kMillisecond);

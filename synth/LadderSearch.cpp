@@ -45,8 +45,12 @@ double LadderSearch::score(const std::vector<double>& u) { return score(u, -HUGE
 
 double LadderSearch::score(const std::vector<double>& u, double floor) {
     set(u);
-    // A lossy ladder's gain is worked out whole; a return loss stops short below the floor.
-    if (losses) return measure();
+    return measureAbove(floor);
+}
+
+// The gain, or the return loss, stops short below the floor.
+double LadderSearch::measureAbove(double floor) {
+    if (losses) return lossyWorstAbove(problem, ladder.data(), int(ladder.size()), *losses, floor, firstFrequency);
     return ladderWorstAbove(problem, ladder.data(), int(ladder.size()), floor, firstFrequency);
 }
 

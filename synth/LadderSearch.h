@@ -36,10 +36,12 @@ struct LadderSearch {
     // The ladder's score at u (the ladder is left at u).
     double score(const std::vector<double>& u);
     // The same where it lies above `floor`; at or below it, a number below `floor` or equal
-    // to the score (ladderWorstAbove). With losses, always the score.
+    // to the score (ladderWorstAbove, lossyWorstAbove).
     double score(const std::vector<double>& u, double floor);
     // The ladder's score at its values.
     double measure() const;
+    // The same where it lies above `floor`, as score(u, floor) answers.
+    double measureAbove(double floor);
     // The score and the box for the simplex.
     BoxedObjective objective();
 };

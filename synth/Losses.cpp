@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
@@ -130,8 +131,159 @@ LossyMeasure lossyMeasure(const MatchProblem& p, const Element* elements, int co
     return m;
 }
 
+namespace {
+
+// Complex arithmetic written out (std::complex's division calls out of line and guards every
+// range). Each answers false where its squares leave the range in which they are exact enough;
+// the point is then measured by atPoint.
+constexpr double LeastSquare = 1e-280, GreatestSquare = 1e280;
+
+bool inverted(double& r, double& x) {
+    if (r == 0 && x == 0) {
+        r = 1 / NearZero;  // inverse()'s near short
+        return true;
+    }
+    const double n = r * r + x * x;
+    if (!(n > LeastSquare && n < GreatestSquare)) return false;
+    const double reciprocal = 1 / n;
+    r = r * reciprocal;
+    x = -x * reciprocal;
+    return true;
+}
+
+// One capacitor, inductor or L-C pair of a ladder with the constants of its parts.
+struct LossyPart {
+    bool series;        // in the series path (otherwise to ground)
+    bool impedance;     // its L and C in series (CAP, SLC): an impedance; otherwise an admittance
+    bool hasL, hasC;    // the parts that take a resistance
+    bool noL, noC;      // a value of 0: the models' near short and open
+    double twoPiL, twoPiC;  // 2π L·1e6, 2π C·1e6: the reactances' factors of a frequency in MHz
+    double capacitorR;  // the capacitor's resistance where it is the same at every frequency
+};
+
+constexpr double MegaHertz = 1e6;
+// Ladders longer than this are measured by atPoint alone.
+constexpr int MostFastParts = 32;
+
+}  // namespace
+
+double lossyWorstAbove(const MatchProblem& p, const Element* elements, int count, const Losses& losses, double floor,
+                       int& first) {
+    if (p.count < 1) return gainDb(1.0);
+    first = std::clamp(first, 0, p.count - 1);
+    // The parts' constants; lines, stubs and DIST CAP are stepped by the analysis (no part).
+    LossyPart parts[MostFastParts];
+    bool lumped[MostFastParts] = {};
+    const bool fast = count <= MostFastParts;
+    const double twoPi = 2 * std::numbers::pi;
+    for (int j = 0; fast && j < count; ++j) {
+        const Element& e = elements[j];
+        const ElementKind kind = elementKind(e.kindFlags);
+        const Placement placement = placementOf(e.kindFlags);
+        if (!((kind == Cap || kind == Slc || kind == Ind || kind == Plc) && placement != Placement::None)) continue;
+        lumped[j] = true;
+        LossyPart& part = parts[j];
+        part.series = placement == Placement::Series;
+        part.impedance = kind == Cap || kind == Slc;
+        part.hasL = kind != Cap && losses.inductor.q > 0;
+        part.hasC = kind != Ind && losses.capacitor.q > 0;
+        part.noL = e.inductance == 0;
+        part.noC = e.capacitance == 0;
+        part.twoPiL = twoPi * e.inductance * MegaHertz;
+        part.twoPiC = twoPi * e.capacitance * MegaHertz;
+        part.capacitorR = part.hasC && losses.capacitor.frequency > 0
+                              ? capacitorResistance(losses.capacitor, e.capacitance, losses.capacitor.frequency)
+                              : 0.0;
+    }
+    // Below this a point's gain lies below the floor in dB too, by a margin that rounding cannot
+    // cross.
+    const double floorRatio = std::pow(10.0, floor / 10) * (1 - 1e-9);
+    double least = 2.0;
+    int leastAt = first;
+    for (int k = 0; k < p.count; ++k) {
+        const int i = (first + k) % p.count;
+        const double f = p.frequencies[size_t(i)];
+        const double reference = p.reference;
+        // R = L · ω / Q(f) for every inductor at this point; a capacitor's ESR where it varies.
+        const double inductorPerHenry =
+            losses.inductor.q > 0 ? inductorResistance(losses.inductor, 1.0, f) : 0.0;
+        const bool capacitorVaries = losses.capacitor.q > 0 && !(losses.capacitor.frequency > 0);
+        double r = p.load[size_t(i)].resistance, x = p.load[size_t(i)].reactance;
+        double kept = 1.0;
+        bool exact = fast;
+        for (int j = 0; j < count && exact; ++j) {
+            const Element& e = elements[j];
+            if (!lumped[j]) {
+                const bool pair = e.kindFlags == DistCapFirst && j + 1 < count && elements[j + 1].kindFlags == DistCapSecond;
+                const LineResult step = elementStep(e, pair ? &elements[j + 1] : nullptr, r, x, f, reference);
+                r = step.resistance;
+                x = step.reactance;
+                if (pair) ++j;
+                continue;
+            }
+            const LossyPart& part = parts[j];
+            // The parts' impedances: zl = rl + j xl, zc = rc + j xc.
+            const double xl = part.noL ? NearZero : part.twoPiL * f;
+            const double xc = part.noC ? -OpenCircuitValue : -1 / (part.twoPiC * f);
+            const double rl = part.hasL ? e.inductance * inductorPerHenry : 0.0;
+            const double rc = !part.hasC         ? 0.0
+                              : capacitorVaries ? capacitorResistance(losses.capacitor, e.capacitance, f)
+                                                : part.capacitorR;
+            // w: the branch's impedance (CAP, SLC) or admittance (IND, PLC), normalised.
+            double wr, wx;
+            if (part.impedance) {
+                wr = (rl + rc) / reference;
+                wx = (xl + xc) / reference;
+            } else {
+                double lr = rl, lx = xl, cr = rc, cx = xc;
+                exact = inverted(lr, lx) && inverted(cr, cx);
+                wr = (lr + cr) * reference;
+                wx = (lx + cx) * reference;
+            }
+            // The branch as the place needs it: an impedance in series, an admittance to ground.
+            if (part.series != part.impedance) exact = exact && inverted(wr, wx);
+            if (part.series) {
+                // The same current through both: η = Re z / Re(z + ze).
+                kept *= r / (r + wr);
+                r += wr;
+                x += wx;
+            } else {
+                // The same voltage across both: η = Re y / Re(y + ye).
+                exact = exact && inverted(r, x);
+                kept *= r / (r + wr);
+                r += wr;
+                x += wx;
+                exact = exact && inverted(r, x);
+            }
+        }
+        // The target is the source conjugated: Zs = conj(t); |Γ|² = |z - t|² / |z + conj(t)|².
+        double gain = 0.0;
+        const NodeSample& t = p.target[size_t(i)];
+        const double d = x - t.reactance;
+        const double below = (r - t.resistance) * (r - t.resistance) + d * d;
+        const double above = (r + t.resistance) * (r + t.resistance) + d * d;
+        if (exact && below < GreatestSquare && above > LeastSquare && above < GreatestSquare) {
+            gain = (1 - below / above) * kept;
+            if (!std::isfinite(gain) || !(r > 0)) gain = 0.0;  // matches nothing
+            if (std::isnan(kept) || std::isnan(r) || std::isnan(x)) exact = false;
+        } else {
+            exact = false;
+        }
+        if (!exact) gain = atPoint(p, i, elements, count, losses).gain;
+        if (gain < floorRatio) {
+            first = i;
+            return gainDb(gain);
+        }
+        if (gain < least) {
+            least = gain;
+            leastAt = i;
+        }
+    }
+    first = leastAt;
+    return gainDb(std::min(least, 1.0));
+}
+
 double lossyGain(const MatchProblem& p, const Element* elements, int count, const Losses& losses) {
-    double least = 1.0;
-    for (int i = 0; i < p.count; ++i) least = std::min(least, atPoint(p, i, elements, count, losses).gain);
-    return gainDb(least);
+    int first = 0;
+    return lossyWorstAbove(p, elements, count, losses, -HUGE_VAL, first);
 }

@@ -53,5 +53,17 @@ struct LossyMeasure {
 };
 LossyMeasure lossyMeasure(const MatchProblem& problem, const Element* elements, int count, const Losses& losses);
 
-// The worst transducer gain alone: what the search maximises when the parts have losses.
+// The worst transducer gain alone: what the search maximises when the parts have losses. It comes
+// from lossyWorstAbove and agrees with lossyMeasure's gain to within rounding (1e-12 dB where
+// the gain is above -30 dB).
 double lossyGain(const MatchProblem& problem, const Element* elements, int count, const Losses& losses);
+
+// lossyGain for a search that only compares it with `floor`, as ladderWorstAbove is for the
+// return loss: once one point's gain is known to lie below `floor` the rest are not worked out,
+// and the answer is that point's gain (below `floor`, never below the true worst); any answer
+// above `floor` is lossyGain's. `first` is the point tried first and becomes the worst one found.
+// The parts' constants are worked out once a call, the complex arithmetic written out, and the
+// reflection ranked by its square; a point whose arithmetic leaves the doubles' comfortable range
+// is measured as lossyMeasure measures it.
+double lossyWorstAbove(const MatchProblem& problem, const Element* elements, int count, const Losses& losses,
+                       double floor, int& first);

@@ -77,6 +77,8 @@ double snapToSeries(LadderSearch& search, int series) {
         if (p.field == &Element::capacitance || p.field == &Element::inductance) values.push_back(&p);
     auto valueOf = [&](const Parameter* p) -> double& { return search.ladder[p->element].*p->field; };
     auto score = [&] { return search.measure(); };
+    // Only a set that beats the best by Gain is kept: the score may stop short below that.
+    auto scoreAbove = [&](double floor) { return search.measureAbove(floor); };
     if (values.empty()) return score();
 
     // One choice among `choices` for each value; the best is kept in the ladder.
@@ -91,7 +93,7 @@ double snapToSeries(LadderSearch& search, int series) {
             std::vector<size_t> pick(values.size(), 0);
             for (;;) {
                 apply(pick);
-                const double s = score();
+                const double s = scoreAbove(bestScore + Gain);
                 if (s > bestScore + Gain) {
                     bestScore = s;
                     best = pick;
@@ -108,7 +110,7 @@ double snapToSeries(LadderSearch& search, int series) {
                         std::vector<size_t> pick = best;
                         pick[k] = v;
                         apply(pick);
-                        const double s = score();
+                        const double s = scoreAbove(bestScore + Gain);
                         if (s > bestScore + Gain) {
                             bestScore = s;
                             best = pick;

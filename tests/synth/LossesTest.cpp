@@ -1,13 +1,16 @@
 // Lossy parts: the transducer gain, return loss and dissipative loss of a ladder with finite-Q
 // capacitors and inductors, against a cascade of ABCD matrices worked out here with each part's
-// series resistance by hand; and a search that ranks by the transducer gain choosing other parts
-// than one that ranks by return loss.
+// series resistance by hand; the search's quick gain against the full measure, its floor only
+// cutting short what lies below it; and a search that ranks by the transducer gain choosing
+// other parts than one that ranks by return loss.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,162 @@ TEST(Losses, OverSeveralPointsTheWorstGainRulesAndTheDissipationIsThatOfItsPoint
     EXPECT_NEAR(got.gain, worst.gain, 1e-9);
     EXPECT_NEAR(got.returnLoss, worst.returnLoss, 1e-9);
     EXPECT_NEAR(got.dissipation, worst.dissipation, 1e-9);
+}
+
+// `count` points from 2 to 6 GHz, each load a random R + jX (R from 2 to 250 ohm), against 50
+// ohm or a random complex source.
+MatchProblem randomProblem(std::mt19937& random, int count, bool complexSource) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    MatchProblem p;
+    p.count = count;
+    p.reference = 50;
+    for (int i = 0; i < count; ++i) {
+        p.frequencies.push_back(2000 + 4000.0 * i / std::max(count - 1, 1) + unit(random));
+        p.load.push_back({(2 + 248 * unit(random)) / 50, (unit(random) - 0.5) * 4});
+        p.target.push_back({complexSource ? 0.3 + 2 * unit(random) : 1.0, complexSource ? unit(random) - 0.5 : 0.0});
+    }
+    return p;
+}
+
+// The ladder of these palette entries with random values: capacitors 0.05 to 50 pF, inductors
+// 0.1 to 100 nH, lines and stubs 20 to 120 ohm and up to half a wavelength at 4 GHz; a DIST CAP
+// pair where the entries say -1.
+std::vector<Element> randomLadder(std::mt19937& random, const std::vector<int>& entries) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Element> ladder;
+    for (int entry : entries) {
+        if (entry >= 0) {
+            ladder.push_back(editorLadder({entry}, 4000).front());
+        } else {
+            ladder.resize(ladder.size() + 2);
+            ladder[ladder.size() - 2].kindFlags = DistCapFirst;
+            ladder.back().kindFlags = DistCapSecond;
+        }
+    }
+    for (Element& e : ladder) {
+        const ElementKind kind = elementKind(e.kindFlags);
+        if (kind == Cap || kind == Slc || kind == Plc || kind == DistCap) e.capacitance = 5e-14 * std::pow(1e3, unit(random));
+        if (kind == Ind || kind == Slc || kind == Plc) e.inductance = 1e-10 * std::pow(1e3, unit(random));
+        e.lineImpedance = 20 + 100 * unit(random);
+        e.electricalLength = 0.5 * unit(random);
+        if (e.referenceFrequency == 0) e.referenceFrequency = 4000;
+    }
+    for (size_t j = 1; j < ladder.size(); ++j)
+        if (ladder[j].kindFlags == DistCapSecond) {
+            ladder[j].lineImpedance = ladder[j - 1].lineImpedance;
+            ladder[j].electricalLength = ladder[j - 1].electricalLength;
+        }
+    return ladder;
+}
+
+constexpr double NoFloor = -std::numeric_limits<double>::infinity();
+
+const Losses LossCases[] = {{{40, 2450}, {300, 2450}}, {{30, 0}, {200, 0}}, {{50, 1000}, {}}, {{}, {20, 450}}};
+
+struct LadderCase {
+    const char* name;
+    std::vector<int> entries;
+};
+const LadderCase LadderCases[] = {
+    {"L network", {ShuntCapacitor, SeriesInductor}},
+    {"pi", {ShuntInductor, SeriesCapacitor, ShuntCapacitor}},
+    {"two L sections", {SeriesCapacitor, ShuntInductor, SeriesInductor, ShuntCapacitor}},
+    {"resonator arms", {ShuntTank, SeriesResonator}},
+    {"arms the other way", {SeriesResonator, ShuntTank, SeriesInductor}},
+    {"lines, stubs and parts", {SeriesLine, ShuntInductor, OpenStub, SeriesCapacitor, ShortedStub}},
+    {"a DIST CAP pair between parts", {ShuntCapacitor, -1, SeriesInductor}},
+};
+
+double quickGain(const MatchProblem& p, const std::vector<Element>& ladder, const Losses& losses, double floor, int& first) {
+    return lossyWorstAbove(p, ladder.data(), int(ladder.size()), losses, floor, first);
+}
+double quickGain(const MatchProblem& p, const std::vector<Element>& ladder, const Losses& losses) {
+    int first = 0;
+    return quickGain(p, ladder, losses, NoFloor, first);
+}
+double fullGain(const MatchProblem& p, const std::vector<Element>& ladder, const Losses& losses) {
+    return lossyMeasure(p, ladder.data(), int(ladder.size()), losses).gain;
+}
+
+// The two measures work |Γ|² out in different order, so that they differ in its last bits: a
+// few parts in 1e15 of the power, which is 1e-14 dB at 0 dB and 1e-12 dB at -20 dB, and grows as
+// the gain falls (1 - |Γ|² is then the small difference of two numbers).
+void expectSameGain(double quick, double full, const std::vector<Element>& ladder) {
+    EXPECT_NEAR(quick, full, 1e-14 * std::pow(10, -full / 10)) << describeElements(ladder);
+}
+
+TEST(Losses, TheSearchsQuickGainIsTheFullMeasuresGain) {
+    std::mt19937 random(26);
+    for (const LadderCase& c : LadderCases)
+        for (const Losses& losses : LossCases)
+            for (int count : {1, 4, 11, 34}) {
+                SCOPED_TRACE(std::string(c.name) + ", Q " + std::to_string(losses.inductor.q) + "/" +
+                             std::to_string(losses.capacitor.q) + ", points: " + std::to_string(count));
+                for (int draw = 0; draw < 25; ++draw) {
+                    const MatchProblem p = randomProblem(random, count, draw % 2 == 1);
+                    const std::vector<Element> ladder = randomLadder(random, c.entries);
+                    int first = draw % count;
+                    const double quick = quickGain(p, ladder, losses, NoFloor, first);
+                    expectSameGain(quick, fullGain(p, ladder, losses), ladder);
+                    EXPECT_EQ(lossyGain(p, ladder.data(), int(ladder.size()), losses), quick);
+                }
+            }
+    // Values at the editor's ends (the models' near short and open), a ladder longer than the
+    // quick arithmetic takes, and the bare load.
+    std::mt19937 again(27);
+    const MatchProblem p = randomProblem(again, 11, true);
+    for (const Losses& losses : LossCases) {
+        for (const std::vector<int>& entries :
+             {std::vector<int>{ShuntCapacitor, SeriesCapacitor}, {ShuntInductor, SeriesInductor}, {ShuntTank, SeriesResonator}})
+            for (double scale : {0.0, 1e-30, 1e30}) {
+                std::vector<Element> ladder = randomLadder(again, entries);
+                for (Element& e : ladder) {
+                    if (elementKind(e.kindFlags) != Ind) e.capacitance = scale;
+                    if (elementKind(e.kindFlags) != Cap) e.inductance = scale;
+                }
+                expectSameGain(quickGain(p, ladder, losses), fullGain(p, ladder, losses), ladder);
+            }
+        std::vector<Element> longLadder;
+        for (int k = 0; k < 12; ++k)
+            for (const Element& e : randomLadder(again, {ShuntCapacitor, SeriesInductor, SeriesLine})) longLadder.push_back(e);
+        EXPECT_EQ(quickGain(p, longLadder, losses), fullGain(p, longLadder, losses));
+        expectSameGain(quickGain(p, {}, losses), fullGain(p, {}, losses), {});
+    }
+}
+
+TEST(Losses, TheQuickGainsFloorOnlyCutsShortWhatLiesBelowIt) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int draw = 0; draw < 400; ++draw) {
+        const LadderCase& c = LadderCases[size_t(draw) % std::size(LadderCases)];
+        const Losses& losses = LossCases[size_t(draw / 7) % std::size(LossCases)];
+        const MatchProblem p = randomProblem(random, 1 + draw % 34, draw % 3 == 0);
+        const std::vector<Element> ladder = randomLadder(random, c.entries);
+        const double worst = quickGain(p, ladder, losses);
+        // Floors around the worst, on it, and beyond either end of the scale.
+        for (double floor : {worst - 1, worst - 1e-9, worst, worst + 1e-9, worst + 0.1 + 5 * unit(random), -200.0, 1.0}) {
+            SCOPED_TRACE(std::string(c.name) + ", floor " + std::to_string(floor));
+            const int start = int(unit(random) * p.count);
+            int first = start;
+            const double gain = quickGain(p, ladder, losses, floor, first);
+            if (worst > floor) {
+                EXPECT_EQ(gain, worst);
+            } else {
+                EXPECT_LE(gain, floor);
+                EXPECT_GE(gain, worst);
+            }
+            // It ends on the point that gave the answer (the worst point, or the one below the
+            // floor), so that the next call meets it first.
+            ASSERT_GE(first, 0);
+            ASSERT_LT(first, p.count);
+            MatchProblem alone = p;
+            alone.count = 1;
+            alone.frequencies = {p.frequencies[size_t(first)]};
+            alone.load = {p.load[size_t(first)]};
+            alone.target = {p.target[size_t(first)]};
+            EXPECT_EQ(quickGain(alone, ladder, losses), gain);
+        }
+    }
 }
 
 int inductors(const Candidate& c) {
