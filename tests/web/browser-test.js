@@ -8,17 +8,11 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, fail, finish} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
 // (203, 8): the up arrow of the selected element's second value (L in nH).
 const InductanceUpArrow = {x: 203, y: 8};
-
-let failures = 0;
-function fail(message) {
-  console.error('FAIL: ' + message);
-  failures++;
-}
 
 function compareWithDesktop(name, pixels) {
   const difference = differenceFromDesktop(referenceDir, workDir, name, pixels);
@@ -113,10 +107,7 @@ async function openPage(page) {
   } finally {
     await browser.close();
   }
-  if (failures) {
-    console.error(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  finish();
 })().catch((error) => {
   console.error('FAIL: ' + error.stack);
   process.exit(1);

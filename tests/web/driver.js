@@ -17,6 +17,24 @@ function launch(profile) {
   });
 }
 
+// A script's checks: each says ok or FAIL, and finish() ends the script with status 1 when any
+// failed.
+let failures = 0;
+function fail(message) {
+  console.error('FAIL: ' + message);
+  failures++;
+}
+function check(ok, message) {
+  if (ok) console.log('  ok: ' + message);
+  else fail(message);
+}
+function finish() {
+  if (failures) {
+    console.error(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The program has handled every input and sits waiting for more; the browser's storage holds
@@ -73,4 +91,4 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};
+module.exports = {Width, Height, launch, check, fail, finish, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};

@@ -10,23 +10,13 @@ const fs = require('fs');
 const net = require('net');
 const path = require('path');
 const {spawn, execFileSync} = require('child_process');
-const {launch, sleep, settled, canvasPixels} = require('./driver');
+const {launch, sleep, settled, canvasPixels, check, finish} = require('./driver');
 
 const [siteDir, workDir] = process.argv.slice(2);
 const webSource = path.join(__dirname, '..', '..', 'web');
 const site = path.join(workDir, 'offline-site');
 fs.cpSync(siteDir, site, {recursive: true});
 let port = 0, url = '';
-
-let failures = 0;
-function check(ok, message) {
-  if (ok) {
-    console.log('  ok: ' + message);
-  } else {
-    console.error('FAIL: ' + message);
-    failures++;
-  }
-}
 
 // A free port, kept for the whole test: the site's origin, which the worker belongs to.
 async function choosePort() {
@@ -139,10 +129,7 @@ async function reload(page) {
     await browser.close();
     if (server) await stopServing();
   }
-  if (failures) {
-    console.error(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  finish();
 })().catch((error) => {
   console.error('FAIL: ' + error.stack);
   if (server) server.kill();

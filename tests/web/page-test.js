@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint} = require('./driver');
+const {launch, sleep, settled, pagePoint, check, finish} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
@@ -18,16 +18,6 @@ const design = fs.readFileSync(designFile);
 const InductanceUpArrow = {x: 203, y: 8};
 // (230, 95): the STEP / CONT button.
 const StepModeButton = {x: 230, y: 95};
-
-let failures = 0;
-function check(ok, message) {
-  if (ok) {
-    console.log('  ok: ' + message);
-  } else {
-    console.error('FAIL: ' + message);
-    failures++;
-  }
-}
 
 const elementsIn = (text) => (text ? (text.match(/^\[\[element\]\]/gm) || []).length : -1);
 
@@ -579,10 +569,7 @@ async function byTouch(context) {
     await browser.close();
   }
   await blockedStorageSaysSo().catch((error) => check(false, 'blockedStorageSaysSo: ' + error.stack));
-  if (failures) {
-    console.error(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  finish();
 })().catch((error) => {
   console.error('FAIL: ' + error.stack);
   process.exit(1);

@@ -9,20 +9,10 @@ const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 const zlib = require('zlib');
-const {launch, sleep, settled, canvasPixels} = require('./driver');
+const {launch, sleep, settled, canvasPixels, check, finish} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile, 'latin1');
-
-let failures = 0;
-function check(ok, message) {
-  if (ok) {
-    console.log('  ok: ' + message);
-  } else {
-    console.error('FAIL: ' + message);
-    failures++;
-  }
-}
 
 async function open(browser, address) {
   const page = await browser.defaultBrowserContext().newPage();
@@ -157,10 +147,7 @@ const linkFor = (bytes) => url + '#design=' + zlib.deflateRawSync(bytes).toStrin
   } finally {
     await Promise.all([sharer.close(), other.close()]);
   }
-  if (failures) {
-    console.error(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  finish();
 })().catch((error) => {
   console.error('FAIL: ' + error.stack);
   process.exit(1);

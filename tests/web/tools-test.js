@@ -10,19 +10,9 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync, spawnSync} = require('child_process');
-const {launch, sleep, settled} = require('./driver');
+const {launch, sleep, settled, check, finish} = require('./driver');
 
 const [url, exportDesign, synthDesign, runDir, workDir] = process.argv.slice(2).map((a, i) => (i ? path.resolve(a) : a));
-
-let failures = 0;
-function check(ok, message) {
-  if (ok) {
-    console.log('  ok: ' + message);
-  } else {
-    console.error('FAIL: ' + message);
-    failures++;
-  }
-}
 
 const keptDesign = (page) => page.evaluate(() => {
   try {
@@ -232,9 +222,6 @@ async function library(browser) {
   } finally {
     await browser.close();
   }
-  if (failures) {
-    console.error(`tools-test: ${failures} failed`);
-    process.exit(1);
-  }
+  finish();
   console.log('tools-test: all passed');
 })();

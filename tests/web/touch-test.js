@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, finish} = require('./driver');
 
 const [url, referenceDir, workDir] = process.argv.slice(2);
 
@@ -30,16 +30,6 @@ const PaletteBox = {'3': {x: 205, y: 90}, '2': {x: 125, y: 90}};
 // The tuning screen's up arrows: the selected element's second value (L), and Q.
 const InductanceUpArrow = {x: 203, y: 8};
 const QUpArrow = {x: 261, y: 8};
-
-let failures = 0;
-function check(ok, message) {
-  if (ok) {
-    console.log('  ok: ' + message);
-  } else {
-    console.error('FAIL: ' + message);
-    failures++;
-  }
-}
 
 (async () => {
   const browser = await launch(path.join(workDir, 'touch-profile'));
@@ -127,10 +117,7 @@ function check(ok, message) {
   } finally {
     await browser.close();
   }
-  if (failures) {
-    console.error(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  finish();
 })().catch((error) => {
   console.error('FAIL: ' + error.stack);
   process.exit(1);
