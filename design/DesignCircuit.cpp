@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "design/ShortestReal.h"
+#include "model/ShortestReal.h"
 
 Design designFromCircuit(const DesignTuning& tuning) {
     return designFromCircuit(tuning, {circuit.frequencyCount, false, circuit.elementCount});

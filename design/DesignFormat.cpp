@@ -51,7 +51,7 @@
 
 #include <toml++/toml.h>
 
-#include "design/ShortestReal.h"
+#include "model/ShortestReal.h"
 
 namespace {
 

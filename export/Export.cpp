@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
 #include "model/Listing.h"
+#include "model/ShortestReal.h"
 
 namespace {
 
@@ -64,11 +64,7 @@ std::string designTitle(std::string_view path) {
     return title.empty() ? std::string("design") : title;
 }
 
-std::string shortestText(double value) {
-    char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("?");
-}
+std::string shortestText(double value) { return shortestRealText(value); }
 
 // ---------------------------------------------------------------------------------------------
 // spice

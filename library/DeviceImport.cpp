@@ -1,7 +1,8 @@
 #include "library/DeviceImport.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "model/ShortestReal.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ bool impedanceOfReflection(Complex s, double reference, Complex& z) {
 }
 
 std::string megahertzText(double frequency) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, float(frequency));
-    return error == std::errc() ? std::string(text, end) : std::string("?");
+    return shortestFloatText(float(frequency));
 }
 
 ImportedDevice importNetwork(const TouchstoneNetwork& network, const std::vector<double>& wanted) {

@@ -1,12 +1,13 @@
 #include "library/MeasuredLoad.h"
 
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
 #include "library/DeviceImport.h"
 #include "library/Touchstone.h"
+#include "model/ShortestReal.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ std::string printableFileName(std::string_view path) {
     for (char& c : name)
         if (c < 0x20 || c > 0x7E) c = '?';
     return name.empty() ? std::string("load") : name;
-}
-
-// The shortest text that reads back to the same double.
-std::string numberText(double value) {
-    char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 }  // namespace
@@ -63,9 +57,9 @@ std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& lo
 
 std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::optional<double> to) {
     const double first = load.frequencies.front(), last = load.frequencies.back();
-    const std::string range = numberText(first) + " to " + numberText(last) + " MHz";
-    if (from && (*from < first || *from > last)) return "--from " + numberText(*from) + " MHz lies outside the load file's " + range;
-    if (to && (*to < first || *to > last)) return "--to " + numberText(*to) + " MHz lies outside the load file's " + range;
+    const std::string range = shortestRealText(first) + " to " + shortestRealText(last) + " MHz";
+    if (from && (*from < first || *from > last)) return "--from " + shortestRealText(*from) + " MHz lies outside the load file's " + range;
+    if (to && (*to < first || *to > last)) return "--to " + shortestRealText(*to) + " MHz lies outside the load file's " + range;
     const double low = from.value_or(first), high = to.value_or(last);
     if (!(low <= high)) return "--from must not lie above --to";
     MeasuredLoad kept{load.name, {}, {}};
@@ -75,7 +69,7 @@ std::string keepLoadRange(MeasuredLoad& load, std::optional<double> from, std::o
             kept.impedances.push_back(load.impedances[k]);
         }
     if (kept.frequencies.empty())
-        return "no point of the load file lies from " + numberText(low) + " to " + numberText(high) + " MHz";
+        return "no point of the load file lies from " + shortestRealText(low) + " to " + shortestRealText(high) + " MHz";
     load = std::move(kept);
     return "";
 }

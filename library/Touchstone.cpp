@@ -1,10 +1,11 @@
 #include "library/Touchstone.h"
 
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 #include <optional>
+
+#include "model/ShortestReal.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ std::string_view trimmed(std::string_view text) {
 // A finite decimal number, the whole word. from_chars reads no leading '+', which files use.
 std::optional<double> number(std::string_view word) {
     if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return {};
-    return value;
+    return wholeNumber(word);
 }
 
 // A message of several pieces, appended one after the other. Messages are never built as a
@@ -110,11 +108,7 @@ bool complexReference(std::string_view word) {
     return !word.empty() && (word.front() == '(' || word.find_first_of("jJ") != std::string_view::npos);
 }
 
-std::string shown(double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("?");
-}
+std::string shown(double value) { return shortestRealText(value); }
 
 // ---- Values ----
 

@@ -1,22 +1,23 @@
 #include "synth/Losses.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <complex>
 #include <numbers>
 
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
+#include "model/ShortestReal.h"
 
 namespace {
 
 using Complex = std::complex<double>;
 
 bool positiveNumber(const std::string& text, double& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
-           value > 0;
+    const std::optional<double> number = wholeNumber(text);
+    if (number) value = *number;
+    return number && value > 0;
 }
 
 // One point of the ladder: the transducer gain, the fraction η of the power entering the ladder

@@ -1,7 +1,8 @@
 #include "synth/Tolerance.h"
 
+
+#include "model/ShortestReal.h"
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
 namespace {
@@ -9,9 +10,9 @@ namespace {
 // "N" or "N%", N from 0 to 50, as a fraction.
 bool parsePercent(std::string_view text, double& fraction) {
     if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-    double percent = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), percent);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    const std::optional<double> number = wholeNumber(text);
+    if (!number) return false;
+    const double percent = *number;
     if (!(percent >= 0 && percent <= GreatestTolerance * 100)) return false;
     fraction = percent / 100;
     return true;

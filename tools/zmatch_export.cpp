@@ -14,6 +14,7 @@
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "export/Export.h"
+#include "model/ShortestReal.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -158,8 +159,9 @@ int refuse(const std::string& what, int status = Refused) { return Tool.refuse(w
 // ---- Arguments ----
 
 bool parseNumber(const std::string& text, double& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+    const std::optional<double> number = wholeNumber(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 bool parseCount(const std::string& text, long long& value) {

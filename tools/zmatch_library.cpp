@@ -2,8 +2,8 @@
 // entry screen reads: lists and shows its devices, imports Touchstone files, removes devices,
 // and builds a library from its readable source (the build makes the sample library with it).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include "library/DeviceImport.h"
 #include "library/LibraryStore.h"
 #include "library/Touchstone.h"
+#include "model/ShortestReal.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -91,9 +92,7 @@ int refuse(const std::string& what, int status = Refused) { return Tool.refuse(w
 
 // A value as stored, in the fewest digits that give it back.
 std::string valueText(double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, float(value));
-    return error == std::errc() ? std::string(text, end) : std::string("?");
+    return shortestFloatText(float(value));
 }
 
 std::string rangeText(const LibraryDevice& device) {
@@ -116,11 +115,9 @@ std::string parseFrequencies(std::string_view text, std::vector<double>& out) {
         // "100, 200": blanks around a comma are the user's layout, not part of the number.
         item.remove_prefix(std::min(item.size(), item.find_first_not_of(Blanks)));
         item.remove_suffix(item.size() - std::min(item.size(), item.find_last_not_of(Blanks) + 1));
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (item.empty() || error != std::errc() || end != item.data() + item.size() || !std::isfinite(value))
-            return "--freqs: '" + std::string(item) + "' is not a frequency in MHz";
-        out.push_back(value);
+        const std::optional<double> value = wholeNumber(item);
+        if (!value) return "--freqs: '" + std::string(item) + "' is not a frequency in MHz";
+        out.push_back(*value);
         if (comma == std::string_view::npos) return "";
         text.remove_prefix(comma + 1);
     }

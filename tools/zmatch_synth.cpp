@@ -18,6 +18,7 @@
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "library/MeasuredLoad.h"
+#include "model/ShortestReal.h"
 #include "platform/Paths.h"
 #include "synth/BodeFano.h"
 #include "synth/CandidateFolder.h"
@@ -203,8 +204,9 @@ std::string parseSeries(const std::string& text, int& series) {
 std::string parseBand(const std::string& text, Band& band) {
     const size_t colon = text.find(':');
     const auto number = [](const std::string& part, double& value) {
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        return !part.empty() && error == std::errc() && end == part.data() + part.size() && std::isfinite(value);
+        const std::optional<double> read = wholeNumber(part);
+        if (read) value = *read;
+        return read.has_value();
     };
     if (colon == std::string::npos || !number(text.substr(0, colon), band.low) ||
         !number(text.substr(colon + 1), band.high))
@@ -509,9 +511,8 @@ int run(const std::vector<std::string>& argv) {
     double sourceOhms = 0;
     if (error.empty() && args.has(Option::Source)) {
         const std::string& text = args.value(Option::Source);
-        const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), sourceOhms);
-        if (text.empty() || failed != std::errc() || end != text.data() + text.size() || !(sourceOhms > 0) ||
-            !std::isfinite(sourceOhms))
+        sourceOhms = wholeNumber(text).value_or(0.0);
+        if (!(sourceOhms > 0))
             error = "--source: '" + text + "' is not a resistance above 0 ohms";
     }
     Corners corners;

@@ -19,7 +19,7 @@
 #include "app/MainLoop.h"
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
-#include "design/ShortestReal.h"
+#include "model/ShortestReal.h"
 #include "model/Analysis.h"
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"

@@ -1,8 +1,11 @@
-#include "design/ShortestReal.h"
+#include "model/ShortestReal.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -65,3 +68,30 @@ std::string shortestText(Real value) {
 
 std::string shortestRealText(double value) { return shortestText(value); }
 std::string shortestFloatText(float value) { return shortestText(value); }
+
+std::optional<double> wholeNumberByStrtod(std::string_view text) {
+    // strtod held to what from_chars reads. The program and its tools set no locale, so the
+    // point is '.'.
+    const std::string copy(text);
+    const char* digits = copy.c_str() + (!copy.empty() && copy[0] == '-');
+    if (*digits == '\0' || *digits == '+' || std::strchr(" \t\n\v\f\r", *digits)) return {};
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return {};
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    // strtod also says ERANGE for a subnormal result, which from_chars reads; both refuse one
+    // that overflows or that underflows to zero.
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value) || (errno == ERANGE && value == 0)) return {};
+    return value;
+}
+
+std::optional<double> wholeNumber(std::string_view text) {
+#if defined(__cpp_lib_to_chars)
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return {};
+    return value;
+#else
+    return wholeNumberByStrtod(text);
+#endif
+}

@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "design/ShortestReal.h"
+#include "model/ShortestReal.h"
 
 namespace {
 
@@ -69,5 +72,34 @@ TEST(ShortestReal, WritesWhatToCharsWritesForFloats) {
             ++mismatches;
             ADD_FAILURE() << "bits " << std::bit_cast<uint32_t>(v) << ": " << shortestFloatText(v) << " vs " << standard(v);
         }
+    }
+}
+
+// A whole text read as one finite number: what from_chars reads, and the same by strtod for the
+// standard libraries without it (the browser's), on texts users and files give, on texts both
+// must refuse, and on the shortest texts of random doubles.
+TEST(ShortestReal, WholeNumbersAreReadAsFromCharsReadsThemByEitherReader) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"50", 50.0},          {"-0.5", -0.5},     {"2450", 2450.0},        {"1e3", 1000.0},
+        {"1.5E-12", 1.5e-12}, {".5", 0.5},        {"5.", 5.0},             {"0", 0.0},
+        {"", std::nullopt},    {"+5", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt},
+        {"5x", std::nullopt},  {"0x10", std::nullopt}, {"-", std::nullopt}, {"1e", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"--5", std::nullopt},
+        {"1e-310", 1e-310},    {"1e-400", std::nullopt}, {"0e-999", 0.0},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(wholeNumber(text), expected) << "'" << text << "'";
+        EXPECT_EQ(wholeNumberByStrtod(text), expected) << "'" << text << "' by strtod";
+    }
+    // A NUL inside the text ends neither reader's number early.
+    EXPECT_EQ(wholeNumberByStrtod(std::string_view("5\0" "1", 3)), std::nullopt);
+    EXPECT_EQ(wholeNumber(std::string_view("5\0" "1", 3)), std::nullopt);
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::bit_cast<double>((uint64_t(random()) << 32) | random());
+        if (!std::isfinite(v)) continue;
+        const std::string text = shortestRealText(v);
+        ASSERT_EQ(wholeNumber(text), v) << text;
+        ASSERT_EQ(wholeNumberByStrtod(text), v) << text;
     }
 }
