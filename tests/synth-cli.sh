@@ -42,6 +42,7 @@ echo "$header" >"$work/none.zmatch"
 # ---- Help and usage ----
 run --help; expect 0 "usage:" "--help"
 grep -qF -- "--refine DESIGN.zmatch" <<<"$out" || fail "--help names --refine"
+grep -qF -- "zmatch-synth DESIGN.zmatch --help tells more about the search" <<<"$out" || fail "--help tells where the search's help is"
 run --refine --help; expect 0 "usage: zmatch-synth --refine" "--refine --help"
 run amp.zmatch --help; expect 0 "usage: zmatch-synth DESIGN.zmatch" "search --help"
 run; expect 2 "give one design" "no design"

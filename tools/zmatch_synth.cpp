@@ -176,7 +176,11 @@ constexpr cli::Tool Tool = {
 void printToolHelp() {
     std::cout << "usage:\n";
     for (const ModeRow& row : Modes) std::cout << "  " << Tool.name << " " << row.usage << "\n";
-    std::cout << "\n" << CommonHelp << "\n" << Tool.name << " --refine --help tells more about --refine.\n";
+    std::cout << "\n"
+              << CommonHelp << "\n"
+              << "zmatch-synth DESIGN.zmatch --help tells more about the search (its forms, --lines,\n"
+                 "--elements, --progress, --load and --band, and the table); zmatch-synth --refine --help\n"
+                 "about --refine.\n";
 }
 
 int refuse(const std::string& what, int status = Refused) { return Tool.refuse(what, status); }
