@@ -27,17 +27,21 @@ Design bandDesign() {
     return d;
 }
 
-void search(benchmark::State& state, bool lines) {
+void search(benchmark::State& state, const SynthesisOptions& options) {
     const Design d = bandDesign();
     MatchProblem p;
     matchProblemOf(d, p);
-    SynthesisOptions options;
-    options.lines = lines;
     for (auto _ : state) benchmark::DoNotOptimize(synthesise(d, p, options));
 }
 
-void BM_SearchLumped(benchmark::State& state) { search(state, false); }
-void BM_SearchWithLines(benchmark::State& state) { search(state, true); }
+SynthesisOptions withLines() {
+    SynthesisOptions options;
+    options.lines = true;
+    return options;
+}
+
+void BM_SearchLumped(benchmark::State& state) { search(state, {}); }
+void BM_SearchWithLines(benchmark::State& state) { search(state, withLines()); }
 
 // A dual-band antenna measured every 30 MHz from 1 to 7 GHz (201 points): two series R-L-C
 // branches in parallel, resonant at 2450 and 5500 MHz, behind a feed inductance; matched to
@@ -83,12 +87,9 @@ void BM_SearchMeasuredBandsLossy(benchmark::State& state) {
 
 // With the wide-band ladders of five and six parts (--elements 6).
 void BM_SearchSixParts(benchmark::State& state) {
-    const Design d = bandDesign();
-    MatchProblem p;
-    matchProblemOf(d, p);
     SynthesisOptions options;
     options.mostParts = MostParts;
-    for (auto _ : state) benchmark::DoNotOptimize(synthesise(d, p, options));
+    search(state, options);
 }
 
 // Ten elements: capacitors and inductors in series and shunt, a series L-C and a shunt

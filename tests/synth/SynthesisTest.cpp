@@ -12,6 +12,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Commands.h"
@@ -213,22 +214,36 @@ TEST(Synthesis, EveryElementOfEveryCandidateCountsAndAMatchedLoadGivesNone) {
 
 // ---- Several frequencies: against an exhaustive grid ----
 
+// A lumped ladder's values as the independent searches below move them: each value's logarithm,
+// within C 0.1 pF to 10 nF and L 0.1 nH to 1 uH (as far as the tuning steps allow), scored by the
+// textbook cascade.
+struct LumpedBox {
+    const Design& d;
+    std::vector<Element> ladder;
+    std::vector<double> low, high;
+
+    LumpedBox(const Design& design, std::vector<Element> elements) : d(design), ladder(std::move(elements)) {
+        for (const Element& e : ladder) {
+            const bool cap = elementKind(e.kindFlags) == Cap;
+            low.push_back(std::log(cap ? 0.1e-12 : 0.1e-9));
+            high.push_back(std::log(cap ? CapacitanceRange.greatest : InductanceRange.greatest));
+        }
+    }
+    double operator()(const std::vector<double>& u) {
+        for (size_t k = 0; k < ladder.size(); ++k)
+            (elementKind(ladder[k].kindFlags) == Cap ? ladder[k].capacitance : ladder[k].inductance) = std::exp(u[k]);
+        return textbookWorst(d, ladder);
+    }
+};
+
 // The best worst case of one lumped topology found on a grid over its values (C 0.1 pF to
 // 10 nF, L 0.1 nH to 1 uH, logarithmic, as far as the tuning steps allow), refined around the
 // best cells by finer grids.
 double gridBest(const Design& d, std::vector<Element> ladder, int points) {
     const size_t n = ladder.size();
-    std::vector<double> low(n), high(n);
-    for (size_t k = 0; k < n; ++k) {
-        const bool cap = elementKind(ladder[k].kindFlags) == Cap;
-        low[k] = std::log(cap ? 0.1e-12 : 0.1e-9);
-        high[k] = std::log(cap ? CapacitanceRange.greatest : InductanceRange.greatest);
-    }
-    auto score = [&](const std::vector<double>& u) {
-        for (size_t k = 0; k < n; ++k)
-            (elementKind(ladder[k].kindFlags) == Cap ? ladder[k].capacitance : ladder[k].inductance) = std::exp(u[k]);
-        return textbookWorst(d, ladder);
-    };
+    LumpedBox score(d, std::move(ladder));
+    const std::vector<double>& low = score.low;
+    const std::vector<double>& high = score.high;
     struct Cell {
         double score;
         std::vector<double> u;
@@ -341,17 +356,9 @@ double evolvedBest(const Design& d, std::vector<Element> ladder, std::mt19937& r
     const int generations = 150;
     constexpr double Weight = 0.6, Crossover = 0.9;
     std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<double> low(n), high(n);
-    for (size_t k = 0; k < n; ++k) {
-        const bool cap = elementKind(ladder[k].kindFlags) == Cap;
-        low[k] = std::log(cap ? 0.1e-12 : 0.1e-9);
-        high[k] = std::log(cap ? CapacitanceRange.greatest : InductanceRange.greatest);
-    }
-    auto score = [&](const std::vector<double>& u) {
-        for (size_t k = 0; k < n; ++k)
-            (elementKind(ladder[k].kindFlags) == Cap ? ladder[k].capacitance : ladder[k].inductance) = std::exp(u[k]);
-        return textbookWorst(d, ladder);
-    };
+    LumpedBox score(d, std::move(ladder));
+    const std::vector<double>& low = score.low;
+    const std::vector<double>& high = score.high;
     std::vector<std::vector<double>> members(size, std::vector<double>(n));
     std::vector<double> scores(size);
     for (size_t m = 0; m < size; ++m) {

@@ -44,6 +44,16 @@ async function settled(page) {
                              {timeout: 20000, polling: 20});
 }
 
+// A finger on a button of the page (the touch strip's, by id) for a tenth of a second, as a short
+// press is; then the program has handled it.
+async function pressButton(page, id) {
+  const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+  const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
+  await sleep(100);
+  await touch.end();
+  await settled(page);
+}
+
 // The page's point for a framebuffer pixel: its centre.
 async function pagePoint(page, x, y) {
   return page.evaluate((x, y, w, h) => {
@@ -91,4 +101,4 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, check, fail, finish, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};
+module.exports = {Width, Height, launch, check, fail, finish, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};

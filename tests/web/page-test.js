@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, check, finish} = require('./driver');
+const {launch, sleep, settled, pagePoint, check, finish, pressButton} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
@@ -525,14 +525,7 @@ async function byTouch(context) {
   check(steps >= 5 && (await inductance()) === lifted, `a finger held 0.5 s in CONT: ${steps} steps, none after it is lifted`);
   // Both buttons: from the tuning screen to the editor, where they remove the last element; Esc
   // then goes on to the tuning screen.
-  // A finger on a button of the strip for a tenth of a second, as a short press is.
-  const press = async (id) => {
-    const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
-    const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
-    await sleep(100);
-    await touch.end();
-    await settled(page);
-  };
+  const press = (id) => pressButton(page, id);
   await press('touchBoth');
   await press('touchBoth');
   await press('touchEscape');

@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, finish} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, finish, pressButton} = require('./driver');
 
 const [url, referenceDir, workDir] = process.argv.slice(2);
 
@@ -64,14 +64,7 @@ const QUpArrow = {x: 261, y: 8};
     const keypad = async (field, text) => {
       for (const c of text) await tap({x: field.x + KeypadKeys[c][0], y: field.y + KeypadKeys[c][1]});
     };
-    // A finger on a button of the strip for a tenth of a second, as a short press is.
-    const press = async (id) => {
-      const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
-      const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
-      await sleep(100);
-      await touch.end();
-      await settled(page);
-    };
+    const press = (id) => pressButton(page, id);
     const keyboardUp = () => page.evaluate(() => {
       const focused = document.activeElement;
       return focused && focused.id === 'touchInput' ? focused.inputMode : null;
