@@ -16,8 +16,6 @@ double abs(Complex z) { return hypot(z.real(), z.imag()); }
 
 double arg(Complex z) { return atan2(z.imag(), z.real()); }
 
-Complex polar(double magnitude, double angle) { return {magnitude * cos(angle), magnitude * sin(angle)}; }
-
 Complex sqrt(Complex z) {
     const double a = z.real(), b = z.imag();
     if (std::isinf(b)) return {HUGE_VAL, b};
@@ -28,10 +26,10 @@ Complex sqrt(Complex z) {
     // an even power of two where |a| + |z| could overflow or lose bits to the subnormals.
     const double largest = std::max(std::fabs(a), std::fabs(b));
     const int scale = largest > 0x1p1000 ? -4 : largest < 0x1p-1000 ? 200 : 0;
-    const double sa = std::ldexp(a, scale), sb = std::ldexp(b, scale);
+    const double sa = scale == 0 ? a : std::ldexp(a, scale), sb = scale == 0 ? b : std::ldexp(b, scale);
     const double t = std::sqrt((std::fabs(sa) + hypot(sa, sb)) / 2);
     const double other = std::fabs(sb) / (2 * t);
-    const double root = std::ldexp(t, -scale / 2), rest = std::ldexp(other, -scale / 2);
+    const double root = scale == 0 ? t : std::ldexp(t, -scale / 2), rest = scale == 0 ? other : std::ldexp(other, -scale / 2);
     if (a >= 0) return {root, std::copysign(rest, b)};
     return {rest, std::copysign(root, b)};
 }

@@ -2,7 +2,10 @@
 //  exp: x = k ln2/64 + r with |r| <= ln2/128, e^x = 2^(k/64) e^r from a table and a series.
 //  log: x = 2^e m, m = c (1 + r) with c = 1 + j/128 from a table and |r| <= 2^-8, log(1 + r) a
 //       series; the parts are added in pairs so that log x near 1 keeps every bit.
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "maths/Maths.h"
 #include "maths/Pairs.h"
@@ -10,6 +13,13 @@
 namespace maths {
 
 namespace {
+
+// 1 / (1 + j/128), j = 0..128, rounded once.
+constexpr auto InverseOfC = [] {
+    std::array<double, 129> inverse{};
+    for (int j = 0; j <= 128; ++j) inverse[j] = 1 / (1 + j / 128.0);
+    return inverse;
+}();
 
 constexpr double ExpOverflow = 709.79;   // beyond: e^x is infinite
 constexpr double ExpUnderflow = -745.2;  // below: e^x rounds to zero
@@ -28,14 +38,79 @@ double logSeriesTail(double r) {
                  r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7 + r * (-1.0 / 8 + r * (1.0 / 9))))))));
 }
 
+// e^(x.high + x.low) = value * 2^exponent, for |x| below 746.
+struct ScaledPair {
+    DoublePair value;
+    int exponent;
+};
+
+ScaledPair expPair(DoublePair x) {
+    const double kd = nearestWhole(x.high * (64 * InverseLn2.high));
+    const int k = int(kd);
+    const int j = k & 63;                   // k = 64 m + j, 0 <= j < 64
+    const int m = (k - j) / 64;
+    // r = x - k ln2/64: the first product is exact and the difference is exact (the two are close).
+    const double head = x.high - kd * (Ln2Split.high / 64);
+    const DoublePair d = twoSum(head, -kd * (Ln2Split.low / 64));
+    // x.low joins r before the series: as its own term it would miss its product with r.
+    const DoublePair r = twoSum(d.high, d.low + x.low);
+    const double rLow = r.low;
+    const DoublePair t = ExpTable[j];
+    // 2^(j/64) e^r = t + t (r + tail) + t.low (1 + r); the part after t is below 2^-7 of it.
+    const double low = t.high * (r.high + (rLow + expSeriesTail(r.high))) + t.low * (1 + r.high);
+    return {fastTwoSum(t.high, low), m};
+}
+
+// log x as a pair, for finite x > 0.
+DoublePair logPair(double x) {
+    // x = m 2^e with 1 <= m < 2, from the bits (a subnormal x scaled up first).
+    int e = 0;
+    if (x < DBL_MIN) {
+        x *= 0x1p54;
+        e = -54;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    e += int(bits >> 52) - 1023;
+    bits = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52);
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    int j = int(nearestWhole((m - 1) * 128));
+    if (j == 128) {  // m next to 2: take it as next to 1, so that x next to 1 has e = 0
+        j = 0;
+        m /= 2;
+        ++e;
+    }
+    const double c = 1 + j / 128.0;
+    const double d = m - c;  // exact
+    // r = d / c as a pair, by the table's 1/c and one correction.
+    const double rHigh = d * InverseOfC[j];
+    const DoublePair p = twoProduct(rHigh, c);
+    const double rLow = ((d - p.high) - p.low) * InverseOfC[j];
+    // e ln2 with the split ln2: e times its high part is exact. A non-zero e means |log x| is at
+    // least 2^-9, where the split's 2^-93 is far below the last bit.
+    const DoublePair s1 = twoSum(double(e) * Ln2Split.high, LogTable[j].high);
+    const DoublePair s2 = twoSum(s1.high, rHigh);
+    const double low = s1.low + s2.low + double(e) * Ln2Split.low + LogTable[j].low + rLow + logSeriesTail(rHigh);
+    return fastTwoSum(s2.high, low);
+}
+
 DoublePair add(DoublePair a, DoublePair b) {
     const DoublePair s = twoSum(a.high, b.high);
     return fastTwoSum(s.high, s.low + a.low + b.low);
 }
 
-DoublePair scaled(DoublePair a, int exponent) { return {std::ldexp(a.high, exponent), std::ldexp(a.low, exponent)}; }
+// a 2^exponent for a small exponent.
+DoublePair scaled(DoublePair a, int exponent) {
+    const double p = powerOfTwo(exponent);
+    return {a.high * p, a.low * p};
+}
 
-double rounded(ScaledPair e) { return std::ldexp(e.value.high + e.value.low, e.exponent); }
+// The value rounded once: a normal result is the sum times a power of two, exactly.
+double rounded(ScaledPair e) {
+    const double v = e.value.high + e.value.low;
+    return e.exponent > -1022 && e.exponent <= 1023 ? v * powerOfTwo(e.exponent) : std::ldexp(v, e.exponent);
+}
 
 // 1 / a for a pair.
 DoublePair inverse(DoublePair a) { return divide({1, 0}, a); }
@@ -85,46 +160,6 @@ bool isInteger(double y) { return std::trunc(y) == y; }
 
 }  // namespace
 
-ScaledPair expPair(DoublePair x) {
-    const double kd = std::nearbyint(x.high * (64 * InverseLn2.high));
-    const int k = int(kd);
-    const int j = k & 63;                   // k = 64 m + j, 0 <= j < 64
-    const int m = (k - j) / 64;
-    // r = x - k ln2/64: the first product is exact and the difference is exact (the two are close).
-    const double head = x.high - kd * (Ln2Split.high / 64);
-    const DoublePair d = twoSum(head, -kd * (Ln2Split.low / 64));
-    // x.low joins r before the series: as its own term it would miss its product with r.
-    const DoublePair r = twoSum(d.high, d.low + x.low);
-    const double rLow = r.low;
-    const DoublePair t = ExpTable[j];
-    const DoublePair tr = twoProduct(t.high, r.high);
-    const DoublePair s = fastTwoSum(t.high, tr.high);
-    const double low = s.low + tr.low + t.high * (rLow + expSeriesTail(r.high)) + t.low * (1 + r.high);
-    return {fastTwoSum(s.high, low), m};
-}
-
-DoublePair logPair(double x) {
-    int e;
-    double m = 2 * std::frexp(x, &e);  // x = m 2^e, 1 <= m < 2
-    --e;
-    int j = int(std::nearbyint((m - 1) * 128));
-    if (j == 128) {  // m next to 2: take it as next to 1, so that x next to 1 has e = 0
-        j = 0;
-        m /= 2;
-        ++e;
-    }
-    const double c = 1 + j / 128.0;
-    const double d = m - c;  // exact
-    const double rHigh = d / c;
-    const DoublePair p = twoProduct(rHigh, c);
-    const double rLow = ((d - p.high) - p.low) / c;
-    const DoublePair a = twoProduct(double(e), Ln2.high);
-    const DoublePair s1 = twoSum(a.high, LogTable[j].high);
-    const DoublePair s2 = twoSum(s1.high, rHigh);
-    const double low = s1.low + s2.low + a.low + double(e) * Ln2.low + LogTable[j].low + rLow + logSeriesTail(rHigh);
-    return fastTwoSum(s2.high, low);
-}
-
 double exp(double x) {
     if (std::isnan(x)) return x;
     if (x > ExpOverflow) return HUGE_VAL;
@@ -167,7 +202,7 @@ double pow(double x, double y) {
     }
     if (x < 0 && !isInteger(y)) return NAN;
     const double sign = x < 0 && odd ? -1 : 1;
-    const DoublePair l = logPair(ax);
+    const DoublePair l = ax == 10 ? Ln10 : logPair(ax);  // powers of ten are the common case
     const double estimate = y * l.high;
     if (estimate > ExpOverflow) return sign * HUGE_VAL;
     if (estimate < ExpUnderflow) return sign * 0.0;

@@ -30,7 +30,7 @@ using Complex = std::complex<double>;
 
 double abs(Complex z);  // the magnitude
 double arg(Complex z);  // the angle, in (-pi, pi]
-Complex polar(double magnitude, double angle);
+Complex polar(double magnitude, double angle);  // magnitude cos angle, magnitude sin angle
 Complex sqrt(Complex z);  // the root with a non-negative real part
 Complex sin(Complex z);
 Complex cos(Complex z);

@@ -70,7 +70,7 @@ Reduced reduceHuge(double x) {
 Reduced reduce(double x) {
     if (std::fabs(x) <= 0.7853981633974483) return {0, {x, 0}};
     if (std::fabs(x) >= CodyWaiteLimit) return reduceHuge(x);
-    const double k = std::nearbyint(x * TwoOverPi.high);
+    const double k = nearestWhole(x * TwoOverPi.high);
     const double head = x - k * HalfPiParts[0];  // exact: the product is exact and the two are close
     const DoublePair r1 = twoSum(head, -k * HalfPiParts[1]);
     const DoublePair w = twoProduct(k, HalfPiParts[2]);
@@ -111,9 +111,50 @@ DoublePair cosKernel(DoublePair r) {
 
 double rounded(DoublePair p) { return p.high + p.low; }
 
+// c t exactly for a c of at most 7 significant bits (k/64): t's halves times c are exact.
+DoublePair shortTimes(double c, double t) {
+    constexpr double Splitter = 134217729.0;  // 2^27 + 1
+    const double s = Splitter * t, th = s - (s - t), tl = t - th;
+    return twoSum(c * th, c * tl);
+}
+
 DoublePair subtract(DoublePair a, DoublePair b) {
     const DoublePair s = twoSum(a.high, -b.high);
     return fastTwoSum(s.high, s.low + a.low - b.low);
+}
+
+// atan t as a pair, for t >= 0 finite (t.low within half a unit of t.high).
+DoublePair atanPair(DoublePair t) {
+    DoublePair u;
+    int k;
+    bool steep = t.high > 1;
+    if (steep) {
+        // atan t = pi/2 - atan c - atan((1 - c t) / (t + c)) with c = k/64 near 1/t. The quotient is
+        // below 1/128 and the result above pi/4, so its own rounding is worth a sixtieth of the last bit.
+        k = int(nearestWhole(64 / t.high));
+        const double c = k / 64.0;
+        const DoublePair ct = shortTimes(c, t.high);
+        const double n = ((1 - ct.high) - ct.low) - c * t.low;  // 1 - ct.high is exact: c t is near 1
+        u = {n / (t.high + c), 0};
+    } else {
+        k = int(nearestWhole(t.high * 64));
+        u = t;
+        if (k > 0) {
+            // u = (t - c) / (1 + t c): the numerator's first difference is exact, t and c being close.
+            const double c = k / 64.0;
+            const DoublePair n = twoSum(t.high - c, t.low);
+            const DoublePair ct = shortTimes(c, t.high);
+            const DoublePair d = fastTwoSum(1, ct.high);
+            u = divide(n, fastTwoSum(d.high, d.low + ct.low + c * t.low));
+        }
+    }
+    const double z = u.high * u.high;
+    const double tail =
+        u.high * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
+    const DoublePair a = AtanTable[k];
+    const DoublePair s = twoSum(a.high, u.high);
+    const DoublePair atan = fastTwoSum(s.high, s.low + a.low + u.low + tail);
+    return steep ? subtract(HalfPi, atan) : atan;
 }
 
 }  // namespace
@@ -141,37 +182,21 @@ double cos(double x) {
     }
 }
 
+Complex polar(double magnitude, double angle) {
+    if (!std::isfinite(angle)) return {angle - angle, angle - angle};
+    if (std::fabs(angle) < 0x1p-27) return {magnitude * 1.0, magnitude * angle};
+    const Reduced d = reduce(angle);
+    const double s = rounded(sinKernel(d.r)), c = rounded(cosKernel(d.r));
+    const double cosine[] = {c, -s, -c, s}, sine[] = {s, c, -s, -c};
+    return {magnitude * cosine[d.quadrant], magnitude * sine[d.quadrant]};
+}
+
 double tan(double x) {
     if (!std::isfinite(x)) return x - x;
     if (std::fabs(x) < 0x1p-27) return x;
     const Reduced d = reduce(x);
     const DoublePair s = sinKernel(d.r), c = cosKernel(d.r);
     return d.quadrant % 2 == 0 ? rounded(divide(s, c)) : -rounded(divide(c, s));
-}
-
-DoublePair atanPair(DoublePair t) {
-    if (t.high > 1) {  // atan t = pi/2 - atan(1/t)
-        const double i = 1 / t.high;
-        const DoublePair p = twoProduct(i, t.high);
-        const double rest = ((1 - p.high) - p.low - i * t.low) * i;
-        return subtract(HalfPi, atanPair(fastTwoSum(i, rest)));
-    }
-    const int k = int(std::nearbyint(t.high * 64));
-    DoublePair u = t;
-    if (k > 0) {
-        // u = (t - c) / (1 + t c): the numerator's first difference is exact, t and c being close.
-        const double c = k / 64.0;
-        const DoublePair n = twoSum(t.high - c, t.low);
-        const DoublePair ct = twoProduct(c, t.high);
-        const DoublePair d = fastTwoSum(1, ct.high);
-        u = divide(n, fastTwoSum(d.high, d.low + ct.low + c * t.low));
-    }
-    const double z = u.high * u.high;
-    const double tail =
-        u.high * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
-    const DoublePair a = AtanTable[k];
-    const DoublePair s = twoSum(a.high, u.high);
-    return fastTwoSum(s.high, s.low + a.low + u.low + tail);
 }
 
 double atan(double x) {
@@ -191,17 +216,24 @@ double atan2(double y, double x) {
         angle = std::isinf(b) ? DoublePair{Pi.high / 4, Pi.low / 4} : HalfPi;
     else if (std::isinf(b) || b == 0)
         angle = b == 0 ? HalfPi : DoublePair{0, 0};
-    else if (std::ilogb(a) - std::ilogb(b) > 60)
-        angle = fastTwoSum(HalfPi.high, HalfPi.low - b / a);  // atan(a/b) = pi/2 - b/a
-    else if (std::ilogb(b) - std::ilogb(a) > 60)
-        angle = {a / b, 0};
     else {
-        // a / b as a pair, scaled away from overflow and the subnormals first.
-        const int scale = std::ilogb(b);
-        const double sa = std::ldexp(a, -scale), sb = std::ldexp(b, -scale);
-        const double q = sa / sb;
-        const DoublePair p = twoProduct(q, sb);
-        angle = atanPair(fastTwoSum(q, ((sa - p.high) - p.low) / sb));
+        // atan of the smaller over the larger, turned from pi/2 when y is the larger.
+        const bool steep = a > b;
+        double n = steep ? b : a, d = steep ? a : b;
+        DoublePair t;
+        if (n < d * 0x1p-60) {
+            t = {n / d, 0};
+        } else {
+            if (d > 0x1p450 || n < 0x1p-450) {  // scaled so that the exact product neither overflows nor underflows
+                const int scale = std::ilogb(d);
+                n = std::ldexp(n, -scale);
+                d = std::ldexp(d, -scale);
+            }
+            const double q = n / d;
+            const DoublePair p = twoProduct(q, d);
+            t = atanPair(fastTwoSum(q, ((n - p.high) - p.low) / d));
+        }
+        angle = steep ? subtract(HalfPi, t) : t;
     }
     if (std::signbit(x)) angle = subtract(Pi, angle);
     return std::copysign(rounded(angle), y);
@@ -213,19 +245,22 @@ double hypot(double x, double y) {
     double a = std::fabs(x), b = std::fabs(y);
     if (a < b) std::swap(a, b);
     if (b == 0) return a;
-    if (std::ilogb(a) - std::ilogb(b) > 60) return a;  // b^2 is below a^2's last bit
-    // Scaled near 1 so that the squares neither overflow nor lose bits, then the root of the
-    // pair sum corrected once.
-    const int scale = std::ilogb(a);
-    a = std::ldexp(a, -scale);
-    b = std::ldexp(b, -scale);
+    if (b < a * 0x1p-60) return a;  // b^2 is below a^2's last bit
+    // Far from 1, scaled near it so that the squares neither overflow nor lose bits.
+    int scale = 0;
+    if (a > 0x1p450 || b < 0x1p-450) {
+        scale = std::ilogb(a);
+        a = std::ldexp(a, -scale);
+        b = std::ldexp(b, -scale);
+    }
+    // The root of the pair sum, corrected once.
     const DoublePair aa = twoProduct(a, a), bb = twoProduct(b, b);
     const DoublePair s = twoSum(aa.high, bb.high);
     const double sLow = s.low + aa.low + bb.low;
     const double root = std::sqrt(s.high);
     const DoublePair rr = twoProduct(root, root);
     const double corrected = root + ((s.high - rr.high) - rr.low + sLow) / (2 * root);
-    return std::ldexp(corrected, scale);
+    return scale == 0 ? corrected : std::ldexp(corrected, scale);
 }
 
 }  // namespace maths

@@ -112,6 +112,8 @@ print("// ln 2 with a high part of 36 bits: k times it is exact for |k| < 2^17."
 print(f"inline constexpr DoublePair Ln2Split = {{{h.hex()}, {l.hex()}}};")
 h, l = pair(LN2)
 print(f"inline constexpr DoublePair Ln2 = {{{h.hex()}, {l.hex()}}};")
+h, l = pair(LN10)
+print(f"inline constexpr DoublePair Ln10 = {{{h.hex()}, {l.hex()}}};")
 h, l = pair(div(ONE, LN10))
 print(f"inline constexpr DoublePair InverseLn10 = {{{h.hex()}, {l.hex()}}};")
 h, l = pair(div(ONE, LN2))

@@ -114,5 +114,5 @@ double returnLossDb(const NodeSample& node, const NodeSample& target) {
     // An infinite impedance reflects everything.
     if (std::isinf(numerator) && std::isinf(denominator)) return 0.0;
     const double g = numerator / denominator;
-    return std::fabs(20 * std::log10(g));  // log10(0) is -inf: a perfect match is off the scale
+    return std::fabs(20 * maths::log10(g));  // log10(0) is -inf: a perfect match is off the scale
 }

@@ -42,7 +42,8 @@ NormalisedImpedance fromPolar(double m, double beta, double cosBeta, double sinB
         psi = HalfPi - maths::atan(-m * sinBeta / (1 - m * cosBeta));
     else
         psi = maths::atan(m * sinBeta / c1) - maths::atan(-m * sinBeta / c2);
-    return {magnitude * maths::cos(psi), magnitude * maths::sin(psi)};
+    const std::complex<double> z = maths::polar(magnitude, psi);
+    return {z.real(), z.imag()};
 }
 
 // Where the circle of reflection magnitude m meets the real axis: angle 180 (low) and 0 (high).
@@ -91,7 +92,8 @@ Reflection impedanceToReflection(double r, double x) {
 
 NormalisedImpedance reflectionToImpedance(double m, double angle) {
     const double beta = angle * DegreesToRadians;
-    return fromPolar(m, beta, maths::cos(beta), maths::sin(beta));
+    const std::complex<double> turn = maths::polar(1, beta);
+    return fromPolar(m, beta, turn.real(), turn.imag());
 }
 
 LineResult rotateOnLine(double r0, double x0, double lineOhms, double rotation, double reference) {

@@ -168,6 +168,8 @@ TEST(Maths, ComplexFunctionsAgreeWithTheLongDoubleOnes) {
         check(maths::cos(z), c);
         EXPECT_LE(ulpsFrom(maths::abs(z), std::abs(zl)), 0.52);
         EXPECT_LE(ulpsFrom(maths::arg(z), std::arg(zl)), 0.52);
+        const double angle = z.real() * (k % 3 == 0 ? 1e5 : 1);
+        EXPECT_EQ(maths::polar(z.imag(), angle), maths::Complex(z.imag() * maths::cos(angle), z.imag() * maths::sin(angle)));
     }
     EXPECT_LT(worst, 2);
     EXPECT_EQ(maths::sqrt({4, 0}), maths::Complex(2, 0));
@@ -177,6 +179,7 @@ TEST(Maths, ComplexFunctionsAgreeWithTheLongDoubleOnes) {
     EXPECT_EQ(maths::sqrt({1e308, 1e308}).real(), std::sqrt(std::complex<double>(1e308, 1e308)).real());
     EXPECT_EQ(maths::cos({0, 800}), maths::Complex(HUGE_VAL, -0.0));
     EXPECT_EQ(maths::polar(2, 0), maths::Complex(2, 0));
+    EXPECT_TRUE(std::isnan(maths::polar(1, HUGE_VAL).real()));
 }
 
 }  // namespace
