@@ -4,8 +4,8 @@
 // the desktop's arguments), must give the desktop tool's status, messages and output file byte
 // for byte, for every export the page offers, and, where a design has a measured load beside it
 // (NAME.s1p or NAME.s2p), for the table, Touchstone file and plot over that load too. The
-// designs: COUNT random ones drawn by RANDOM_DESIGNS from a fixed seed, and every *.zmatch kept
-// in the repository's data/, docs/, tests/ and fuzz/seeds-design/.
+// designs: COUNT random ones drawn by RANDOM_DESIGNS from a fixed seed, every *.zmatch kept in
+// the repository's data/, docs/, tests/ and fuzz/seeds-design/, and one of those cut short.
 //   node agree-test.js SITE_DIR RUN_DIR RANDOM_DESIGNS REPOSITORY WORK_DIR [COUNT]
 //   (RUN_DIR: the desktop build's, with zmatch-export)
 'use strict';
@@ -95,7 +95,12 @@ fs.mkdirSync(randomFolder, {recursive: true});
 execFileSync(randomDesigns, [Seed, String(count), randomFolder]);
 const random = fs.readdirSync(randomFolder).sort().map((name) => path.join(randomFolder, name));
 const kept = ['data', 'docs', 'tests', 'fuzz/seeds-design'].flatMap((folder) => zmatchFiles(path.join(repository, folder))).sort();
-const designs = [...random, ...kept];
+// And one cut short, which both must refuse alike (status and message).
+const cut = path.join(workDir, 'agree-cut-short', 'cut-short.zmatch');
+fs.mkdirSync(path.dirname(cut), {recursive: true});
+const whole = fs.readFileSync(kept[0]);
+fs.writeFileSync(cut, whole.subarray(0, whole.length >> 1));
+const designs = [...random, ...kept, cut];
 
 // What the random designs hold, so that a drawer that stops drawing a kind is seen here.
 function coverage(files) {
@@ -135,13 +140,14 @@ function difference(desk, page) {
 (async () => {
   const covered = coverage(random);
   console.log(`The page's zmatch-export against the desktop's on ${random.length} random designs (seed ${Seed}) and ` +
-              `${kept.length} of the repository's`);
+              `${kept.length} of the repository's, one of them cut short`);
   console.log('  the random designs hold: ' + [...covered].sort().map(([what, n]) => `${what} ${n}`).join(', '));
   for (const what of ['no element', 'CAP', 'IND', 'SLC', 'PLC', 'TX LINE', 'TX OPEN', 'TX SHRT', 'DIST CAP',
                       'DIST CAP with parasitic L', 'DIST CAP without', 'a line by microstrip width', 'frequency count 1', 'frequency count 11'])
     check(covered.has(what), `the random designs include ${what}`);
 
   const results = new Map();  // kind -> {compared, differ: [text]}
+  let refused = 0;
   const folder = path.join(workDir, 'agree-run');
   for (const design of designs) {
     fs.rmSync(folder, {recursive: true, force: true});
@@ -158,7 +164,9 @@ function difference(desk, page) {
     for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
     for (const {kind, args, file} of kinds) {
       const all = [...args, '-o', file];
-      const why = difference(desktopRun(folder, all, file), await pageRun(files, all, file));
+      const desk = desktopRun(folder, all, file);
+      const why = difference(desk, await pageRun(files, all, file));
+      if (desk.status !== 0) refused++;
       if (!results.has(kind)) results.set(kind, {compared: 0, differ: []});
       const result = results.get(kind);
       result.compared++;
@@ -174,6 +182,7 @@ function difference(desk, page) {
     if (differ.length > 4) console.log(`    and ${differ.length - 4} more`);
   }
   console.log(`  ${compared} files compared over ${designs.length} designs`);
+  check(refused > 0, `refusals among them, with their statuses and messages: ${refused}`);
   finish();
   console.log('agree-test: all passed');
 })().catch((error) => {
