@@ -157,6 +157,31 @@ DoublePair atanPair(DoublePair t) {
     return steep ? subtract(HalfPi, atan) : atan;
 }
 
+// atan(n/d) for 0 < n <= d < 2^450 (q = n/d rounded) by the table's reduction with a plain
+// quotient u = (n - c d) / (d + c n), in error by at most three of its roundings: a pair and a
+// bound on its error. A bound below zero: no quick answer (n/d below 1/128, where the quotient's
+// own rounding is the result's). Where the bound leaves the rounding in no doubt, the answer is
+// the correctly rounded one; otherwise the caller asks atanPair.
+struct Quick {
+    DoublePair angle;
+    double bound;
+};
+Quick quickAtan(double n, double d, double q) {
+    const int k = int(nearestWhole(q * 64));
+    if (k == 0) return {{0, 0}, -1};
+    const double c = k / 64.0;
+    const DoublePair cd = shortTimes(c, d);  // n - cd.high is exact: the two are close
+    const double u = ((n - cd.high) - cd.low) / (d + c * n);
+    const double z = u * u;
+    const double tail =
+        u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
+    const DoublePair a = AtanTable[k];
+    DoublePair sum = twoSum(a.high, u);
+    sum.low += a.low + tail;
+    // The quotient's error, and a floor for the table's and the sums' (2^-100 of the angle).
+    return {sum, std::fabs(u) * 0x1p-50 + a.high * 0x1p-100};
+}
+
 }  // namespace
 
 double sin(double x) {
@@ -203,7 +228,15 @@ double atan(double x) {
     if (std::isnan(x)) return x;
     if (std::isinf(x)) return std::copysign(HalfPi.high, x);
     if (std::fabs(x) < 0x1p-27) return x;
-    return std::copysign(rounded(atanPair({std::fabs(x), 0})), x);
+    const double t = std::fabs(x);
+    const bool steep = t > 1;  // atan t = pi/2 - atan(1/t)
+    const Quick quick = steep ? quickAtan(1, t, 1 / t) : quickAtan(t, 1, t);
+    if (quick.bound >= 0) {
+        const DoublePair angle = steep ? subtract(HalfPi, quick.angle) : quick.angle;
+        const double result = angle.high + (angle.low + quick.bound);
+        if (result == angle.high + (angle.low - quick.bound)) return std::copysign(result, x);
+    }
+    return std::copysign(rounded(atanPair({t, 0})), x);
 }
 
 double atan2(double y, double x) {
@@ -230,6 +263,13 @@ double atan2(double y, double x) {
                 d = std::ldexp(d, -scale);
             }
             const double q = n / d;
+            const Quick quick = quickAtan(n, d, q);
+            if (quick.bound >= 0) {
+                DoublePair turned = steep ? subtract(HalfPi, quick.angle) : quick.angle;
+                if (std::signbit(x)) turned = subtract(Pi, turned);
+                const double result = turned.high + (turned.low + quick.bound);
+                if (result == turned.high + (turned.low - quick.bound)) return std::copysign(result, y);
+            }
             const DoublePair p = twoProduct(q, d);
             t = atanPair(fastTwoSum(q, ((n - p.high) - p.low) / d));
         }
