@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "chart/Markers.h"
+#include "maths/Maths.h"
 #include "model/Circuit.h"
 #include "model/ElementModels.h"
 #include "model/Format.h"
@@ -251,7 +252,7 @@ void drawQOverlay(double qValue) {
     // x / r = +-Q is the circle through the short and open points centred at -+j / Q, of
     // radius sqrt(1 + 1 / Q^2); the upper arc belongs to +Q, the lower to -Q.
     const double d = 1 / qValue;
-    const double s = std::sqrt(1 + std::pow(1 / qValue, 2));
+    const double s = std::sqrt(1 + maths::pow(1 / qValue, 2));
     const int left = truncatePixel(ChartCentreX - ChartRadius * s + 1);
     const int right = truncatePixel(ChartCentreX + ChartRadius * s + 1);
     setColour(QArcColour);
@@ -263,7 +264,7 @@ void drawQOverlay(double qValue) {
 
 std::optional<PixelBox> returnLossCircleBox(double returnLossTarget, int frequencyIndex) {
     if (!isFrequency(frequencyIndex)) return {};
-    const double g = std::pow(10, returnLossTarget / 20);  // reflection magnitude of the target
+    const double g = maths::pow(10, returnLossTarget / 20);  // reflection magnitude of the target
     const NodeSample& target = circuit.sourceConjugate[frequencyIndex];
     const Reflection source = impedanceToReflection(target.resistance, target.reactance);
     const double m = source.magnitude;
@@ -283,7 +284,7 @@ std::optional<PixelBox> returnLossCircleBox(double returnLossTarget, int frequen
         p = 2 * (g / (1 - l)) / o;
     }
     const double beta = source.angle * std::numbers::pi / 180;
-    const double cx = c * std::cos(beta), cy = c * std::sin(beta);
+    const double cx = c * maths::cos(beta), cy = c * maths::sin(beta);
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(p)) return {};
     return PixelBox{truncatePixel((cx - p) * ChartRadius + ChartCentreX + 1),
                     truncatePixel(ChartCentreY - (cy + p) * ChartRadius + 1),

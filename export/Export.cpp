@@ -12,6 +12,7 @@
 
 #include "design/DesignCircuit.h"
 #include "design/DesignFile.h"
+#include "maths/Maths.h"
 #include "model/AbcdCascade.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
@@ -537,10 +538,10 @@ ScaledAbcd cascade(const std::vector<Section>& sections, size_t first, size_t la
     ScaledAbcd n;
     for (size_t k = first; k < last; ++k) {
         n.m = sections[k].m * n.m;
-        const double largest = std::max({std::abs(n.m.a), std::abs(n.m.b), std::abs(n.m.c), std::abs(n.m.d)});
+        const double largest = std::max({maths::abs(n.m.a), maths::abs(n.m.b), maths::abs(n.m.c), maths::abs(n.m.d)});
         if (largest > 0 && std::isfinite(largest)) {
             n.m = {n.m.a / largest, n.m.b / largest, n.m.c / largest, n.m.d / largest};
-            n.logScale += std::log(largest);
+            n.logScale += maths::log(largest);
         }
     }
     return n;
@@ -572,7 +573,7 @@ std::array<Complex, 4> scattering(const std::vector<Section>& sections, double r
         // ABCD to S for equal real references (Pozar, Microwave Engineering, 4th ed., Table 4.2).
         // Every element is reciprocal and lossless, so AD - BC = 1 and S12 = S21; the scale
         // cancels in S11 and S22.
-        const Complex through = 2.0 * std::exp(-n.logScale) / delta;
+        const Complex through = 2.0 * maths::exp(-n.logScale) / delta;
         return {(m.a + b - c - m.d) / delta, through, through, (-m.a + b - c + m.d) / delta};
     }
     // Port 1 looks through the sections above the ideal one nearest the source; port 2 through
@@ -697,12 +698,12 @@ struct SourceReflection {
 };
 SourceReflection reflectionAgainstSource(const NodeSample& z, const NodeSample& t) {
     const double nr = z.resistance - t.resistance, dr = z.resistance + t.resistance, x = z.reactance - t.reactance;
-    const double above = std::hypot(nr, x), below = std::hypot(dr, x);
+    const double above = maths::hypot(nr, x), below = maths::hypot(dr, x);
     // Both zero: a lossless node against a lossless source of the same reactance, nothing to
     // mismatch (the return loss calls it a perfect match). Only the below: Z = -Zs, a negative
     // resistance that cancels the source's, whose reflection has no bound and no angle.
     if (below == 0) return {above == 0 ? 0.0 : INFINITY, 0.0, above == 0};
-    double angle = (std::atan2(x, nr) - std::atan2(x, dr)) * 180 / std::numbers::pi;
+    double angle = (maths::atan2(x, nr) - maths::atan2(x, dr)) * 180 / std::numbers::pi;
     if (angle > 180) angle -= 360;
     if (angle <= -180) angle += 360;
     return {above / below, angle, true};
@@ -733,7 +734,7 @@ Table nodeTable(const Design& design) {
                 g.angleDefined ? number(g.angle) : empty(),
                 vswr,
                 // -20 log10 |G|: negative where the node reflects more than it receives.
-                number(-20 * std::log10(g.magnitude)),
+                number(-20 * maths::log10(g.magnitude)),
             };
             for (size_t c = 0; c < row.size() && table.problem.empty(); ++c) {
                 const double v = row[c].number;

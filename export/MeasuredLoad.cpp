@@ -11,6 +11,7 @@
 #include "export/Export.h"
 #include "library/DeviceImport.h"
 #include "library/Touchstone.h"
+#include "maths/Maths.h"
 #include "model/AbcdCascade.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -70,9 +71,9 @@ std::string loadedTable(const Design& design, const std::string& title, const Me
         out = "frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
     for (size_t k = 0; k < inputs.size(); ++k) {
         const ComplexOhms g = sourceReflection(inputs[k], source);
-        const double magnitude = std::abs(g);
-        const double angle = magnitude == 0 ? 0.0 : std::arg(g) * 180 / std::numbers::pi;
-        const double loss = -20 * std::log10(magnitude);  // a perfect match: inf
+        const double magnitude = maths::abs(g);
+        const double angle = magnitude == 0 ? 0.0 : maths::arg(g) * 180 / std::numbers::pi;
+        const double loss = -20 * maths::log10(magnitude);  // a perfect match: inf
         const bool standing = magnitude < 1;  // VSWR exists only below total reflection
         const double vswr = (1 + magnitude) / (1 - magnitude);
         const std::string lossText = std::isfinite(loss) ? shortestText(loss) : (json ? "null" : "inf");

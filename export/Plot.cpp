@@ -11,6 +11,7 @@
 #include "design/DesignCircuit.h"
 #include "export/Export.h"
 #include "fonttable/FontTable.h"
+#include "maths/Maths.h"
 #include "model/SmithPoint.h"
 #include "platform/Backend.h"
 #include "platform/FontGlyphs.h"
@@ -68,7 +69,7 @@ std::string ohmsText(ComplexOhms z) {
 }
 
 // The return loss against the source: -20 log10 |G|.
-double returnLoss(ComplexOhms input, ComplexOhms source) { return -20 * std::log10(std::abs(sourceReflection(input, source))); }
+double returnLoss(ComplexOhms input, ComplexOhms source) { return -20 * maths::log10(maths::abs(sourceReflection(input, source))); }
 
 bool finite(ComplexOhms z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
@@ -178,13 +179,13 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
         return points;
     };
     const double halfTurn = std::numbers::pi / 2;
-    l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(std::tan(t * halfTurn), 0); }));
+    l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(maths::tan(t * halfTurn), 0); }));
     for (double v : ChartValues) {
-        l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(v, std::tan((2 * t - 1) * halfTurn)); }));
+        l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(v, maths::tan((2 * t - 1) * halfTurn)); }));
         for (double sign : {1.0, -1.0})
-            l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(std::tan(t * halfTurn), sign * v); }));
+            l.line("grid", GridColour, traced([&](double t) { return ComplexOhms(maths::tan(t * halfTurn), sign * v); }));
     }
-    l.line("frame", FrameColour, traced([&](double t) { return ComplexOhms(0, std::tan((2 * t - 1) * halfTurn)); }));
+    l.line("frame", FrameColour, traced([&](double t) { return ComplexOhms(0, maths::tan((2 * t - 1) * halfTurn)); }));
     for (double v : ChartValues) {
         const Point p = chartPoint(ComplexOhms(v, 0));
         l.text("axis", GridLabelColour, p.x + 2, p.y + 2, shortestText(v));

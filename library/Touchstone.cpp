@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "maths/Maths.h"
 #include "model/ShortestReal.h"
 
 namespace {
@@ -119,9 +120,9 @@ Complex pairValue(PairFormat format, double a, double b) {
         case PairFormat::RealImaginary:
             return {a, b};
         case PairFormat::MagnitudeAngle:
-            return std::polar(1.0, angle) * a;  // polar() wants m >= 0; a negative m turns by 180
+            return maths::polar(1.0, angle) * a;  // polar() wants m >= 0; a negative m turns by 180
         case PairFormat::DecibelAngle:
-            return std::polar(std::pow(10.0, a / 20.0), angle);
+            return maths::polar(maths::pow(10.0, a / 20.0), angle);
     }
     return {};
 }

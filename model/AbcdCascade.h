@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 
+#include "maths/Maths.h"
 #include "model/Circuit.h"
 
 namespace textbook {
@@ -27,7 +28,7 @@ inline Complex through(const Abcd& m, Complex load) {
 }
 
 inline Abcd lineSection(Complex zo, Complex theta) {
-    const Complex c = std::cos(theta), s = std::sin(theta);
+    const Complex c = maths::cos(theta), s = maths::sin(theta);
     return {c, J * zo * s, J * s / zo, c};
 }
 
@@ -43,7 +44,7 @@ inline Abcd loadedLine(const Element& first, const Element* second, double f) {
     const double lw = first.lineImpedance / hz;
     const double c =
         1 / (first.lineImpedance * hz) + (effective(first) + (second ? effective(*second) : 0)) / l;
-    const Complex zd = std::sqrt(Complex(lw / c));
+    const Complex zd = maths::sqrt(Complex(lw / c));
     // gamma = series impedance / Zd keeps the two roots on matching branches.
     const Complex theta = 2 * std::numbers::pi * l * hz * lw / zd;
     return lineSection(zd, theta);
@@ -65,10 +66,10 @@ inline Abcd elementMatrix(const Element& e, const Element* partner, double f) {
             z = 1.0 / y;
             break;
         case TxOpen:
-            y = J * std::tan(theta) / e.lineImpedance;
+            y = J * maths::tan(theta) / e.lineImpedance;
             break;
         case TxShrt:
-            y = -J / (e.lineImpedance * std::tan(theta));
+            y = -J / (e.lineImpedance * maths::tan(theta));
             break;
         case TxLine:
             return lineSection(e.lineImpedance, theta);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "maths/Maths.h"
 #include "model/Circuit.h"
 #include "model/ElementModels.h"
 #include "model/SmithPoint.h"
@@ -105,13 +106,13 @@ double returnLossDb(const NodeSample& node, const NodeSample& target) {
     // g = sqrt((r^2 - rt^2 + d^2)^2 + 4 rt^2 d^2) / ((r + rt)^2 + d^2), which factors into
     // |z - t| / |z + conj(t)| = hypot(r - rt, d) / hypot(r + rt, d): the same value without
     // squaring, so an open circuit held as 1e30 (or larger) gives g = 1, not inf / inf.
-    const double numerator = std::hypot(r - rt, d);
-    const double denominator = std::hypot(r + rt, d);
+    const double numerator = maths::hypot(r - rt, d);
+    const double denominator = maths::hypot(r + rt, d);
     if (std::isnan(numerator) || std::isnan(denominator)) return std::numeric_limits<double>::quiet_NaN();
     // Nothing to mismatch against: a perfect match, or both lossless with equal reactance.
     if (denominator == 0) return std::numeric_limits<double>::infinity();
     // An infinite impedance reflects everything.
     if (std::isinf(numerator) && std::isinf(denominator)) return 0.0;
     const double g = numerator / denominator;
-    return std::fabs(20 * std::log10(g));  // log10(0) is -inf: a perfect match is off the scale
+    return std::fabs(20 * maths::log10(g));  // log10(0) is -inf: a perfect match is off the scale
 }

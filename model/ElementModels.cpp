@@ -4,6 +4,8 @@
 #include <complex>
 #include <numbers>
 
+#include "maths/Maths.h"
+
 namespace {
 constexpr double TwoPi = 2 * std::numbers::pi;
 constexpr double Pi = std::numbers::pi;
@@ -37,10 +39,11 @@ NormalisedImpedance fromPolar(double m, double beta, double cosBeta, double sinB
     if (m == 1 && beta == 0) return {OpenCircuitValue, OpenCircuitValue};
     double psi;
     if (m == 1 && beta == Pi)
-        psi = HalfPi - std::atan(-m * sinBeta / (1 - m * cosBeta));
+        psi = HalfPi - maths::atan(-m * sinBeta / (1 - m * cosBeta));
     else
-        psi = std::atan(m * sinBeta / c1) - std::atan(-m * sinBeta / c2);
-    return {magnitude * std::cos(psi), magnitude * std::sin(psi)};
+        psi = maths::atan(m * sinBeta / c1) - maths::atan(-m * sinBeta / c2);
+    const std::complex<double> z = maths::polar(magnitude, psi);
+    return {z.real(), z.imag()};
 }
 
 // Where the circle of reflection magnitude m meets the real axis: angle 180 (low) and 0 (high).
@@ -80,16 +83,17 @@ Reflection impedanceToReflection(double r, double x) {
     if (r == 1) {
         // No arctangent of a zero abscissa: the angle of (0 + jx) is a quarter turn.
         const double a1 = x >= 0 ? HalfPi : -HalfPi;
-        radians = a1 - std::atan2(x, r + 1);
+        radians = a1 - maths::atan2(x, r + 1);
     } else {
-        radians = std::atan2(x, r - 1) - std::atan2(x, r + 1);
+        radians = maths::atan2(x, r - 1) - maths::atan2(x, r + 1);
     }
     return {m, radians * 180 / Pi};
 }
 
 NormalisedImpedance reflectionToImpedance(double m, double angle) {
     const double beta = angle * DegreesToRadians;
-    return fromPolar(m, beta, std::cos(beta), std::sin(beta));
+    const std::complex<double> turn = maths::polar(1, beta);
+    return fromPolar(m, beta, turn.real(), turn.imag());
 }
 
 LineResult rotateOnLine(double r0, double x0, double lineOhms, double rotation, double reference) {
@@ -177,7 +181,7 @@ LineResult transmissionLine(const Element& line, double r0, double x0, double f,
 namespace {
 // Effective capacitance of a capacitor with its series inductance, at angular frequency w.
 double effectiveCapacitance(const Element& e, double w) {
-    return -1 / nonZero(std::pow(w, 2) * e.inductance - 1 / e.capacitance);
+    return -1 / nonZero(maths::pow(w, 2) * e.inductance - 1 / e.capacitance);
 }
 
 // Above the capacitors' self-resonance their effective capacitance turns negative; once it
@@ -188,7 +192,7 @@ double effectiveCapacitance(const Element& e, double w) {
 // neither overflows nor divides by zero.
 LineResult belowCutoff(double r0, double x0, double reference, double seriesOhms, double shuntSiemens) {
     const double a = std::sqrt(seriesOhms * shuntSiemens);
-    const double tanhRatio = a == 0 ? 1.0 : std::tanh(a) / a;
+    const double tanhRatio = a == 0 ? 1.0 : maths::tanh(a) / a;
     const std::complex<double> load(r0 * reference, x0 * reference);
     const std::complex<double> j(0, 1);
     const std::complex<double> z =

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "maths/Maths.h"
 #include "model/Circuit.h"
 
 namespace {
@@ -33,13 +34,13 @@ double modelPermittivity(const BoardParameters& board) {
 
 // Z01(u) = (eta0 / 2 pi) ln[f(u) / u + sqrt(1 + (2 / u)^2)]: a strip of no thickness in air.
 double z01(double v) {
-    return WaveImpedanceOverTwoPi * std::log(microstripShapeFactor(v) / v + std::sqrt(1 + 4 / (v * v)));
+    return WaveImpedanceOverTwoPi * maths::log(microstripShapeFactor(v) / v + std::sqrt(1 + 4 / (v * v)));
 }
 }  // namespace
 
 // f(u) = 6 + (2 pi - 6) exp[-(30.666 / u)^0.7528]
 double microstripShapeFactor(double u) {
-    return 6 + (2 * Pi - 6) * std::exp(-std::pow(30.666 / u, 0.7528));
+    return 6 + (2 * Pi - 6) * maths::exp(-maths::pow(30.666 / u, 0.7528));
 }
 
 MicrostripLine microstripLine(double width, const BoardParameters& board) {
@@ -53,21 +54,21 @@ MicrostripLine microstripLine(double width, const BoardParameters& board) {
     // vanishes with t).
     double du1 = 0;
     if (t > 0) {
-        const double th = std::tanh(std::sqrt(6.517 * u));
-        du1 = (t / Pi) * std::log(1 + 4 * E * std::pow(th, 2) / t);
+        const double th = maths::tanh(std::sqrt(6.517 * u));
+        du1 = (t / Pi) * maths::log(1 + 4 * E * maths::pow(th, 2) / t);
     }
-    const double dur = ((1 + 1 / std::cosh(std::sqrt(er - 1))) / 2) * du1;
+    const double dur = ((1 + 1 / maths::cosh(std::sqrt(er - 1))) / 2) * du1;
     const double u1 = u + du1;
     const double ur = u + dur;
     const double z01r = z01(ur), z01u1 = z01(u1);
     // ee = (er + 1) / 2 + ((er - 1) / 2) (1 + 10 / u)^(-a b), with
     // a(u) = 1 + ln[(u^4 + (u / 52)^2) / (u^4 + 0.432)] / 49 + ln[1 + (u / 18.1)^3] / 18.7 and
     // b(er) = 0.564 ((er - 0.9) / (er + 3))^0.053, taken at the corrected width ur.
-    const double ur4 = std::pow(ur, 4);
-    const double a = 1 + (1.0 / 49) * std::log((ur4 + std::pow(ur / 52, 2)) / (ur4 + 0.432)) +
-                     (1 / 18.7) * std::log(1 + std::pow(ur / 18.1, 3));
-    const double b = 0.564 * std::pow((er - 0.9) / (er + 3), 0.053);
-    const double eeff = (er + 1) / 2 + ((er - 1) / 2) * std::pow(1 + 10 / ur, -a * b);
+    const double ur4 = maths::pow(ur, 4);
+    const double a = 1 + (1.0 / 49) * maths::log((ur4 + maths::pow(ur / 52, 2)) / (ur4 + 0.432)) +
+                     (1 / 18.7) * maths::log(1 + maths::pow(ur / 18.1, 3));
+    const double b = 0.564 * maths::pow((er - 0.9) / (er + 3), 0.053);
+    const double eeff = (er + 1) / 2 + ((er - 1) / 2) * maths::pow(1 + 10 / ur, -a * b);
     // Z0 = Z01(ur) / sqrt(ee(ur)); the thick strip's own permittivity is ee(ur) (Z01(u1) / Z01(ur))^2,
     // and the wave travels at c over its square root.
     return {z01r / std::sqrt(eeff), eeff, (z01u1 / z01r) * std::sqrt(eeff) / SpeedOfLight};
@@ -115,7 +116,7 @@ bool synthesiseMicrostrip(int slot, int* passes) {
         while (z > target && s <= LargestStep && budget > 0) {  // strip too narrow
             const double old = w;
             w = w + s / 2;
-            s = std::fabs(w - old) * std::pow(z / target, 2);
+            s = std::fabs(w - old) * maths::pow(z / target, 2);
             analysed = applyLine(e);
             --budget;
             z = e.lineImpedance;
@@ -123,7 +124,7 @@ bool synthesiseMicrostrip(int slot, int* passes) {
         if (z < target) {  // strip too wide
             const double old = w;
             w = w - s / 2 > w / 2 ? w - s / 2 : w / 2;
-            s = std::fabs(w - old) * std::pow(target / z, 2);
+            s = std::fabs(w - old) * maths::pow(target / z, 2);
         }
     } while (std::fabs(z - target) > Tolerance && s >= SmallestStep && s <= LargestStep && budget > 0);
     if (passes) *passes = passCount;

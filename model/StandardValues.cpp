@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "maths/Maths.h"
+
 namespace {
 
 // E96, and E48 as every other value of it; E12 and E24 have values of their own (2.7, 3.3, 4.7,
@@ -52,18 +54,18 @@ std::vector<double> seriesDecade(ESeries series) {
 }
 
 double scaledStandard(int digits, int exponent) {
-    return exponent < 0 ? digits / std::pow(10.0, -exponent) : digits * std::pow(10.0, exponent);
+    return exponent < 0 ? digits / maths::pow(10.0, -exponent) : digits * maths::pow(10.0, exponent);
 }
 
 double nearestStandard(double value, ESeries series) {
     const std::vector<int>& values = seriesRow(series).values;
-    const int decade = int(std::floor(std::log10(value))) - 2;  // value / 10^decade in [100, 1000)
+    const int decade = int(std::floor(maths::log10(value))) - 2;  // value / 10^decade in [100, 1000)
     double best = 0, bestDistance = INFINITY;
     // The value's own decade and its neighbours: the nearest may lie across a decade's edge.
     for (int shift = -1; shift <= 1; ++shift) {
         for (int digits : values) {
             const double candidate = scaledStandard(digits, decade + shift);
-            const double distance = std::fabs(std::log(candidate / value));
+            const double distance = std::fabs(maths::log(candidate / value));
             if (distance < bestDistance) {
                 best = candidate;
                 bestDistance = distance;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "maths/Maths.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -289,8 +290,8 @@ std::pair<i64, i64> sweepRows(const Ellipse& e, const Sweep& s) {
         return visible;
     constexpr double TwoPi = 2 * std::numbers::pi;
     const double a = double(e.w + 1), b = double(e.h + 1);  // semi-axes in doubled units
-    const double start = std::atan2(double(s.sy), double(s.sx));
-    double length = std::atan2(double(s.ey), double(s.ex)) - start;
+    const double start = maths::atan2(double(s.sy), double(s.sx));
+    double length = maths::atan2(double(s.ey), double(s.ex)) - start;
     if (length < 0) length += TwoPi;
     // The kind comes from exact products; trust it over the rounded angles.
     if (s.kind == Sweep::Wide && length < TwoPi / 2) return visible;
@@ -304,8 +305,8 @@ std::pair<i64, i64> sweepRows(const Ellipse& e, const Sweep& s) {
     };
     // v of the ellipse point in direction phi.
     auto rowOf = [&](double phi) {
-        const double c = std::cos(phi) / a, d = std::sin(phi) / b;
-        return std::sin(phi) / std::sqrt(c * c + d * d);
+        const double c = maths::cos(phi) / a, d = maths::sin(phi) / b;
+        return maths::sin(phi) / std::sqrt(c * c + d * d);
     };
     const double high = passes(TwoPi / 4) ? b : std::max(rowOf(from), rowOf(to));
     const double low = passes(3 * TwoPi / 4) ? -b : std::min(rowOf(from), rowOf(to));

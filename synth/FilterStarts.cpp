@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "maths/Maths.h"
 #include "model/ElementModels.h"
 #include "synth/BodeFano.h"
 
@@ -108,21 +109,21 @@ void scaleLadder(const Scale& s, Response response, const std::vector<double>& g
 }  // namespace
 
 std::vector<double> chebyshevPrototype(int n, double ripple) {
-    const double beta = std::log(1 / std::tanh(ripple / RippleScale));
-    const double gamma = std::sinh(beta / (2 * n));
-    const auto a = [n](int k) { return std::sin((2 * k - 1) * Pi / (2 * n)); };
-    const auto b = [n, gamma](int k) { return gamma * gamma + std::pow(std::sin(k * Pi / n), 2); };
+    const double beta = maths::log(1 / maths::tanh(ripple / RippleScale));
+    const double gamma = maths::sinh(beta / (2 * n));
+    const auto a = [n](int k) { return maths::sin((2 * k - 1) * Pi / (2 * n)); };
+    const auto b = [n, gamma](int k) { return gamma * gamma + maths::pow(maths::sin(k * Pi / n), 2); };
     std::vector<double> g{2 * a(1) / gamma};
     for (int k = 2; k <= n; ++k) g.push_back(4 * a(k - 1) * a(k) / (b(k - 1) * g.back()));
     return g;
 }
 
 std::vector<double> fanoPrototype(int n, double g1, double& worst) {
-    const double d = 2 * std::sin(Pi / (2 * n)) / g1;
+    const double d = 2 * maths::sin(Pi / (2 * n)) / g1;
     // The greatest reflection for a floor b, which first falls and then rises with b.
     const auto reflection = [n, d](double b) {
-        const double a = std::asinh(std::sinh(b) + d);
-        return std::cosh(n * b) / std::cosh(n * a);
+        const double a = maths::asinh(maths::sinh(b) + d);
+        return maths::cosh(n * b) / maths::cosh(n * a);
     };
     double low = 0, high = FloorSearched;
     for (int step = 0; step < FloorSteps; ++step) {
@@ -132,11 +133,11 @@ std::vector<double> fanoPrototype(int n, double g1, double& worst) {
     }
     const double b = (low + high) / 2;
     worst = reflection(b);
-    const double sa = std::sinh(b) + d, sb = std::sinh(b);
+    const double sa = maths::sinh(b) + d, sb = maths::sinh(b);
     std::vector<double> g{g1};
     for (int k = 1; k < n; ++k) {
-        const double f = sa * sa + sb * sb + std::pow(std::sin(k * Pi / n), 2) - 2 * sa * sb * std::cos(k * Pi / n);
-        g.push_back(4 * std::sin((2 * k - 1) * Pi / (2 * n)) * std::sin((2 * k + 1) * Pi / (2 * n)) / (f * g.back()));
+        const double f = sa * sa + sb * sb + maths::pow(maths::sin(k * Pi / n), 2) - 2 * sa * sb * maths::cos(k * Pi / n);
+        g.push_back(4 * maths::sin((2 * k - 1) * Pi / (2 * n)) * maths::sin((2 * k + 1) * Pi / (2 * n)) / (f * g.back()));
     }
     return g;
 }

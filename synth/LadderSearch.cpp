@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "maths/Maths.h"
 #include "synth/Halton.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr double WorthRestarting = 0.3;  // dB
 void LadderSearch::set(const std::vector<double>& u) {
     for (size_t k = 0; k < parameters.size(); ++k) {
         const Parameter& p = parameters[k];
-        ladder[p.element].*p.field = std::clamp(std::exp(u[k]), p.least, p.greatest);
+        ladder[p.element].*p.field = std::clamp(maths::exp(u[k]), p.least, p.greatest);
     }
     // The second of a DIST CAP pair shares the first one's section.
     for (size_t j = 1; j < ladder.size(); ++j)
@@ -37,7 +38,7 @@ void LadderSearch::set(const std::vector<double>& u) {
 std::vector<double> LadderSearch::get() const {
     std::vector<double> u;
     for (const Parameter& p : parameters)
-        u.push_back(std::log(std::clamp(ladder[p.element].*p.field, p.least, p.greatest)));
+        u.push_back(maths::log(std::clamp(ladder[p.element].*p.field, p.least, p.greatest)));
     return u;
 }
 
@@ -63,8 +64,8 @@ BoxedObjective LadderSearch::objective() {
     BoxedObjective o{[this](const std::vector<double>& u, double floor) { return score(u, floor); }, {}, {},
                      losses ? 0.0 : MaxReturnLoss};
     for (const Parameter& p : parameters) {
-        o.low.push_back(std::log(p.least));
-        o.high.push_back(std::log(p.greatest));
+        o.low.push_back(maths::log(p.least));
+        o.high.push_back(maths::log(p.greatest));
     }
     return o;
 }
@@ -86,7 +87,7 @@ double optimiseLadder(LadderSearch& search, const std::vector<std::vector<double
         for (size_t k = 0; k < n; ++k) {
             const Parameter& p = search.parameters[k];
             const double t = haltonCoordinate(i, k);
-            u[k] = std::log(p.low) + t * (std::log(p.high) - std::log(p.low));
+            u[k] = maths::log(p.low) + t * (maths::log(p.high) - maths::log(p.low));
         }
         const bool full = spreadStarts > 0 && int(kept.size()) == spreadStarts;
         const double score = search.score(u, full ? kept.back() : -HUGE_VAL);

@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 
+#include "maths/Maths.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
 #include "model/ShortestReal.h"
@@ -27,7 +28,7 @@ struct PointMeasure {
 };
 
 // 1/z, a z of 0 standing as the models' near short.
-Complex inverse(Complex z) { return std::abs(z) > 0 ? 1.0 / z : Complex(1 / NearZero, 0); }
+Complex inverse(Complex z) { return maths::abs(z) > 0 ? 1.0 / z : Complex(1 / NearZero, 0); }
 
 // The impedance of a series L-C branch (CAP, SLC) or the admittance of a parallel one (IND, PLC)
 // with the parts' resistances, normalised to `reference`; `impedance` tells which it is. Only the
@@ -77,16 +78,16 @@ PointMeasure atPoint(const MatchProblem& p, int i, const Element* elements, int 
     }
     // The target is the source conjugated: Zs = conj(t).
     const Complex t(p.target[size_t(i)].resistance, p.target[size_t(i)].reactance);
-    const double reflection = std::abs((z - t) / (z + std::conj(t)));
+    const double reflection = maths::abs((z - t) / (z + std::conj(t)));
     PointMeasure m{(1 - reflection * reflection) * kept, kept, reflection};
     if (!std::isfinite(m.gain) || !(z.real() > 0)) m = {0.0, 0.0, 1.0};  // matches nothing
     return m;
 }
 
 // Power ratios in dB, held to the range the table shows.
-double gainDb(double ratio) { return std::clamp(10 * std::log10(std::max(ratio, 0.0)), -MaxReturnLoss, 0.0); }
+double gainDb(double ratio) { return std::clamp(10 * maths::log10(std::max(ratio, 0.0)), -MaxReturnLoss, 0.0); }
 double reflectionDb(double magnitude) {
-    const double db = -20 * std::log10(magnitude);
+    const double db = -20 * maths::log10(magnitude);
     return std::isnan(db) ? 0.0 : std::clamp(db, 0.0, MaxReturnLoss);
 }
 
@@ -126,7 +127,7 @@ LossyMeasure lossyMeasure(const MatchProblem& p, const Element* elements, int co
         if (point.gain < least) {
             least = point.gain;
             m.gain = gainDb(point.gain);
-            m.dissipation = std::clamp(10 * std::log10(1 / point.kept), 0.0, MaxReturnLoss);
+            m.dissipation = std::clamp(10 * maths::log10(1 / point.kept), 0.0, MaxReturnLoss);
         }
     }
     return m;
@@ -198,7 +199,7 @@ double lossyWorstAbove(const MatchProblem& p, const Element* elements, int count
     }
     // Below this a point's gain lies below the floor in dB too, by a margin that rounding cannot
     // cross.
-    const double floorRatio = std::pow(10.0, floor / 10) * (1 - 1e-9);
+    const double floorRatio = maths::pow(10.0, floor / 10) * (1 - 1e-9);
     double least = 2.0;
     int leastAt = first;
     for (int k = 0; k < p.count; ++k) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "maths/Maths.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
 
@@ -177,7 +178,7 @@ double ladderWorstAbove(const MatchProblem& p, const Element* elements, int coun
     first = std::clamp(first, 0, p.count - 1);
     Way ways[MostFastElements];
     for (int j = 0; j < count; ++j) ways[j] = wayOf(elements[j]);
-    const double floorSquared = std::pow(10.0, -floor / 10) * (1 + SquaredMargin);
+    const double floorSquared = maths::pow(10.0, -floor / 10) * (1 + SquaredMargin);
     // The worst frequency's squared reflection, and the frequencies (with their nodes) within the
     // margin of it: the tuning screen's measure decides among those. `exact` holds the measure
     // of frequencies measured already; taking the least of more frequencies than the worst

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "maths/Maths.h"
 #include "model/ElementModels.h"
 #include "model/Microstrip.h"
 #include "synth/Ladders.h"
@@ -21,7 +22,7 @@ Boxes searchBoxes(const MatchProblem& p) {
     double smallest = 1e300, largest = 0;
     for (int i = 0; i < p.count; ++i)
         for (const NodeSample* s : {&p.load[i], &p.target[i]}) {
-            const double magnitude = std::hypot(s->resistance, s->reactance) * p.reference;
+            const double magnitude = maths::hypot(s->resistance, s->reactance) * p.reference;
             const double resistance = s->resistance * p.reference;
             smallest = std::min({smallest, magnitude, resistance});
             largest = std::max({largest, magnitude, resistance});

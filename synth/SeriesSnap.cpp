@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maths/Maths.h"
 #include "model/StandardValues.h"
 #include "synth/Synthesis.h"
 
@@ -27,7 +28,7 @@ const std::vector<int>& seriesDigits(int series) {
 // design reads as the part is labelled.
 std::vector<double> standardBetween(double low, double high, int series, double least, double greatest) {
     std::vector<double> values;
-    for (int e = int(std::floor(std::log10(low))) - 2; e <= int(std::floor(std::log10(high))) - 2; ++e)
+    for (int e = int(std::floor(maths::log10(low))) - 2; e <= int(std::floor(maths::log10(high))) - 2; ++e)
         for (int digits : seriesDigits(series)) {
             const double value = scaledStandard(digits, e);
             if (value >= std::max(low, least) && value <= std::min(high, greatest)) values.push_back(value);
@@ -38,7 +39,7 @@ std::vector<double> standardBetween(double low, double high, int series, double 
 size_t nearestIn(const std::vector<double>& values, double v) {
     size_t nearest = 0;
     for (size_t k = 1; k < values.size(); ++k)
-        if (std::fabs(std::log(values[k] / v)) < std::fabs(std::log(values[nearest] / v))) nearest = k;
+        if (std::fabs(maths::log(values[k] / v)) < std::fabs(maths::log(values[nearest] / v))) nearest = k;
     return nearest;
 }
 

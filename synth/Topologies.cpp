@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maths/Maths.h"
+
 
 namespace {
 
@@ -166,10 +168,10 @@ std::vector<std::vector<double>> lineStarts(LadderSearch& search, const LineForm
     std::vector<std::vector<double>> starts;
     const std::vector<Element> keep = search.ladder;
     std::vector<double> lengths, impedances;
-    for (int k = 0; k < GridLengths; ++k) lengths.push_back(std::log((k + 0.5) / GridLengths));
+    for (int k = 0; k < GridLengths; ++k) lengths.push_back(maths::log((k + 0.5) / GridLengths));
     for (int k = 0; k < GridImpedances; ++k)
-        impedances.push_back(std::log(boxes.impedanceLow) +
-                             (k + 0.5) / GridImpedances * std::log(boxes.impedanceHigh / boxes.impedanceLow));
+        impedances.push_back(maths::log(boxes.impedanceLow) +
+                             (k + 0.5) / GridImpedances * maths::log(boxes.impedanceHigh / boxes.impedanceLow));
     // Each line's impedance and length, in the order its parameters come.
     const size_t n = search.parameters.size();
     std::vector<const std::vector<double>*> axes;

@@ -256,5 +256,19 @@ run spice "$work/longer.zmatch" -o "$work/longer.cir"
 expect 1 "element 3: the DIST CAP's loaded line is too long electrically" "spice of a DIST CAP beyond the sections"
 [[ ! -e $work/longer.cir ]] || fail "a refused netlist was written"
 
+# ---- the same digits on every processor path ----
+# The C library takes other paths for its mathematical functions on processors with FMA and AVX
+# (and glibc lets them be switched off); the tool's numbers must not depend on them.
+paths_differ=0
+for design in "$work"/out/[0-9]*.zmatch; do
+  base=${design%.zmatch}
+  for verb in touchstone table; do
+    "$tool" $verb "$design" -o "$base.$verb.default" >/dev/null 2>&1
+    GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F "$tool" $verb "$design" -o "$base.$verb.plain" >/dev/null 2>&1
+    cmp -s "$base.$verb.default" "$base.$verb.plain" || { paths_differ=$((paths_differ + 1)); fail "$verb of $(basename "$design") differs without FMA and AVX"; }
+  done
+done
+echo "export cli: the Touchstone files and node tables of the random designs with and without the processor's FMA and AVX paths: $paths_differ differ"
+
 if [[ $failures -gt 0 ]]; then echo "export cli: $failures failed"; exit 1; fi
 echo "export cli: all passed"

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The folders' arrows all point down. The core knows no screen: model/ includes only itself,
+# The folders' arrows all point down. The maths functions include nothing of ours; the core
+# knows no screen: model/ includes only itself and the maths,
 # design/ only itself and model/; platform/ knows neither a screen nor the desktop's window,
 # printer and fonts. The tools' work (export/, synth/, library/) and their mains include no
 # screen's folder, except zmatch-export's pictures and plots, which draw.
@@ -22,8 +23,10 @@ forbid() {
 }
 
 screens='app\|editor\|entry\|chart\|readouts\|ui'
+forbid maths/*.h maths/*.cpp -- "$screens\|model\|design\|platform\|desktop\|fonttable\|library\|export\|synth" \
+  "the maths functions include nothing but themselves"
 forbid model/*.h model/*.cpp -- "$screens\|design\|platform\|desktop\|fonttable\|library\|export\|synth" \
-  "the model includes nothing but itself"
+  "the model includes nothing but itself and the maths"
 forbid design/*.h design/*.cpp -- "$screens\|platform\|desktop\|fonttable\|library\|export\|synth" \
   "the design file includes only the model"
 forbid platform/*.h platform/*.cpp -- "$screens\|desktop\|fonttable\|library\|export\|synth\|design" \

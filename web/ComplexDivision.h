@@ -1,8 +1,8 @@
 // The division of complex doubles as the desktop's compiler does it (GCC's runtime, __divdc3:
-// Smith's method with its scaling against overflow and underflow), for the tools built for the
-// browser, whose standard library divides in another way that differs in the last bit. With it,
-// the tools in the page write the same digits as on the desktop. Compiled into the tools' code
-// only (web/CMakeLists.txt), included before anything else.
+// Smith's method with its scaling against overflow and underflow), for the browser build, whose
+// standard library divides in another way that differs in the last bit. With it (and the maths
+// functions of maths/), the page and its tools compute the desktop's digits. Included before
+// anything else in every file of the browser build (CMakeLists.txt).
 #pragma once
 
 #include <cfloat>

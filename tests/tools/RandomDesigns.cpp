@@ -1,5 +1,6 @@
 // Writes random designs of every element kind and placement for the scripts that check
-// zmatch-export against other programs (ngspice):
+// zmatch-export against other programs (ngspice) and the page's zmatch-export against the
+// desktop's:
 //   random_designs SEED COUNT FOLDER
 // FOLDER/NNN-exact.zmatch holds DIST CAPs without parasitic inductance (the netlist is exact),
 // FOLDER/NNN-sections.zmatch with it (the netlist cuts the loaded lines into sections).

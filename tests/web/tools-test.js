@@ -1,6 +1,7 @@
 // The tools in the page, in Debian's Chromium (headless), against the desktop's own tools run on
 // the design file that Save design downloads: every export downloaded from the page equals
-// zmatch-export's output byte for byte; a synthesis runs in a worker, prints zmatch-synth's table
+// zmatch-export's output byte for byte, for the 10-ohm example (EXPORT_DESIGN) and for a design of
+// lines, stubs and DIST CAPs on a microstrip board (SYNTH_DESIGN); a synthesis runs in a worker, prints zmatch-synth's table
 // and writes its designs, and the match opened from it is the page's design, with the return
 // loss that the table gives it; a device imported from a Touchstone file is in the page's
 // library as zmatch-library add writes it, kept there, and found by the entry screen.
@@ -57,11 +58,14 @@ async function downloaded(folder, name) {
 const desktop = (tool, folder, args) =>
   execFileSync(path.join(runDir, tool), args, {cwd: folder, encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe']});
 
-async function exports(browser) {
-  console.log('Downloads: each as zmatch-export writes it from the saved design');
-  const downloads = path.join(workDir, 'tools-downloads');
-  const page = await openOn(browser, exportDesign, downloads);
-  const desk = path.join(workDir, 'tools-desktop');
+// Each download of the page opened on `design` against zmatch-export on the design it kept.
+// `byKeyboard`: the first download by the keyboard, as a reader without a mouse would start it.
+async function exportsOf(browser, design, byKeyboard) {
+  const name = path.basename(design, '.zmatch');
+  console.log(`Downloads for ${name}: each as zmatch-export writes it from the saved design`);
+  const downloads = path.join(workDir, 'tools-downloads', name);
+  const page = await openOn(browser, design, downloads);
+  const desk = path.join(workDir, 'tools-desktop', name);
   fs.mkdirSync(desk, {recursive: true});
   fs.writeFileSync(path.join(desk, 'design.zmatch'), await keptDesign(page), 'latin1');
   const rows = [
@@ -71,22 +75,28 @@ async function exports(browser) {
     ['exportElements', 'design-elements.csv', ['table', 'design.zmatch', '--elements']],
     ['exportPlot', 'design-plot.svg', ['plot', 'design.zmatch']],
   ];
-  for (const [button, name, args] of rows) {
-    // The first by the keyboard, as a reader without a mouse would: Enter on the focused button.
-    if (button === rows[0][0]) {
+  for (const [button, file, args] of rows) {
+    if (byKeyboard && button === rows[0][0]) {
       await page.focus('#' + button);
       await page.keyboard.press('Enter');
     } else {
       await page.click('#' + button);
     }
-    const got = await downloaded(downloads, name);
-    desktop('zmatch-export', desk, [...args, '-o', name]);
-    const wanted = fs.readFileSync(path.join(desk, name));
+    const got = await downloaded(downloads, file);
+    desktop('zmatch-export', desk, [...args, '-o', file]);
+    const wanted = fs.readFileSync(path.join(desk, file));
     check(got !== null && got.length > 0 && got.equals(wanted),
-          `${name} equals zmatch-export ${args.join(' ')} (${got ? got.length : 'no'} bytes, ${wanted.length} wanted)`);
+          `${name}: ${file} equals zmatch-export ${args.join(' ')} (${got ? got.length : 'no'} bytes, ${wanted.length} wanted)`);
   }
   check((await keptDesign(page)) === fs.readFileSync(path.join(desk, 'design.zmatch'), 'latin1'),
-        'the key pressed in the tools reached no screen of the program');
+        'the keys and clicks in the tools reached no screen of the program');
+  return page;
+}
+
+// The 10-ohm example, then a design of lines, an open stub and DIST CAPs on a microstrip board.
+async function exports(browser) {
+  await (await exportsOf(browser, exportDesign, true)).close();
+  const page = await exportsOf(browser, synthDesign, false);
   // With no design kept yet there is nothing to export, and the page says so.
   await page.evaluate(() => FS.unlink(Module.zmatchPage.designPath));
   await page.click('#exportSpice');
