@@ -51,7 +51,7 @@ Reduced reduceHuge(double x) {
     int quadrant = int(p1 >> 62) & 3;
     u128 f = (u128(p1 & ((uint64_t(1) << 62) - 1)) << 66) | (u128(p2) << 2) | (p3 >> 62);
     if (f >> 127) ++quadrant;  // a fraction of a half or more: the next quadrant, from below
-    const auto s = __int128(f);  // the fraction in (-1/2, 1/2], times 2^128
+    const auto s = __int128(f);  // the fraction in [-1/2, 1/2), times 2^128
     // s 2^-128 in pairs: three pieces that doubles hold exactly.
     const double c1 = std::ldexp(double(int64_t(s >> 75)), -53);
     const double c2 = std::ldexp(double(int64_t((s >> 22) & ((__int128(1) << 53) - 1))), -106);
@@ -129,13 +129,13 @@ DoublePair atanPair(DoublePair t) {
     int k;
     bool steep = t.high > 1;
     if (steep) {
-        // atan t = pi/2 - atan c - atan((1 - c t) / (t + c)) with c = k/64 near 1/t. The quotient is
-        // below 1/128 and the result above pi/4, so its own rounding is worth a sixtieth of the last bit.
+        // atan t = pi/2 - atan c - atan((1 - c t) / (t + c)) with c = k/64 near 1/t.
         k = int(nearestWhole(64 / t.high));
         const double c = k / 64.0;
         const DoublePair ct = shortTimes(c, t.high);
-        const double n = ((1 - ct.high) - ct.low) - c * t.low;  // 1 - ct.high is exact: c t is near 1
-        u = {n / (t.high + c), 0};
+        const DoublePair n = twoSum(1 - ct.high, -ct.low - c * t.low);  // 1 - ct.high is exact: c t is near 1
+        const DoublePair d = twoSum(t.high, c);
+        u = divide(n, fastTwoSum(d.high, d.low + t.low));
     } else {
         k = int(nearestWhole(t.high * 64));
         u = t;
