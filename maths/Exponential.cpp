@@ -95,11 +95,6 @@ DoublePair logPair(double x) {
     return fastTwoSum(s2.high, low);
 }
 
-DoublePair add(DoublePair a, DoublePair b) {
-    const DoublePair s = twoSum(a.high, b.high);
-    return fastTwoSum(s.high, s.low + a.low + b.low);
-}
-
 // a 2^exponent for a small exponent.
 DoublePair scaled(DoublePair a, int exponent) {
     const double p = powerOfTwo(exponent);
@@ -152,7 +147,7 @@ Hyperbolic hyperbolicPairs(double a) {
     const ScaledPair e = expPair({a, 0});
     const DoublePair up = scaled(e.value, e.exponent), down = inverse(up);
     auto halved = [](DoublePair p) { return DoublePair{p.high / 2, p.low / 2}; };
-    return {halved(add(up, {-down.high, -down.low})), halved(add(up, down))};
+    return {halved(subtract(up, down)), halved(add(up, down))};
 }
 
 bool isOddInteger(double y) { return std::fabs(y) < 0x1p53 && std::fmod(y, 2) != 0 && std::trunc(y) == y; }

@@ -43,13 +43,30 @@ inline DoublePair fastTwoSum(double a, double b) {
     return {s, b - (s - a)};
 }
 
-// a * b exactly (Dekker), for |a|, |b| below 2^995.
-inline DoublePair twoProduct(double a, double b) {
+// a + b for pairs, to about 100 bits.
+inline DoublePair add(DoublePair a, DoublePair b) {
+    const DoublePair s = twoSum(a.high, b.high);
+    return fastTwoSum(s.high, s.low + a.low + b.low);
+}
+
+inline DoublePair subtract(DoublePair a, DoublePair b) { return add(a, {-b.high, -b.low}); }
+
+// a as its high 26 bits and the rest (Veltkamp), whose products with other halves are exact.
+inline DoublePair split(double a) {
     constexpr double Splitter = 134217729.0;  // 2^27 + 1
+    const double t = Splitter * a, high = t - (t - a);
+    return {high, a - high};
+}
+
+// The error of the rounded product p = a * b, from the halves of a and b (Dekker).
+inline double productError(DoublePair a, DoublePair b, double p) {
+    return ((a.high * b.high - p) + a.high * b.low + a.low * b.high) + a.low * b.low;
+}
+
+// a * b exactly, for |a|, |b| below 2^995.
+inline DoublePair twoProduct(double a, double b) {
     const double p = a * b;
-    const double ta = Splitter * a, ah = ta - (ta - a), al = a - ah;
-    const double tb = Splitter * b, bh = tb - (tb - b), bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+    return {p, productError(split(a), split(b), p)};
 }
 
 // n / d for pairs, to about 100 bits: one division, the quotient's error found exactly and
@@ -65,14 +82,11 @@ inline DoublePair divide(DoublePair n, DoublePair d) {
 // r^3 / 6 as a pair, to about 100 bits: the leading term of the sine's series, which must be
 // exact to the last bit of sin r.
 inline DoublePair cubeOverSix(double r) {
-    // r split once into halves of 26 bits, for both exact products.
-    constexpr double Splitter = 134217729.0;  // 2^27 + 1
-    const double t = Splitter * r, rh = t - (t - r), rl = r - rh;
+    const DoublePair halves = split(r);  // split once, for both exact products
     const double square = r * r;
-    const double squareLow = ((rh * rh - square) + 2 * rh * rl) + rl * rl;
-    const double ts = Splitter * square, sh = ts - (ts - square), sl = square - sh;
+    const double squareLow = productError(halves, halves, square);
     const double cube = r * square;
-    const double cubeLow = (((rh * sh - cube) + rh * sl + rl * sh) + rl * sl) + r * squareLow;
+    const double cubeLow = productError(halves, split(square), cube) + r * squareLow;
     const DoublePair p = twoProduct(cube, Sixth.high);
     return fastTwoSum(p.high, p.low + cube * Sixth.low + cubeLow * Sixth.high);
 }

@@ -113,14 +113,20 @@ double rounded(DoublePair p) { return p.high + p.low; }
 
 // c t exactly for a c of at most 7 significant bits (k/64): t's halves times c are exact.
 DoublePair shortTimes(double c, double t) {
-    constexpr double Splitter = 134217729.0;  // 2^27 + 1
-    const double s = Splitter * t, th = s - (s - t), tl = t - th;
-    return twoSum(c * th, c * tl);
+    const DoublePair halves = split(t);
+    return twoSum(c * halves.high, c * halves.low);
 }
 
-DoublePair subtract(DoublePair a, DoublePair b) {
-    const DoublePair s = twoSum(a.high, -b.high);
-    return fastTwoSum(s.high, s.low + a.low - b.low);
+// atan u - u for |u| <= 1/128 (a little more), to 2^-84 of u.
+double atanSeriesTail(double u) {
+    const double z = u * u;
+    return u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
+}
+
+// sin(k pi/2 + r) for the quadrant k mod 4: sin r or cos r, turned.
+double sineInQuadrant(int quadrant, DoublePair r) {
+    const double v = rounded(quadrant % 2 == 0 ? sinKernel(r) : cosKernel(r));
+    return quadrant >= 2 ? -v : v;
 }
 
 // atan t as a pair, for t >= 0 finite (t.low within half a unit of t.high).
@@ -148,12 +154,9 @@ DoublePair atanPair(DoublePair t) {
             u = divide(n, fastTwoSum(d.high, d.low + ct.low + c * t.low));
         }
     }
-    const double z = u.high * u.high;
-    const double tail =
-        u.high * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
     const DoublePair a = AtanTable[k];
     const DoublePair s = twoSum(a.high, u.high);
-    const DoublePair atan = fastTwoSum(s.high, s.low + a.low + u.low + tail);
+    const DoublePair atan = fastTwoSum(s.high, s.low + a.low + u.low + atanSeriesTail(u.high));
     return steep ? subtract(HalfPi, atan) : atan;
 }
 
@@ -166,18 +169,25 @@ struct Quick {
     DoublePair angle;
     double bound;
 };
+
+// An angle's pair, moved as `turn` says, rounded where its bound leaves no doubt (Ziv's test:
+// both ends of the bound round alike); false where the pairs must decide.
+template <typename Turn>
+bool roundedIfClear(const Quick& quick, Turn turn, double& result) {
+    if (quick.bound < 0) return false;
+    const DoublePair angle = turn(quick.angle);
+    result = angle.high + (angle.low + quick.bound);
+    return result == angle.high + (angle.low - quick.bound);
+}
 Quick quickAtan(double n, double d, double q) {
     const int k = int(nearestWhole(q * 64));
     if (k == 0) return {{0, 0}, -1};
     const double c = k / 64.0;
     const DoublePair cd = shortTimes(c, d);  // n - cd.high is exact: the two are close
     const double u = ((n - cd.high) - cd.low) / (d + c * n);
-    const double z = u * u;
-    const double tail =
-        u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
     const DoublePair a = AtanTable[k];
     DoublePair sum = twoSum(a.high, u);
-    sum.low += a.low + tail;
+    sum.low += a.low + atanSeriesTail(u);
     // The quotient's error, and a floor for the table's and the sums' (2^-100 of the angle).
     return {sum, std::fabs(u) * 0x1p-50 + a.high * 0x1p-100};
 }
@@ -188,32 +198,20 @@ double sin(double x) {
     if (!std::isfinite(x)) return x - x;
     if (std::fabs(x) < 0x1p-27) return x;
     const Reduced d = reduce(x);
-    switch (d.quadrant) {
-        case 0: return rounded(sinKernel(d.r));
-        case 1: return rounded(cosKernel(d.r));
-        case 2: return -rounded(sinKernel(d.r));
-        default: return -rounded(cosKernel(d.r));
-    }
+    return sineInQuadrant(d.quadrant, d.r);
 }
 
 double cos(double x) {
     if (!std::isfinite(x)) return x - x;
     const Reduced d = reduce(x);
-    switch (d.quadrant) {
-        case 0: return rounded(cosKernel(d.r));
-        case 1: return -rounded(sinKernel(d.r));
-        case 2: return -rounded(cosKernel(d.r));
-        default: return rounded(sinKernel(d.r));
-    }
+    return sineInQuadrant((d.quadrant + 1) & 3, d.r);  // cos x = sin(x + pi/2)
 }
 
 Complex polar(double magnitude, double angle) {
     if (!std::isfinite(angle)) return {angle - angle, angle - angle};
     if (std::fabs(angle) < 0x1p-27) return {magnitude * 1.0, magnitude * angle};
-    const Reduced d = reduce(angle);
-    const double s = rounded(sinKernel(d.r)), c = rounded(cosKernel(d.r));
-    const double cosine[] = {c, -s, -c, s}, sine[] = {s, c, -s, -c};
-    return {magnitude * cosine[d.quadrant], magnitude * sine[d.quadrant]};
+    const Reduced d = reduce(angle);  // once, for both
+    return {magnitude * sineInQuadrant((d.quadrant + 1) & 3, d.r), magnitude * sineInQuadrant(d.quadrant, d.r)};
 }
 
 double tan(double x) {
@@ -231,52 +229,37 @@ double atan(double x) {
     const double t = std::fabs(x);
     const bool steep = t > 1;  // atan t = pi/2 - atan(1/t)
     const Quick quick = steep ? quickAtan(1, t, 1 / t) : quickAtan(t, 1, t);
-    if (quick.bound >= 0) {
-        const DoublePair angle = steep ? subtract(HalfPi, quick.angle) : quick.angle;
-        const double result = angle.high + (angle.low + quick.bound);
-        if (result == angle.high + (angle.low - quick.bound)) return std::copysign(result, x);
-    }
-    return std::copysign(rounded(atanPair({t, 0})), x);
+    double result;
+    if (!roundedIfClear(quick, [&](DoublePair a) { return steep ? subtract(HalfPi, a) : a; }, result))
+        result = rounded(atanPair({t, 0}));
+    return std::copysign(result, x);
 }
 
 double atan2(double y, double x) {
     if (std::isnan(x) || std::isnan(y)) return x + y;
     const double a = std::fabs(y), b = std::fabs(x);
-    DoublePair angle;  // of (|x|, |y|), then turned for the sign of x
-    if (a == 0)
-        angle = {0, 0};
-    else if (std::isinf(a))
-        angle = std::isinf(b) ? DoublePair{Pi.high / 4, Pi.low / 4} : HalfPi;
-    else if (std::isinf(b) || b == 0)
-        angle = b == 0 ? HalfPi : DoublePair{0, 0};
-    else {
-        // atan of the smaller over the larger, turned from pi/2 when y is the larger.
-        const bool steep = a > b;
-        double n = steep ? b : a, d = steep ? a : b;
-        DoublePair t;
-        if (n < d * 0x1p-60) {
-            t = {n / d, 0};
-        } else {
-            if (d > 0x1p450 || n < 0x1p-450) {  // scaled so that the exact product neither overflows nor underflows
-                const int scale = std::ilogb(d);
-                n = std::ldexp(n, -scale);
-                d = std::ldexp(d, -scale);
-            }
-            const double q = n / d;
-            const Quick quick = quickAtan(n, d, q);
-            if (quick.bound >= 0) {
-                DoublePair turned = steep ? subtract(HalfPi, quick.angle) : quick.angle;
-                if (std::signbit(x)) turned = subtract(Pi, turned);
-                const double result = turned.high + (turned.low + quick.bound);
-                if (result == turned.high + (turned.low - quick.bound)) return std::copysign(result, y);
-            }
-            const DoublePair p = twoProduct(q, d);
-            t = atanPair(fastTwoSum(q, ((n - p.high) - p.low) / d));
-        }
-        angle = steep ? subtract(HalfPi, t) : t;
+    // The angle of (|x|, |y|), turned for the sign of x.
+    auto towardX = [&](DoublePair angle) { return std::signbit(x) ? subtract(Pi, angle) : angle; };
+    if (a == 0) return std::copysign(rounded(towardX({0, 0})), y);
+    if (std::isinf(a)) return std::copysign(rounded(towardX(std::isinf(b) ? DoublePair{Pi.high / 4, Pi.low / 4} : HalfPi)), y);
+    if (std::isinf(b) || b == 0) return std::copysign(rounded(towardX(b == 0 ? HalfPi : DoublePair{0, 0})), y);
+    // atan of the smaller over the larger, turned from pi/2 when y is the larger.
+    const bool steep = a > b;
+    auto turn = [&](DoublePair t) { return towardX(steep ? subtract(HalfPi, t) : t); };
+    double n = steep ? b : a, d = steep ? a : b;
+    if (n < d * 0x1p-60) return std::copysign(rounded(turn({n / d, 0})), y);
+    if (d > 0x1p450 || n < 0x1p-450) {  // scaled so that the exact product neither overflows nor underflows
+        const int scale = std::ilogb(d);
+        n = std::ldexp(n, -scale);
+        d = std::ldexp(d, -scale);
     }
-    if (std::signbit(x)) angle = subtract(Pi, angle);
-    return std::copysign(rounded(angle), y);
+    const double q = n / d;
+    double result;
+    if (!roundedIfClear(quickAtan(n, d, q), turn, result)) {
+        const DoublePair p = twoProduct(q, d);
+        result = rounded(turn(atanPair(fastTwoSum(q, ((n - p.high) - p.low) / d))));
+    }
+    return std::copysign(result, y);
 }
 
 double hypot(double x, double y) {
