@@ -8,7 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, fail, finish} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, fail, run} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
 // (203, 8): the up arrow of the selected element's second value (L in nH).
@@ -34,7 +34,7 @@ async function openPage(page) {
   await settled(page);
 }
 
-(async () => {
+run(async () => {
   const browser = await launch(path.join(workDir, 'profile'));
   try {
     const page = await browser.newPage();
@@ -107,8 +107,4 @@ async function openPage(page) {
   } finally {
     await browser.close();
   }
-  finish();
-})().catch((error) => {
-  console.error('FAIL: ' + error.stack);
-  process.exit(1);
 });

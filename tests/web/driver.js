@@ -34,6 +34,15 @@ function finish() {
     process.exit(1);
   }
 }
+// Runs a test script's body: the checks' verdict once it ends, its stack if it throws (after
+// `onError`, which stops what the script started).
+function run(body, onError = () => {}) {
+  body().then(finish, (error) => {
+    console.error('FAIL: ' + error.stack);
+    onError();
+    process.exit(1);
+  });
+}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -101,4 +110,4 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, check, fail, finish, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};
+module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};

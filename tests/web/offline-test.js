@@ -10,7 +10,7 @@ const fs = require('fs');
 const net = require('net');
 const path = require('path');
 const {spawn, execFileSync} = require('child_process');
-const {launch, sleep, settled, canvasPixels, check, finish} = require('./driver');
+const {launch, sleep, settled, canvasPixels, check, run} = require('./driver');
 
 const [siteDir, workDir] = process.argv.slice(2);
 const webSource = path.join(__dirname, '..', '..', 'web');
@@ -75,7 +75,7 @@ async function reload(page) {
   await settled(page);
 }
 
-(async () => {
+run(async () => {
   await choosePort();
   await serve();
   const browser = await launch(path.join(workDir, 'offline-profile'));
@@ -129,9 +129,6 @@ async function reload(page) {
     await browser.close();
     if (server) await stopServing();
   }
-  finish();
-})().catch((error) => {
-  console.error('FAIL: ' + error.stack);
+}, () => {
   if (server) server.kill();
-  process.exit(1);
 });

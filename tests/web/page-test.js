@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, check, finish, pressButton} = require('./driver');
+const {launch, sleep, settled, pagePoint, check, pressButton, run} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
@@ -544,7 +544,7 @@ async function byTouch(context) {
   await page.close();
 }
 
-(async () => {
+run(async () => {
   const browser = await launch(path.join(workDir, 'page-profile'));
   try {
     for (const run of [openDesignChecksFirst, refusedFilesDoNotPileUp, lastChangeSurvivesTheTab, twoTabsKeepTheirSteps,
@@ -562,8 +562,4 @@ async function byTouch(context) {
     await browser.close();
   }
   await blockedStorageSaysSo().catch((error) => check(false, 'blockedStorageSaysSo: ' + error.stack));
-  finish();
-})().catch((error) => {
-  console.error('FAIL: ' + error.stack);
-  process.exit(1);
 });

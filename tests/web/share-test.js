@@ -9,7 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 const zlib = require('zlib');
-const {launch, sleep, settled, canvasPixels, check, finish} = require('./driver');
+const {launch, sleep, settled, canvasPixels, check, run} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile, 'latin1');
@@ -55,7 +55,7 @@ async function reopened(page, before) {
 
 const linkFor = (bytes) => url + '#design=' + zlib.deflateRawSync(bytes).toString('base64url');
 
-(async () => {
+run(async () => {
   const sharer = await launch(path.join(workDir, 'share-profile'));
   const other = await launch(path.join(workDir, 'fresh-profile'));
   try {
@@ -147,8 +147,4 @@ const linkFor = (bytes) => url + '#design=' + zlib.deflateRawSync(bytes).toStrin
   } finally {
     await Promise.all([sharer.close(), other.close()]);
   }
-  finish();
-})().catch((error) => {
-  console.error('FAIL: ' + error.stack);
-  process.exit(1);
 });

@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, finish, pressButton} = require('./driver');
+const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, pressButton, run} = require('./driver');
 
 const [url, referenceDir, workDir] = process.argv.slice(2);
 
@@ -31,7 +31,7 @@ const PaletteBox = {'3': {x: 205, y: 90}, '2': {x: 125, y: 90}};
 const InductanceUpArrow = {x: 203, y: 8};
 const QUpArrow = {x: 261, y: 8};
 
-(async () => {
+run(async () => {
   const browser = await launch(path.join(workDir, 'touch-profile'));
   try {
     const page = await browser.newPage();
@@ -110,8 +110,4 @@ const QUpArrow = {x: 261, y: 8};
   } finally {
     await browser.close();
   }
-  finish();
-})().catch((error) => {
-  console.error('FAIL: ' + error.stack);
-  process.exit(1);
 });
