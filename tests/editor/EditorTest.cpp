@@ -156,8 +156,9 @@ TEST_F(Editor, DrawingIndexOfEveryKindFlagsValue) {
 TEST_F(Editor, TheBoxUnderThePointerWinsOverTheKeyTyped) {
     // "3" with the pointer on box "1", "1" with it on box "3": the box is taken both times.
     Script s;
-    s.pointer(0, 40, 100).keys("3" + keysFor("1").substr(1));
-    atRest(s).pointer(0, 200, 100).keys("1" + keysFor("3").substr(1));
+    const std::string componentValue = keysFor("1").substr(1);
+    s.pointer(0, 40, 100).keys(std::string("3").append(componentValue));
+    atRest(s).pointer(0, 200, 100).keys(std::string("1").append(componentValue));
     atRest(s).click(120, 190).keys("10\r10\r");  // a click on box "8": shunt PLC
     atRest(s).escape();
     edit(s);
