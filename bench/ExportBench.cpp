@@ -3,9 +3,11 @@
 // (read, tabled, written as Touchstone and plotted). Run from the run folder, where the fonts lie.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/DesignSession.h"
 #include "bench/LargestCircuit.h"
@@ -45,6 +47,54 @@ void BM_TouchstoneSweep10001(benchmark::State& state) {
         benchmark::DoNotOptimize(touchstoneText(d, "largest", 50, sweepFrequencies(10, 1000, 10001), problem));
 }
 BENCHMARK(BM_TouchstoneSweep10001)->Unit(benchmark::kMillisecond);
+
+// The largest sweep the tool writes, against C's printf("%.17g") of as many numbers (nine a line):
+// what writing the numbers costs beside what computing them costs.
+constexpr int LargestSweepPoints = MaxSweepPoints;
+constexpr int NumbersPerTouchstoneLine = 9;
+
+// The README's 10-ohm example: a series 31.831 nH by the 10-ohm load, a shunt 63.662 pF at the
+// 50-ohm source end, at 100 MHz. Its few sections leave the writing of the numbers to be timed.
+Design tenOhmDesign() {
+    Design d;
+    d.frequencyCount = 1;
+    d.frequencies[0] = {100, 10, 0, 50, 0};
+    d.referenceImpedance = 50;
+    d.elementCount = 2;
+    d.elements[1] = Element{.kindFlags = Series | Ind, .capacitance = NearZero, .inductance = 31.831e-9};
+    d.elements[2] = Element{.kindFlags = ShuntBelow | Cap, .capacitance = 63.662e-12};
+    return d;
+}
+
+void BM_TouchstoneSweep1000001(benchmark::State& state) {
+    const Design d = tenOhmDesign();
+    const std::vector<double> frequencies = sweepFrequencies(10, 1000, LargestSweepPoints);
+    std::string problem;
+    for (auto _ : state) benchmark::DoNotOptimize(touchstoneText(d, "largest", 50, frequencies, problem));
+}
+BENCHMARK(BM_TouchstoneSweep1000001)->Unit(benchmark::kMillisecond);
+
+void BM_Printf17gOfAsManyNumbers(benchmark::State& state) {
+    // Numbers of the sweep's kinds: frequencies in MHz and S-parameters within the unit circle.
+    const std::vector<double> frequencies = sweepFrequencies(10, 1000, LargestSweepPoints);
+    std::vector<double> numbers;
+    numbers.reserve(frequencies.size() * NumbersPerTouchstoneLine);
+    for (size_t k = 0; k < frequencies.size(); ++k) {
+        numbers.push_back(frequencies[k]);
+        for (int n = 1; n < NumbersPerTouchstoneLine; ++n) numbers.push_back(std::sin(double(k) * 0.001 + n) * 0.999);
+    }
+    for (auto _ : state) {
+        std::string out;
+        out.reserve(numbers.size() * 25);
+        char text[32];
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            out.append(text, size_t(std::snprintf(text, sizeof text, "%.17g", numbers[i])));
+            out += (i + 1) % NumbersPerTouchstoneLine != 0 ? ' ' : '\n';
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_Printf17gOfAsManyNumbers)->Unit(benchmark::kMillisecond);
 
 void BM_TableCsv(benchmark::State& state) {
     const Design& d = largestDesign();

@@ -100,6 +100,10 @@ int Tool::refuseVerbUsage(std::string_view usage) const {
     return refuse("usage: " + std::string(name) + " " + std::string(usage), BadUsage);
 }
 
+int Tool::refuseOutOfMemory() const {
+    return refuse("not enough memory for this request");
+}
+
 void printToolHelp(const Tool& tool, std::span<const VerbText> verbs) {
     std::cout << "usage: " << tool.name << " " << tool.synopsis << "\n\nVerbs:\n";
     for (const VerbText& verb : verbs) std::cout << "  " << verb.usage << "\n";

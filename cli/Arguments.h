@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,7 +109,21 @@ struct Tool {
     int refuseUsage(const std::string& problem) const;
     // "TOOL: usage: TOOL USAGE" on standard error; answers BadUsage.
     int refuseVerbUsage(std::string_view usage) const;
+    // "TOOL: not enough memory ..." on standard error; answers Refused.
+    int refuseOutOfMemory() const;
 };
+
+// Runs a tool's work (its main's `run`). Memory running out on the way, under a limit or on a
+// small machine, ends the run as a refusal with its message and status 1, never as an abort:
+// what was being built is given up whole.
+template <class Work>
+int runRefusingOutOfMemory(const Tool& tool, Work&& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return tool.refuseOutOfMemory();
+    }
+}
 
 struct VerbText {
     std::string_view name;

@@ -63,12 +63,16 @@ std::string loadedTable(const Design& design, const std::string& title, const Me
     std::vector<ComplexOhms> inputs;
     problem = loadedInputs(design, load, inputs);
     if (!problem.empty()) return "";
+    // The text is made in one piece of about its size: a string grown by doubling would at one
+    // moment hold its old and its new copy, three times the rows' size.
+    constexpr size_t CsvRowBytes = 128, JsonRowBytes = 256;  // seven numbers of up to 17 digits, names
     std::string out;
+    out.reserve(inputs.size() * (json ? JsonRowBytes : CsvRowBytes) + 512);
     if (json)
-        out = "{\n  \"design\": " + jsonString(title) + ",\n  \"load\": " + jsonString(load.name) + ",\n  \"sourceR_ohm\": " +
+        out += "{\n  \"design\": " + jsonString(title) + ",\n  \"load\": " + jsonString(load.name) + ",\n  \"sourceR_ohm\": " +
               shortestText(source.real()) + ",\n  \"sourceX_ohm\": " + shortestText(source.imag()) + ",\n  \"points\": [\n";
     else
-        out = "frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
+        out += "frequency_MHz,R_ohm,X_ohm,reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB\n";
     for (size_t k = 0; k < inputs.size(); ++k) {
         const ComplexOhms g = sourceReflection(inputs[k], source);
         const double magnitude = maths::abs(g);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 #include <fstream>
-#include <sstream>
 
 #include "library/DeviceImport.h"
 #include "library/Touchstone.h"
@@ -27,14 +26,22 @@ std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& lo
     status = 1;
     std::ifstream in(path, std::ios::binary);
     if (!in) return path + ": the load file cannot be read";
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read into one string of the file's size (a pipe's grows as it comes): the text is held once.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size > 0) text.reserve(size_t(size));
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, size_t(in.gcount()));
     if (in.bad()) return path + ": the load file cannot be read";
     status = 2;
     const int ports = portsOfFileName(path);
     if (ports > MaxTouchstonePorts)
         return path + ": a " + std::to_string(ports) + "-port file: a load is read from a 1- or 2-port file";
-    const TouchstoneRead read = readTouchstone(text.str(), ports);
+    const TouchstoneRead read = readTouchstone(text, ports);
     if (!read.error.empty()) return path + ": " + read.error;
     const TouchstoneNetwork& network = read.network;
     if (port == 2 && network.ports == 2) load.name = printableFileName(path) + " (S22)";

@@ -60,6 +60,12 @@ struct Options {
 enum class TwoPortOrder { Order21_12, Order12_21 };  // S11 S21 S12 S22 (version 1), or S11 S12 S21 S22
 enum class MatrixFormat { Full, Lower, Upper };
 
+// A version 1 2-port file may end in a noise block. It starts at a line of the noise block's
+// shape, five numbers (frequency, minimum noise figure in dB, the optimum source reflection as
+// magnitude and angle, the normalised noise resistance), whose frequency does not rise above the
+// network data's last. Any other line whose frequency does not rise is a fault of the data.
+constexpr size_t NoiseLineNumbers = 5;
+
 // ---- Text ----
 
 std::string lowered(std::string_view text) {
@@ -71,16 +77,22 @@ std::string lowered(std::string_view text) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        const size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) ++i;
-        if (i > start) out.push_back(text.substr(start, i - start));
-    }
-    return out;
+// The next word of `rest`, taken off its front; empty when none is left. Words are taken one at a
+// time, never listed: a line of a file may be megabytes long.
+std::string_view nextWord(std::string_view& rest) {
+    size_t start = 0;
+    while (start < rest.size() && isBlank(rest[start])) ++start;
+    size_t end = start;
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    const std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return word;
+}
+
+size_t wordCount(std::string_view text) {
+    size_t count = 0;
+    while (!nextWord(text).empty()) ++count;
+    return count;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -156,7 +168,9 @@ struct Reader {
     bool sawFirst = false;     // the first line with content decides the version
     bool sawOptions = false;   // only the first option line counts
     bool inData = false;       // version 2: after [Network Data]
-    bool done = false;         // the noise block, or [End]: the rest is not network data
+    bool done = false;         // [Noise Data] or [End]: the rest is not network data
+    bool inNoise = false;      // version 1 2-port: the noise block, to the end of the file
+    int noiseStart = 0;        // its first line
     bool inInformation = false;
     int ports = 0;
     int referencesWanted = 0;  // [Reference] values still to come
@@ -201,11 +215,11 @@ struct Reader {
         if (inData || !result.network.points.empty() || !record.empty())
             return fail("the option line must come before the data");
         sawOptions = true;
-        const std::vector<std::string_view> list = words(text.substr(1));  // "#MHz" is "# MHz"
+        std::string_view rest = text.substr(1);  // "#MHz" is "# MHz"
         bool unitSeen = false, kindSeen = false, formatSeen = false, resistanceSeen = false;
         const std::string expected = " (expected Hz, kHz, MHz or GHz; S, Y or Z; RI, MA or DB; R and a resistance)";
-        for (size_t i = 0; i < list.size(); ++i) {
-            const std::string word = lowered(list[i]);
+        for (std::string_view given = nextWord(rest); !given.empty(); given = nextWord(rest)) {
+            const std::string word = lowered(given);
             bool known = false;
             if (const double* megahertz = lookUp(FrequencyUnits, word)) {
                 if (unitSeen) return fail("bad option line: two frequency units");
@@ -223,9 +237,9 @@ struct Reader {
                 formatSeen = known = true;
             }
             if (word == "g" || word == "h")
-                return fail({"bad option line: ", list[i], "-parameters are not supported (S, Y or Z only)"});
+                return fail({"bad option line: ", given, "-parameters are not supported (S, Y or Z only)"});
             if (word == "r") {
-                const std::string_view value = i + 1 < list.size() ? list[i + 1] : "";
+                const std::string_view value = nextWord(rest);
                 const std::optional<double> r = number(value);
                 if (resistanceSeen) return fail("bad option line: two reference resistances");
                 if (!r && complexReference(value))
@@ -234,9 +248,8 @@ struct Reader {
                 if (!r || !(*r > 0.0)) return fail("bad option line: R needs a resistance above 0 ohms");
                 options.resistance = *r;
                 resistanceSeen = known = true;
-                ++i;
             }
-            if (!known) return fail({"bad option line: unknown word '", list[i], "'", expected});
+            if (!known) return fail({"bad option line: unknown word '", given, "'", expected});
         }
         return true;
     }
@@ -246,9 +259,8 @@ struct Reader {
         if (close == std::string_view::npos) return fail("a keyword without its closing ']'");
         const std::string name = lowered(text.substr(1, close - 1));
         const std::string_view argument = trimmed(text.substr(close + 1));
-        const std::vector<std::string_view> args = words(argument);
         auto wholeNumber = [&](long& out) {
-            const std::optional<double> value = args.size() == 1 ? number(args[0]) : std::nullopt;
+            const std::optional<double> value = wordCount(argument) == 1 ? number(argument) : std::nullopt;
             if (!value || *value != std::floor(*value) || *value < 0 || *value > 1e9)
                 return fail({"[", text.substr(1, close - 1), "] needs a whole number"});
             out = long(*value);
@@ -331,7 +343,7 @@ struct Reader {
     }
 
     bool references(std::string_view text) {
-        for (std::string_view word : words(text)) {
+        for (std::string_view word = nextWord(text); !word.empty(); word = nextWord(text)) {
             if (referencesWanted == 0) return fail("[Reference] has more values than ports");
             const std::optional<double> r = number(word);
             if (!r && complexReference(word))
@@ -347,40 +359,52 @@ struct Reader {
     bool dataLine(std::string_view text) {
         if (version == 2 && !inData) return fail("data before [Network Data]");
         if (ports == 0) return fail("the port count is unknown: name the file .s1p or .s2p");
-        const std::vector<std::string_view> list = words(text);
-        const bool starts = record.empty();
-        if (starts) recordLine = line;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const std::optional<double> value = number(list[i]);
-            if (!value) return fail({"'", list[i], "' is not a number"});
+        const size_t needed = valuesPerFrequency();
+        const size_t before = record.size();  // numbers of this frequency on the lines above
+        if (before == 0) recordLine = line;
+        size_t count = 0;  // numbers on this line; past one too many they are counted, not kept
+        std::string_view rest = text;
+        for (std::string_view word = nextWord(rest); !word.empty(); word = nextWord(rest), ++count) {
+            const std::optional<double> value = number(word);
+            if (!value) return fail({"'", word, "' is not a number"});
             if (record.empty()) {
                 // Compared in MHz, as they will be kept: two tiny values in Hz can become one.
                 const double megahertz = *value * options.megahertz;
                 const bool later = !result.network.points.empty();
                 const bool rising = !later || megahertz > result.network.points.back().frequency;
-                // A version 1 2-port's noise block starts where the frequency stops rising.
-                if (!rising && version == 1 && ports == 2 && i == 0) {
-                    done = true;
-                    return true;
+                if (!rising && version == 1 && ports == 2 && wordCount(text) == NoiseLineNumbers) {
+                    inNoise = true;
+                    noiseStart = line;
+                    return noiseLine(text);
                 }
                 if (*value < 0.0) return fail("a frequency below 0");
                 if (!std::isfinite(megahertz)) return fail("a frequency out of range");
                 if (!rising)
                     return fail({"frequencies must ascend (", shown(*value), " after ", shown(lastFrequency), ")"});
             }
-            record.push_back(*value);
+            if (record.size() <= needed) record.push_back(*value);
         }
-        const size_t needed = valuesPerFrequency();
-        if (record.size() > needed) {
-            if (recordLine == line)
-                return fail({std::to_string(record.size()), " numbers; a ", std::to_string(ports), "-port needs ",
+        if (before + count > needed) {
+            if (before == 0)
+                return fail({std::to_string(count), " numbers; a ", std::to_string(ports), "-port needs ",
                              std::to_string(needed), " for one frequency"});
-            return fail({std::to_string(record.size() - list.size()), " of the ", std::to_string(needed),
+            return fail({std::to_string(before), " of the ", std::to_string(needed),
                          " numbers of one frequency, and line ", std::to_string(line),
                          " does not complete them (a truncated line?)"},
                         recordLine);
         }
         if (record.size() == needed) return takeRecord();
+        return true;
+    }
+
+    // A line of the noise block: its numbers are checked, not kept.
+    bool noiseLine(std::string_view text) {
+        if (wordCount(text) != NoiseLineNumbers)
+            return fail({"a line of the noise block (from line ", std::to_string(noiseStart),
+                         ", where the frequency stops rising) needs 5 numbers: frequency, minimum noise figure, the "
+                         "optimum reflection's magnitude and angle, noise resistance"});
+        for (std::string_view word = nextWord(text); !word.empty(); word = nextWord(text))
+            if (!number(word)) return fail({"'", word, "' is not a number"});
         return true;
     }
 
@@ -433,6 +457,7 @@ struct Reader {
         text = trimmed(text);
         if (text.empty() || done) return true;
         if (inInformation && text[0] != '[') return true;
+        if (inNoise) return noiseLine(text);
         if (referencesWanted > 0 && text[0] != '[' && text[0] != '#') return references(text);
         if (text[0] == '[') return keyword(text);
         if (!sawFirst) {

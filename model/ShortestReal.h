@@ -1,9 +1,11 @@
 // Reals as text, the same in every build of the program and its tools.
 //
-// Written: a double in the shortest decimal form that reads back to the same double, laid out as
-// std::to_chars(first, last, value) lays it out: plain digits or an exponent, whichever is
-// shorter (plain on a tie). Written here because not every standard library the program is
-// built with has the floating-point to_chars.
+// Written: a double in the fewest correctly rounded significant digits that read back to the
+// same double, laid out as std::to_chars(first, last, value) lays it out: plain digits or an
+// exponent, whichever is shorter (plain on a tie). The digits are {fmt}'s shortest (Dragonbox),
+// the same in the desktop's and the browser's builds, whose standard library has no
+// floating-point to_chars; they are to_chars' digits too, except at a few powers of two, where
+// the shortest digits are not the correctly rounded ones and the correctly rounded are written.
 //
 // Read: a whole text as one finite decimal number, as std::from_chars reads it (no leading
 // blank, '+' or hexadecimal form), or nothing.

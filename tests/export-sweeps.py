@@ -136,6 +136,11 @@ with open(path("device.s2p"), "w") as f:
         s11, s22 = (z_in - 50) / (z_in + 50), (z_out - 50) / (z_out + 50)
         f.write(f"{fm!r} {s11.real!r} {s11.imag!r} 0.1 0 0.1 0 {s22.real!r} {s22.imag!r}\n")
 network = skrf.Network(path("device.s2p"))
+# The same file with the line of 100 MHz (line 103) given twice: refused, never cut short there.
+with open(path("device.s2p")) as f:
+    device_lines = f.readlines()
+with open(path("repeated.s2p"), "w") as f:
+    f.writelines(device_lines[:103] + device_lines[102:])
 for design_file in (ten, loaded):
     design = design_of(design_file)
     for port in (1, 2):
@@ -175,6 +180,7 @@ for args, status_wanted, words in (
         (["--load", path("device.s2p"), "--to", "151"], 2, "lies outside"),
         (["--load", path("device.s2p"), "--points", "5"], 2, "--points does not belong to table"),
         (["--load", path("device.s2p"), "--load-port", "3"], 2, "--load-port: 1 or 2"),
+        (["--load", path("repeated.s2p")], 2, "repeated.s2p: line 104: frequencies must ascend (100 after 100)"),
         (["--load", lines], 2, "")):
     status, _, err = run("table", ten, *args, "-o", path("refused.csv"))
     check(status == status_wanted and words in err and not os.path.exists(path("refused.csv")),

@@ -568,4 +568,6 @@ int run(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    return cli::runRefusingOutOfMemory(Tool, [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+}

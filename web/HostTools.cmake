@@ -34,3 +34,15 @@ set_target_properties(tomlplusplus::tomlplusplus PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS TOML_HEADER_ONLY=1)
 ")
 set(tomlplusplus_DIR ${CMAKE_BINARY_DIR}/tomlplusplus)
+
+# {fmt} the same way, for the shortest text of numbers (model/ShortestReal.cpp).
+set(fmt_include ${CMAKE_BINARY_DIR}/fmt/include)
+file(MAKE_DIRECTORY ${fmt_include})
+file(CREATE_LINK /usr/include/fmt ${fmt_include}/fmt SYMBOLIC)
+file(WRITE ${CMAKE_BINARY_DIR}/fmt/fmtConfig.cmake "
+add_library(fmt::fmt-header-only INTERFACE IMPORTED)
+set_target_properties(fmt::fmt-header-only PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${fmt_include}
+  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+")
+set(fmt_DIR ${CMAKE_BINARY_DIR}/fmt)

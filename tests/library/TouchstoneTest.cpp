@@ -148,6 +148,23 @@ TEST(TouchstoneReader, RefusesWithTheLineAndTheReason) {
         {"truncated at the end", "# MHz S RI\n100 0.1 0 0.2\n", 2,
          "line 2: 4 of the 9 numbers of one frequency, and the file ends there (a truncated line?)"},
         {"too many numbers", "# MHz S RI\n100 0.1 0 0.2\n", 1, "line 2: 4 numbers; a 1-port needs 3 for one frequency"},
+        // A version 1 2-port's noise block starts only at a line of five numbers: a full line whose
+        // frequency repeats or falls is a fault of the data, not the end of it.
+        {"a repeated frequency, version 1 2-port", "# MHz S RI\n100" + twoPortLine + "200" + twoPortLine + "200" +
+             twoPortLine + "300" + twoPortLine,
+         2, "line 4: frequencies must ascend (200 after 200)"},
+        {"a falling frequency, version 1 2-port", "# MHz S RI\n100" + twoPortLine + "200" + twoPortLine + "150" +
+             twoPortLine,
+         2, "line 4: frequencies must ascend (150 after 200)"},
+        // A record split after five numbers looks like a noise line until the next line.
+        {"a falling frequency on a split line, version 1 2-port",
+         "# MHz S RI\n100" + twoPortLine + "200" + twoPortLine + "150 0.1 0 0.2 0\n 0.3 0 0.4 0\n", 2,
+         "line 5: a line of the noise block (from line 4, where the frequency stops rising) needs 5 numbers: "
+         "frequency, minimum noise figure, the optimum reflection's magnitude and angle, noise resistance"},
+        {"a data line after the noise block",
+         "# MHz S RI\n100" + twoPortLine + "200" + twoPortLine + "100 1.5 0.5 30 0.4\n300" + twoPortLine, 2,
+         "line 5: a line of the noise block (from line 4, where the frequency stops rising) needs 5 numbers: "
+         "frequency, minimum noise figure, the optimum reflection's magnitude and angle, noise resistance"},
         {"not a number", "100 0.1 abc\n", 1, "line 1: 'abc' is not a number"},
         {"a frequency past any unit", "1e306 0 0\n", 1, "line 1: a frequency out of range"},
         {"two frequencies that are one in MHz", "# Hz S RI\n1e-320 0 0\n2e-320 0 0\n", 1,

@@ -5,6 +5,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/ShortestReal.h"
 
@@ -73,6 +76,87 @@ TEST(ShortestReal, WritesWhatToCharsWritesForFloats) {
             ADD_FAILURE() << "bits " << std::bit_cast<uint32_t>(v) << ": " << shortestFloatText(v) << " vs " << standard(v);
         }
     }
+}
+
+// ---- The digits the program has always written ----
+
+// The routine that wrote the program's numbers before they came from a library, kept as the
+// reference: the fewest correctly rounded digits (printf's %.*e) that read back, laid out as
+// to_chars lays them out. Where its digits differ from to_chars' (at some powers of two, whose
+// shortest digits are not the correctly rounded ones), these are the digits the program writes.
+template <class Real>
+std::string referenceText(Real value) {
+    constexpr int MaxSignificantDigits = sizeof(Real) == sizeof(float) ? 9 : 17;
+    constexpr int MaxWholeDigits = 40;
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    const std::string sign = std::signbit(value) ? "-" : "";
+    if (value == 0) return sign + "0";
+    char text[48 + MaxWholeDigits];
+    for (int digits = 1; digits <= MaxSignificantDigits; ++digits) {
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, double(std::fabs(value)));
+        const Real back = sizeof(Real) == sizeof(float) ? Real(std::strtof(text, nullptr)) : Real(std::strtod(text, nullptr));
+        if (back == std::fabs(value)) break;
+    }
+    std::string digits;
+    const char* p = text;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    const int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int count = int(digits.size());
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) scientific.append(".").append(digits, 1);
+    scientific += exponentText;
+    std::string plain;
+    if (exponent >= MaxWholeDigits)
+        plain = digits + std::string(size_t(exponent - (count - 1)), '0');
+    else if (exponent >= count - 1)
+        plain = (std::snprintf(text, sizeof text, "%.0f", double(std::fabs(value))), std::string(text));
+    else if (exponent >= 0)
+        plain.append(digits, 0, size_t(exponent) + 1).append(".").append(digits, size_t(exponent) + 1);
+    else
+        plain.append("0.").append(size_t(-exponent - 1), '0').append(digits);
+    return sign + (scientific.size() < plain.size() ? scientific : plain);
+}
+
+// Every power of two with its neighbours (where shortest and correctly rounded digits part),
+// whole numbers about 2^53 and 2^24 (where a float's exact digits are not its shortest ones),
+// ties, and random numbers of every exponent and of the sizes designs hold.
+template <class Real, class Bits>
+void expectTheDigitsItAlwaysWrote(std::string (*written)(Real), int randomCount) {
+    using limits = std::numeric_limits<Real>;
+    std::vector<Real> cases = {Real(0.5), Real(2.5), Real(1e21), Real(1e22), Real(1e23), Real(123456789),
+                               Real(16777217), Real(9007199254740993.0), limits::max(), limits::min(),
+                               limits::denorm_min(), Real(0.1), Real(1e-5), Real(1e15), Real(1e16)};
+    for (int e = limits::min_exponent - limits::digits; e < limits::max_exponent; ++e) {
+        const Real power = std::ldexp(Real(1), e);
+        cases.insert(cases.end(), {power, std::nextafter(power, Real(0)), std::nextafter(power, limits::max())});
+    }
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < randomCount; ++i) {
+        cases.push_back(std::bit_cast<Real>(Bits(random())));
+        cases.push_back(std::ldexp(Real(random() >> 40), int(random() % 100) - 70));
+    }
+    int mismatches = 0;
+    for (Real v : cases) {
+        if (!std::isfinite(v) || mismatches >= 10) continue;
+        for (Real signed_ : {v, -v}) {
+            const std::string ours = written(signed_), reference = referenceText(signed_);
+            if (ours != reference) {
+                ++mismatches;
+                ADD_FAILURE() << "bits " << uint64_t(std::bit_cast<Bits>(signed_)) << ": " << ours << ", always "
+                              << reference;
+            }
+        }
+    }
+}
+
+TEST(ShortestReal, WritesTheDigitsItAlwaysWrote) {
+    expectTheDigitsItAlwaysWrote<double, uint64_t>(shortestRealText, 50000);
+    expectTheDigitsItAlwaysWrote<float, uint32_t>(shortestFloatText, 50000);
 }
 
 // A whole text read as one finite number: what from_chars reads, and the same by strtod for the
