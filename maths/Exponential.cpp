@@ -30,12 +30,10 @@ double expSeriesTail(double r) {
            (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720 + r * (1.0 / 5040))))));
 }
 
-// log(1 + r) - r for |r| <= 2^-8, to 2^-75 of r.
+// log(1 + r) - r + r^2/2 for |r| <= 2^-8, to 2^-75 of r.
 double logSeriesTail(double r) {
-    return r * r *
-           (-1.0 / 2 +
-            r * (1.0 / 3 +
-                 r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7 + r * (-1.0 / 8 + r * (1.0 / 9))))))));
+    return r * r * r *
+           (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7 + r * (-1.0 / 8 + r * (1.0 / 9)))))));
 }
 
 // e^(x.high + x.low) = value * 2^exponent, for |x| below 746.
@@ -89,10 +87,16 @@ DoublePair logPair(double x) {
     const double rLow = ((d - p.high) - p.low) * InverseOfC[j];
     // e ln2 with the split ln2: e times its high part is exact. A non-zero e means |log x| is at
     // least 2^-9, where the split's 2^-93 is far below the last bit.
+    // The series' r^2/2 (up to 2^-9 of r) joins the pairs too, and r's low part its product
+    // with 1/(1 + r): pow multiplies log x by up to 745 / |log x|, so that log x near 1 must
+    // keep about 70 bits.
     const DoublePair s1 = twoSum(double(e) * Ln2Split.high, LogTable[j].high);
     const DoublePair s2 = twoSum(s1.high, rHigh);
-    const double low = s1.low + s2.low + double(e) * Ln2Split.low + LogTable[j].low + rLow + logSeriesTail(rHigh);
-    return fastTwoSum(s2.high, low);
+    const DoublePair half = twoProduct(rHigh, rHigh / 2);
+    const DoublePair s3 = twoSum(s2.high, -half.high);
+    const double low = s1.low + s2.low + s3.low - half.low + double(e) * Ln2Split.low + LogTable[j].low +
+                       rLow * (1 - rHigh) + logSeriesTail(rHigh);
+    return fastTwoSum(s3.high, low);
 }
 
 // a 2^exponent for a small exponent.
@@ -103,8 +107,8 @@ DoublePair scaled(DoublePair a, int exponent) {
 
 // The value rounded once: a normal result is the sum times a power of two, exactly.
 double rounded(ScaledPair e) {
-    const double v = e.value.high + e.value.low;
-    return e.exponent > -1022 && e.exponent <= 1023 ? v * powerOfTwo(e.exponent) : std::ldexp(v, e.exponent);
+    if (e.exponent > -1022 && e.exponent <= 1023) return (e.value.high + e.value.low) * powerOfTwo(e.exponent);
+    return scaledOnce(e.value, e.exponent);
 }
 
 // 1 / a for a pair.
@@ -197,6 +201,7 @@ double pow(double x, double y) {
     }
     if (x < 0 && !isInteger(y)) return NAN;
     const double sign = x < 0 && odd ? -1 : 1;
+    if (ax == 1) return sign;  // (-1)^y: y may be too large for the exact product below
     const DoublePair l = ax == 10 ? Ln10 : logPair(ax);  // powers of ten are the common case
     const double estimate = y * l.high;
     if (estimate > ExpOverflow) return sign * HUGE_VAL;

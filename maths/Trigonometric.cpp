@@ -1,5 +1,5 @@
 // sin, cos and tan, the arc tangents and hypot.
-//  sin, cos, tan: x = k pi/2 + r with |r| <= pi/4, found to about 100 bits: by pi/2 in three
+//  sin, cos, tan: x = k pi/2 + r with |r| <= pi/4, found to about 100 bits: by pi/2 in four
 //  parts (Cody and Waite) below 2^20 pi/2, and above it from the bits of 2/pi in whole-number
 //  arithmetic (Payne and Hanek), so that a huge argument still has its true remainder. Then the
 //  series of sin r and cos r, their leading terms in pairs.
@@ -72,10 +72,14 @@ Reduced reduce(double x) {
     if (std::fabs(x) >= CodyWaiteLimit) return reduceHuge(x);
     const double k = nearestWhole(x * TwoOverPi.high);
     const double head = x - k * HalfPiParts[0];  // exact: the product is exact and the two are close
+    // The next two products are exact too; the last part's is found with its error. Where x is
+    // close to k pi/2, r keeps only the bits that survive the cancellation, so pi/2 must be
+    // known to far more than 106 bits: the four parts hold about 155.
     const DoublePair r1 = twoSum(head, -k * HalfPiParts[1]);
-    const DoublePair w = twoProduct(k, HalfPiParts[2]);
-    const DoublePair r2 = twoSum(r1.high, -w.high);
-    return {int(int64_t(k) & 3), fastTwoSum(r2.high, r1.low + r2.low - w.low)};
+    const DoublePair r2 = twoSum(r1.high, -k * HalfPiParts[2]);
+    const DoublePair w = twoProduct(k, HalfPiParts[3]);
+    const DoublePair r3 = twoSum(r2.high, -w.high);
+    return {int(int64_t(k) & 3), fastTwoSum(r3.high, r1.low + r2.low + r3.low - w.low)};
 }
 
 // sin r and cos r as pairs for |r| <= pi/4 (a little more), r = r.high + r.low.
@@ -224,9 +228,11 @@ double tan(double x) {
 
 double atan(double x) {
     if (std::isnan(x)) return x;
-    if (std::isinf(x)) return std::copysign(HalfPi.high, x);
     if (std::fabs(x) < 0x1p-27) return x;
     const double t = std::fabs(x);
+    // atan t = pi/2 - 1/t + ..., which rounds to pi/2 once 1/t is far below pi/2's last bit
+    // (and the exact products below would overflow for t near the largest double).
+    if (t > 0x1p60) return std::copysign(HalfPi.high, x);
     const bool steep = t > 1;  // atan t = pi/2 - atan(1/t)
     const Quick quick = steep ? quickAtan(1, t, 1 / t) : quickAtan(t, 1, t);
     double result;
@@ -282,8 +288,8 @@ double hypot(double x, double y) {
     const double sLow = s.low + aa.low + bb.low;
     const double root = std::sqrt(s.high);
     const DoublePair rr = twoProduct(root, root);
-    const double corrected = root + ((s.high - rr.high) - rr.low + sLow) / (2 * root);
-    return scale == 0 ? corrected : std::ldexp(corrected, scale);
+    const double correction = ((s.high - rr.high) - rr.low + sLow) / (2 * root);
+    return scale == 0 ? root + correction : scaledOnce({root, correction}, scale);
 }
 
 }  // namespace maths

@@ -100,12 +100,12 @@ print(f"inline constexpr DoublePair HalfPi = {{{h.hex()}, {l.hex()}}};")
 h, l = pair(div(1 << BITS, PI) * 2)
 print(f"inline constexpr DoublePair TwoOverPi = {{{h.hex()}, {l.hex()}}};")
 parts, rest = [], PI // 2
-for bits in (33, 33):
+for bits in (33, 33, 33):
     h, _ = high_bits(rest, bits)
     parts.append(h)
     rest -= int(Fraction(h) * ONE)
 parts.append(float(Fraction(rest, ONE)))
-print("// pi/2 in three parts, the first two of 33 bits, so that k times either is exact for k < 2^20.")
+print("// pi/2 in four parts, the first three of 33 bits, so that k times any of them is exact for k < 2^20.")
 print(f"inline constexpr double HalfPiParts[] = {{{', '.join(p.hex() for p in parts)}}};")
 h, l = high_bits(LN2, 36)
 print("// ln 2 with a high part of 36 bits: k times it is exact for |k| < 2^17.")
