@@ -120,7 +120,7 @@ h, l = pair(div(ONE, LN2))
 print(f"inline constexpr DoublePair InverseLn2 = {{{h.hex()}, {l.hex()}}};")
 h = float(Fraction(1, 6))
 print(f"inline constexpr DoublePair Sixth = {{{h.hex()}, {float(Fraction(1, 6) - Fraction(h)).hex()}}};")
-emit_pairs("AtanTable", [atan_fraction(Fraction(k, 64)) for k in range(65)], "atan(k/64), k = 0..64")
+emit_pairs("AtanTable", [atan_fraction(Fraction(k, 1024)) for k in range(1025)], "atan(k/1024), k = 0..1024")
 emit_pairs("LogTable", [log_fraction(Fraction(128 + j, 128)) for j in range(129)], "log(1 + j/128), j = 0..128")
 emit_pairs("ExpTable", [exp_fixed(LN2 * j // 64) for j in range(64)], "2^(j/64), j = 0..63")
 
