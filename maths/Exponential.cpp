@@ -81,9 +81,11 @@ DoublePair logPair(double x) {
     }
     const double c = 1 + j / 128.0;
     const double d = m - c;  // exact
-    // r = d / c as a pair, by the table's 1/c and one correction.
+    // r = d / c as a pair, by the table's 1/c and one correction. r's halves serve both exact
+    // products: with c (of 8 bits, whose products with the halves are exact) and with r/2.
     const double rHigh = d * InverseOfC[j];
-    const DoublePair p = twoProduct(rHigh, c);
+    const DoublePair halves = split(rHigh);
+    const DoublePair p = twoSum(c * halves.high, c * halves.low);
     const double rLow = ((d - p.high) - p.low) * InverseOfC[j];
     // e ln2 with the split ln2: e times its high part is exact. A non-zero e means |log x| is at
     // least 2^-9, where the split's 2^-93 is far below the last bit.
@@ -92,11 +94,51 @@ DoublePair logPair(double x) {
     // keep about 70 bits.
     const DoublePair s1 = twoSum(double(e) * Ln2Split.high, LogTable[j].high);
     const DoublePair s2 = twoSum(s1.high, rHigh);
-    const DoublePair half = twoProduct(rHigh, rHigh / 2);
+    const double halfSquare = rHigh * (rHigh / 2);
+    const DoublePair half = {halfSquare, productError(halves, {halves.high / 2, halves.low / 2}, halfSquare)};
     const DoublePair s3 = twoSum(s2.high, -half.high);
     const double low = s1.low + s2.low + s3.low - half.low + double(e) * Ln2Split.low + LogTable[j].low +
                        rLow * (1 - rHigh) + logSeriesTail(rHigh);
     return fastTwoSum(s3.high, low);
+}
+
+// log x in doubles for finite x > 0, with a bound on its error. x = 2^e m, m = c (1 + r) with
+// 1/c = k/1024 from the quick table for m's first 9 bits after the point: r = m/c - 1 is then
+// exact (m's upper 43 bits and its lower 10 bits each times 1/c are exact, and so is their sum, r
+// being a whole number of 2^-62 below 2^-9), and log(1 + r) is a short series in doubles.
+// m next to 2 is taken as m/2 next to 1, so that x next to 1 from below has e = 0 and nothing to
+// cancel. The error stays below 2^-60 of log x.
+Quick quickLog(double x) {
+    int e = 0;
+    if (x < DBL_MIN) {
+        x *= 0x1p54;
+        e = -54;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    e += int(bits >> 52) - 1023;
+    const int i = int(bits >> 43) & 511;
+    bits = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52);
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    double r;
+    DoublePair c{0, 0};  // log c
+    if (i == 511) {
+        ++e;
+        r = m / 2 - 1;
+    } else {
+        const uint64_t upperBits = bits & ~((uint64_t(1) << 10) - 1);
+        double upper;
+        std::memcpy(&upper, &upperBits, sizeof upper);
+        const double inverse = QuickLogInverse[i];
+        r = (upper * inverse - 1) + (m - upper) * inverse;
+        c = QuickLogTable[i];
+    }
+    const DoublePair s1 = twoSum(double(e) * Ln2Split.high, c.high);
+    const DoublePair s2 = twoSum(s1.high, r);
+    const double series = r * r * (-1.0 / 2 + r * (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7))))));
+    const DoublePair value = fastTwoSum(s2.high, s1.low + s2.low + double(e) * Ln2Split.low + c.low + series);
+    return {value, std::fabs(value.high) * 0x1p-59};
 }
 
 // a 2^exponent for a small exponent.
@@ -170,6 +212,8 @@ double log(double x) {
     if (std::isnan(x) || x == HUGE_VAL) return x;
     if (x < 0) return NAN;
     if (x == 0) return -HUGE_VAL;
+    double result;
+    if (roundedIfClear(quickLog(x), unturned, result)) return result;
     const DoublePair l = logPair(x);
     return l.high + l.low;
 }
@@ -178,9 +222,16 @@ double log10(double x) {
     if (std::isnan(x) || x == HUGE_VAL) return x;
     if (x < 0) return NAN;
     if (x == 0) return -HUGE_VAL;
-    const DoublePair l = logPair(x);
-    const DoublePair p = twoProduct(l.high, InverseLn10.high);
-    return p.high + (p.low + l.high * InverseLn10.low + l.low * InverseLn10.high);
+    auto toBase10 = [](DoublePair l) {
+        const DoublePair p = twoProduct(l.high, InverseLn10.high);
+        return fastTwoSum(p.high, p.low + l.high * InverseLn10.low + l.low * InverseLn10.high);
+    };
+    Quick quick = quickLog(x);
+    quick.bound = quick.bound * InverseLn10.high + std::fabs(quick.value.high) * 0x1p-100;  // and the product's
+    double result;
+    if (roundedIfClear(quick, toBase10, result)) return result;
+    const DoublePair l = toBase10(logPair(x));
+    return l.high + l.low;
 }
 
 double pow(double x, double y) {

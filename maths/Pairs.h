@@ -108,4 +108,23 @@ inline DoublePair cubeOverSix(double r) {
     return fastTwoSum(p.high, p.low + cube * Sixth.low + cubeLow * Sixth.high);
 }
 
+// A result as a pair and a bound on the pair's error, from a quicker computation than the one
+// that settles every case.
+struct Quick {
+    DoublePair value;
+    double bound;
+};
+
+// The quick pair, moved as `turn` says, rounded where its bound leaves no doubt (Ziv's test: both
+// ends of the bound round alike); false where the slower computation must decide.
+template <typename Turn>
+bool roundedIfClear(const Quick& quick, Turn turn, double& result) {
+    if (quick.bound < 0) return false;
+    const DoublePair value = turn(quick.value);
+    result = value.high + (value.low + quick.bound);
+    return result == value.high + (value.low - quick.bound);
+}
+
+inline DoublePair unturned(DoublePair value) { return value; }
+
 }  // namespace maths

@@ -171,20 +171,6 @@ DoublePair atanPair(DoublePair t) {
 // bound on its error. A bound below zero: no quick answer (n/d below 1/2048, where the quotient's
 // own rounding is the result's). Where the bound leaves the rounding in no doubt, the answer is
 // the correctly rounded one; otherwise the caller asks atanPair.
-struct Quick {
-    DoublePair angle;
-    double bound;
-};
-
-// An angle's pair, moved as `turn` says, rounded where its bound leaves no doubt (Ziv's test:
-// both ends of the bound round alike); false where the pairs must decide.
-template <typename Turn>
-bool roundedIfClear(const Quick& quick, Turn turn, double& result) {
-    if (quick.bound < 0) return false;
-    const DoublePair angle = turn(quick.angle);
-    result = angle.high + (angle.low + quick.bound);
-    return result == angle.high + (angle.low - quick.bound);
-}
 Quick quickAtan(double n, double d, double q) {
     const int k = int(nearestWhole(q * 1024));
     if (k == 0) return {{0, 0}, -1};

@@ -122,6 +122,16 @@ h = float(Fraction(1, 6))
 print(f"inline constexpr DoublePair Sixth = {{{h.hex()}, {float(Fraction(1, 6) - Fraction(h)).hex()}}};")
 emit_pairs("AtanTable", [atan_fraction(Fraction(k, 1024)) for k in range(1025)], "atan(k/1024), k = 0..1024")
 emit_pairs("LogTable", [log_fraction(Fraction(128 + j, 128)) for j in range(129)], "log(1 + j/128), j = 0..128")
+# The quick logarithm's table: for m in [1 + i/512, 1 + (i+1)/512), a 1/c of 10 bits (k/1024) near
+# 1/m, so that m/c - 1 is exact in a double, and log c. The first is 1, so that log x near 1
+# has no table part to cancel.
+quick_inverse = [1024] + [round(Fraction(1024 * 1024, 1025 + 2 * i)) for i in range(1, 512)]
+print("// For m in [1 + i/512, 1 + (i+1)/512): 1/c = k/1024 (k of at most 10 bits) near 1/m, and log c.")
+print("inline constexpr double QuickLogInverse[] = {")
+for i in range(0, 512, 8):
+    print("    " + " ".join(f"{float(Fraction(k, 1024)).hex()}," for k in quick_inverse[i:i + 8]))
+print("};")
+emit_pairs("QuickLogTable", [log_fraction(Fraction(1024, k)) for k in quick_inverse], "log c = log(1024/k) for the k above")
 emit_pairs("ExpTable", [exp_fixed(LN2 * j // 64) for j in range(64)], "2^(j/64), j = 0..63")
 
 
