@@ -201,6 +201,18 @@ bool isInteger(double y) { return std::trunc(y) == y; }
 
 }  // namespace
 
+double scaledOnce(DoublePair a, int exponent) {
+    const double v = a.high + a.low;
+    if (exponent + std::ilogb(v) >= -1022) return std::ldexp(v, exponent);  // normal (or beyond): exact
+    const int shift = exponent + 1074;                                    // v 2^shift units of 2^-1074
+    if (shift + std::ilogb(v) < -2) return 0;                             // below half the smallest
+    const double high = std::ldexp(a.high, shift), low = std::ldexp(a.low, shift);  // high < 2^52
+    constexpr double Shifter = 0x1p52;  // high + 2^52 lies where the doubles are the whole numbers
+    const double whole = (high + Shifter) - Shifter;
+    const double units = whole + nearestWhole((high - whole) + low);
+    return units * 0x1p-52 * 0x1p-1022;  // exact: a whole number below 2^52 of 2^-1074
+}
+
 double exp(double x) {
     if (std::isnan(x)) return x;
     if (x > ExpOverflow) return HUGE_VAL;
@@ -303,21 +315,27 @@ double tanh(double x) {
 double asinh(double x) {
     const double a = std::fabs(x);
     if (std::isnan(x) || std::isinf(x) || a < 0x1p-27) return x;
-    DoublePair l;
-    if (a > 0x1p28) {
-        l = add(logPair(a), Ln2);  // asinh a = log 2a + 1 / (4 a^2) + ...
-    } else {
-        // log(a + sqrt(a^2 + 1)), every sum in pairs.
+    // log 2a + 1 / (4 a^2) + ... above 2^28, else log(a + sqrt(a^2 + 1)) with every sum in pairs:
+    // the log of u = a or a + sqrt(a^2 + 1) then turned into asinh a; first the quick log.
+    const bool large = a > 0x1p28;
+    DoublePair u{a, 0};
+    if (!large) {
         const DoublePair square = twoProduct(a, a);
         const DoublePair t = add({1, 0}, square);
         const double root = std::sqrt(t.high);
         const DoublePair rr = twoProduct(root, root);
         const double rootLow = ((t.high - rr.high) - rr.low + t.low) / (2 * root);
-        const DoublePair u = add({a, 0}, {root, rootLow});
-        const DoublePair lu = logPair(u.high);
-        l = fastTwoSum(lu.high, lu.low + u.low / u.high);
+        u = add({a, 0}, {root, rootLow});
     }
-    return std::copysign(l.high + l.low, x);
+    auto fromLog = [&](DoublePair lu) { return large ? add(lu, Ln2) : fastTwoSum(lu.high, lu.low + u.low / u.high); };
+    Quick quick = quickLog(u.high);
+    quick.bound += std::fabs(quick.value.high) * 0x1p-90;  // u's error and the turn's
+    double result;
+    if (!roundedIfClear(quick, fromLog, result)) {
+        const DoublePair l = fromLog(logPair(u.high));
+        result = l.high + l.low;
+    }
+    return std::copysign(result, x);
 }
 
 }  // namespace maths

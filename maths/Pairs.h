@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -36,17 +35,7 @@ inline double powerOfTwo(int n) {
 // a.high) whose result may fall below the smallest normal double. Rounding the pair to a double
 // first and then to the subnormals' coarser grid would round twice: there the pair is rounded
 // as a whole number of the smallest subnormal, 2^-1074.
-inline double scaledOnce(DoublePair a, int exponent) {
-    const double v = a.high + a.low;
-    if (exponent + std::ilogb(v) >= -1022) return std::ldexp(v, exponent);  // normal (or beyond): exact
-    const int shift = exponent + 1074;                                    // v 2^shift units of 2^-1074
-    if (shift + std::ilogb(v) < -2) return 0;                             // below half the smallest
-    const double high = std::ldexp(a.high, shift), low = std::ldexp(a.low, shift);  // high < 2^52
-    constexpr double Shifter = 0x1p52;  // high + 2^52 lies where the doubles are the whole numbers
-    const double whole = (high + Shifter) - Shifter;
-    const double units = whole + nearestWhole((high - whole) + low);
-    return units * 0x1p-52 * 0x1p-1022;  // exact: a whole number below 2^52 of 2^-1074
-}
+double scaledOnce(DoublePair a, int exponent);  // in Exponential.cpp, out of the common paths
 
 // a + b exactly, as the rounded sum and its error.
 inline DoublePair twoSum(double a, double b) {
