@@ -59,9 +59,12 @@ ScaledPair expPair(DoublePair x) {
     return {fastTwoSum(t.high, low), m};
 }
 
-// log x as a pair, for finite x > 0.
-DoublePair logPair(double x) {
-    // x = m 2^e with 1 <= m < 2, from the bits (a subnormal x scaled up first).
+// x = m 2^e with 1 <= m < 2, from the bits (a subnormal x scaled up first), for finite x > 0.
+struct Binary {
+    double m;
+    int e;
+};
+Binary binary(double x) {
     int e = 0;
     if (x < DBL_MIN) {
         x *= 0x1p54;
@@ -73,6 +76,12 @@ DoublePair logPair(double x) {
     bits = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52);
     double m;
     std::memcpy(&m, &bits, sizeof m);
+    return {m, e};
+}
+
+// log x as a pair, for finite x > 0.
+DoublePair logPair(double x) {
+    auto [m, e] = binary(x);
     int j = int(nearestWhole((m - 1) * 128));
     if (j == 128) {  // m next to 2: take it as next to 1, so that x next to 1 has e = 0
         j = 0;
@@ -88,10 +97,9 @@ DoublePair logPair(double x) {
     const DoublePair p = twoSum(c * halves.high, c * halves.low);
     const double rLow = ((d - p.high) - p.low) * InverseOfC[j];
     // e ln2 with the split ln2: e times its high part is exact. A non-zero e means |log x| is at
-    // least 2^-9, where the split's 2^-93 is far below the last bit.
-    // The series' r^2/2 (up to 2^-9 of r) joins the pairs too, and r's low part its product
-    // with 1/(1 + r): pow multiplies log x by up to 745 / |log x|, so that log x near 1 must
-    // keep about 70 bits.
+    // least 2^-9, where the split's 2^-93 is far below the last bit. The series' r^2/2 (up to
+    // 2^-9 of r) joins the pairs too, and r's low part its product with 1/(1 + r): pow multiplies
+    // log x by up to 745 / |log x|, so that log x near 1 must keep about 70 bits.
     const DoublePair s1 = twoSum(double(e) * Ln2Split.high, LogTable[j].high);
     const DoublePair s2 = twoSum(s1.high, rHigh);
     const double halfSquare = rHigh * (rHigh / 2);
@@ -109,18 +117,10 @@ DoublePair logPair(double x) {
 // m next to 2 is taken as m/2 next to 1, so that x next to 1 from below has e = 0 and nothing to
 // cancel. The error stays below 2^-60 of log x.
 Quick quickLog(double x) {
-    int e = 0;
-    if (x < DBL_MIN) {
-        x *= 0x1p54;
-        e = -54;
-    }
+    auto [m, e] = binary(x);
     uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    e += int(bits >> 52) - 1023;
+    std::memcpy(&bits, &m, sizeof bits);
     const int i = int(bits >> 43) & 511;
-    bits = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52);
-    double m;
-    std::memcpy(&m, &bits, sizeof m);
     double r;
     DoublePair c{0, 0};  // log c
     if (i == 511) {
