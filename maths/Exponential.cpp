@@ -30,12 +30,10 @@ double expSeriesTail(double r) {
            (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720 + r * (1.0 / 5040))))));
 }
 
-// log(1 + r) - r for |r| <= 2^-8, to 2^-75 of r.
+// log(1 + r) - r + r^2/2 for |r| <= 2^-8, to 2^-75 of r.
 double logSeriesTail(double r) {
-    return r * r *
-           (-1.0 / 2 +
-            r * (1.0 / 3 +
-                 r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7 + r * (-1.0 / 8 + r * (1.0 / 9))))))));
+    return r * r * r *
+           (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7 + r * (-1.0 / 8 + r * (1.0 / 9)))))));
 }
 
 // e^(x.high + x.low) = value * 2^exponent, for |x| below 746.
@@ -61,9 +59,12 @@ ScaledPair expPair(DoublePair x) {
     return {fastTwoSum(t.high, low), m};
 }
 
-// log x as a pair, for finite x > 0.
-DoublePair logPair(double x) {
-    // x = m 2^e with 1 <= m < 2, from the bits (a subnormal x scaled up first).
+// x = m 2^e with 1 <= m < 2, from the bits (a subnormal x scaled up first), for finite x > 0.
+struct Binary {
+    double m;
+    int e;
+};
+Binary binary(double x) {
     int e = 0;
     if (x < DBL_MIN) {
         x *= 0x1p54;
@@ -75,6 +76,12 @@ DoublePair logPair(double x) {
     bits = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52);
     double m;
     std::memcpy(&m, &bits, sizeof m);
+    return {m, e};
+}
+
+// log x as a pair, for finite x > 0.
+DoublePair logPair(double x) {
+    auto [m, e] = binary(x);
     int j = int(nearestWhole((m - 1) * 128));
     if (j == 128) {  // m next to 2: take it as next to 1, so that x next to 1 has e = 0
         j = 0;
@@ -83,16 +90,55 @@ DoublePair logPair(double x) {
     }
     const double c = 1 + j / 128.0;
     const double d = m - c;  // exact
-    // r = d / c as a pair, by the table's 1/c and one correction.
+    // r = d / c as a pair, by the table's 1/c and one correction. r's halves serve both exact
+    // products: with c (of 8 bits, whose products with the halves are exact) and with r/2.
     const double rHigh = d * InverseOfC[j];
-    const DoublePair p = twoProduct(rHigh, c);
+    const DoublePair halves = split(rHigh);
+    const DoublePair p = twoSum(c * halves.high, c * halves.low);
     const double rLow = ((d - p.high) - p.low) * InverseOfC[j];
     // e ln2 with the split ln2: e times its high part is exact. A non-zero e means |log x| is at
-    // least 2^-9, where the split's 2^-93 is far below the last bit.
+    // least 2^-9, where the split's 2^-93 is far below the last bit. The series' r^2/2 (up to
+    // 2^-9 of r) joins the pairs too, and r's low part its product with 1/(1 + r): pow multiplies
+    // log x by up to 745 / |log x|, so that log x near 1 must keep about 70 bits.
     const DoublePair s1 = twoSum(double(e) * Ln2Split.high, LogTable[j].high);
     const DoublePair s2 = twoSum(s1.high, rHigh);
-    const double low = s1.low + s2.low + double(e) * Ln2Split.low + LogTable[j].low + rLow + logSeriesTail(rHigh);
-    return fastTwoSum(s2.high, low);
+    const double halfSquare = rHigh * (rHigh / 2);
+    const DoublePair half = {halfSquare, productError(halves, {halves.high / 2, halves.low / 2}, halfSquare)};
+    const DoublePair s3 = twoSum(s2.high, -half.high);
+    const double low = s1.low + s2.low + s3.low - half.low + double(e) * Ln2Split.low + LogTable[j].low +
+                       rLow * (1 - rHigh) + logSeriesTail(rHigh);
+    return fastTwoSum(s3.high, low);
+}
+
+// log x in doubles for finite x > 0, with a bound on its error. x = 2^e m, m = c (1 + r) with
+// 1/c = k/1024 from the quick table for m's first 9 bits after the point: r = m/c - 1 is then
+// exact (m's upper 43 bits and its lower 10 bits each times 1/c are exact, and so is their sum, r
+// being a whole number of 2^-62 below 2^-9), and log(1 + r) is a short series in doubles.
+// m next to 2 is taken as m/2 next to 1, so that x next to 1 from below has e = 0 and nothing to
+// cancel. The error stays below 2^-60 of log x.
+Quick quickLog(double x) {
+    auto [m, e] = binary(x);
+    uint64_t bits;
+    std::memcpy(&bits, &m, sizeof bits);
+    const int i = int(bits >> 43) & 511;
+    double r;
+    DoublePair c{0, 0};  // log c
+    if (i == 511) {
+        ++e;
+        r = m / 2 - 1;
+    } else {
+        const uint64_t upperBits = bits & ~((uint64_t(1) << 10) - 1);
+        double upper;
+        std::memcpy(&upper, &upperBits, sizeof upper);
+        const double inverse = QuickLogInverse[i];
+        r = (upper * inverse - 1) + (m - upper) * inverse;
+        c = QuickLogTable[i];
+    }
+    const DoublePair s1 = twoSum(double(e) * Ln2Split.high, c.high);
+    const DoublePair s2 = twoSum(s1.high, r);
+    const double series = r * r * (-1.0 / 2 + r * (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7))))));
+    const DoublePair value = fastTwoSum(s2.high, s1.low + s2.low + double(e) * Ln2Split.low + c.low + series);
+    return {value, std::fabs(value.high) * 0x1p-59};
 }
 
 // a 2^exponent for a small exponent.
@@ -103,8 +149,8 @@ DoublePair scaled(DoublePair a, int exponent) {
 
 // The value rounded once: a normal result is the sum times a power of two, exactly.
 double rounded(ScaledPair e) {
-    const double v = e.value.high + e.value.low;
-    return e.exponent > -1022 && e.exponent <= 1023 ? v * powerOfTwo(e.exponent) : std::ldexp(v, e.exponent);
+    if (e.exponent > -1022 && e.exponent <= 1023) return (e.value.high + e.value.low) * powerOfTwo(e.exponent);
+    return scaledOnce(e.value, e.exponent);
 }
 
 // 1 / a for a pair.
@@ -155,6 +201,18 @@ bool isInteger(double y) { return std::trunc(y) == y; }
 
 }  // namespace
 
+double scaledOnce(DoublePair a, int exponent) {
+    const double v = a.high + a.low;
+    if (exponent + std::ilogb(v) >= -1022) return std::ldexp(v, exponent);  // normal (or beyond): exact
+    const int shift = exponent + 1074;                                    // v 2^shift units of 2^-1074
+    if (shift + std::ilogb(v) < -2) return 0;                             // below half the smallest
+    const double high = std::ldexp(a.high, shift), low = std::ldexp(a.low, shift);  // high < 2^52
+    constexpr double Shifter = 0x1p52;  // high + 2^52 lies where the doubles are the whole numbers
+    const double whole = (high + Shifter) - Shifter;
+    const double units = whole + nearestWhole((high - whole) + low);
+    return units * 0x1p-52 * 0x1p-1022;  // exact: a whole number below 2^52 of 2^-1074
+}
+
 double exp(double x) {
     if (std::isnan(x)) return x;
     if (x > ExpOverflow) return HUGE_VAL;
@@ -166,6 +224,8 @@ double log(double x) {
     if (std::isnan(x) || x == HUGE_VAL) return x;
     if (x < 0) return NAN;
     if (x == 0) return -HUGE_VAL;
+    double result;
+    if (roundedIfClear(quickLog(x), unturned, result)) return result;
     const DoublePair l = logPair(x);
     return l.high + l.low;
 }
@@ -174,9 +234,16 @@ double log10(double x) {
     if (std::isnan(x) || x == HUGE_VAL) return x;
     if (x < 0) return NAN;
     if (x == 0) return -HUGE_VAL;
-    const DoublePair l = logPair(x);
-    const DoublePair p = twoProduct(l.high, InverseLn10.high);
-    return p.high + (p.low + l.high * InverseLn10.low + l.low * InverseLn10.high);
+    auto toBase10 = [](DoublePair l) {
+        const DoublePair p = twoProduct(l.high, InverseLn10.high);
+        return fastTwoSum(p.high, p.low + l.high * InverseLn10.low + l.low * InverseLn10.high);
+    };
+    Quick quick = quickLog(x);
+    quick.bound = quick.bound * InverseLn10.high + std::fabs(quick.value.high) * 0x1p-100;  // and the product's
+    double result;
+    if (roundedIfClear(quick, toBase10, result)) return result;
+    const DoublePair l = toBase10(logPair(x));
+    return l.high + l.low;
 }
 
 double pow(double x, double y) {
@@ -197,6 +264,7 @@ double pow(double x, double y) {
     }
     if (x < 0 && !isInteger(y)) return NAN;
     const double sign = x < 0 && odd ? -1 : 1;
+    if (ax == 1) return sign;  // (-1)^y: y may be too large for the exact product below
     const DoublePair l = ax == 10 ? Ln10 : logPair(ax);  // powers of ten are the common case
     const double estimate = y * l.high;
     if (estimate > ExpOverflow) return sign * HUGE_VAL;
@@ -247,21 +315,27 @@ double tanh(double x) {
 double asinh(double x) {
     const double a = std::fabs(x);
     if (std::isnan(x) || std::isinf(x) || a < 0x1p-27) return x;
-    DoublePair l;
-    if (a > 0x1p28) {
-        l = add(logPair(a), Ln2);  // asinh a = log 2a + 1 / (4 a^2) + ...
-    } else {
-        // log(a + sqrt(a^2 + 1)), every sum in pairs.
+    // log 2a + 1 / (4 a^2) + ... above 2^28, else log(a + sqrt(a^2 + 1)) with every sum in pairs:
+    // the log of u = a or a + sqrt(a^2 + 1) then turned into asinh a; first the quick log.
+    const bool large = a > 0x1p28;
+    DoublePair u{a, 0};
+    if (!large) {
         const DoublePair square = twoProduct(a, a);
         const DoublePair t = add({1, 0}, square);
         const double root = std::sqrt(t.high);
         const DoublePair rr = twoProduct(root, root);
         const double rootLow = ((t.high - rr.high) - rr.low + t.low) / (2 * root);
-        const DoublePair u = add({a, 0}, {root, rootLow});
-        const DoublePair lu = logPair(u.high);
-        l = fastTwoSum(lu.high, lu.low + u.low / u.high);
+        u = add({a, 0}, {root, rootLow});
     }
-    return std::copysign(l.high + l.low, x);
+    auto fromLog = [&](DoublePair lu) { return large ? add(lu, Ln2) : fastTwoSum(lu.high, lu.low + u.low / u.high); };
+    Quick quick = quickLog(u.high);
+    quick.bound += std::fabs(quick.value.high) * 0x1p-90;  // u's error and the turn's
+    double result;
+    if (!roundedIfClear(quick, fromLog, result)) {
+        const DoublePair l = fromLog(logPair(u.high));
+        result = l.high + l.low;
+    }
+    return std::copysign(result, x);
 }
 
 }  // namespace maths

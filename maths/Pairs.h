@@ -31,6 +31,12 @@ inline double powerOfTwo(int n) {
     return x;
 }
 
+// (a.high + a.low) 2^exponent rounded once, for a positive pair (a.low within half a unit of
+// a.high) whose result may fall below the smallest normal double. Rounding the pair to a double
+// first and then to the subnormals' coarser grid would round twice: there the pair is rounded
+// as a whole number of the smallest subnormal, 2^-1074.
+double scaledOnce(DoublePair a, int exponent);  // in Exponential.cpp, out of the common paths
+
 // a + b exactly, as the rounded sum and its error.
 inline DoublePair twoSum(double a, double b) {
     const double s = a + b, bb = s - a;
@@ -90,5 +96,24 @@ inline DoublePair cubeOverSix(double r) {
     const DoublePair p = twoProduct(cube, Sixth.high);
     return fastTwoSum(p.high, p.low + cube * Sixth.low + cubeLow * Sixth.high);
 }
+
+// A result as a pair and a bound on the pair's error, from a quicker computation than the one
+// that settles every case.
+struct Quick {
+    DoublePair value;
+    double bound;
+};
+
+// The quick pair, moved as `turn` says, rounded where its bound leaves no doubt (Ziv's test: both
+// ends of the bound round alike); false where the slower computation must decide.
+template <typename Turn>
+bool roundedIfClear(const Quick& quick, Turn turn, double& result) {
+    if (quick.bound < 0) return false;
+    const DoublePair value = turn(quick.value);
+    result = value.high + (value.low + quick.bound);
+    return result == value.high + (value.low - quick.bound);
+}
+
+inline DoublePair unturned(DoublePair value) { return value; }
 
 }  // namespace maths

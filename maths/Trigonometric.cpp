@@ -1,10 +1,11 @@
 // sin, cos and tan, the arc tangents and hypot.
-//  sin, cos, tan: x = k pi/2 + r with |r| <= pi/4, found to about 100 bits: by pi/2 in three
+//  sin, cos, tan: x = k pi/2 + r with |r| <= pi/4, found to about 100 bits: by pi/2 in four
 //  parts (Cody and Waite) below 2^20 pi/2, and above it from the bits of 2/pi in whole-number
 //  arithmetic (Payne and Hanek), so that a huge argument still has its true remainder. Then the
 //  series of sin r and cos r, their leading terms in pairs.
-//  atan: t = c + (t - c) / (1 + t c) folded with c = k/64 and atan c from a table, the rest a
-//  series.
+//  atan: t = c + (t - c) / (1 + t c) folded with c = k/1024 and atan c from a table, the rest a
+//  series: in doubles with a bound on the error, and where that leaves the rounding in doubt, in
+//  pairs with c = k/64.
 #include <cmath>
 
 #include "maths/Maths.h"
@@ -72,10 +73,12 @@ Reduced reduce(double x) {
     if (std::fabs(x) >= CodyWaiteLimit) return reduceHuge(x);
     const double k = nearestWhole(x * TwoOverPi.high);
     const double head = x - k * HalfPiParts[0];  // exact: the product is exact and the two are close
+    // The next two products are exact too, and the last part's (below 2^-83) is rounded by less
+    // than 2^-136. Where x is close to k pi/2, r keeps only the bits that survive the
+    // cancellation, so pi/2 must be known to far more than 106 bits: the four parts hold about 155.
     const DoublePair r1 = twoSum(head, -k * HalfPiParts[1]);
-    const DoublePair w = twoProduct(k, HalfPiParts[2]);
-    const DoublePair r2 = twoSum(r1.high, -w.high);
-    return {int(int64_t(k) & 3), fastTwoSum(r2.high, r1.low + r2.low - w.low)};
+    const DoublePair r2 = twoSum(r1.high, -k * HalfPiParts[2]);
+    return {int(int64_t(k) & 3), fastTwoSum(r2.high, r1.low + r2.low - k * HalfPiParts[3])};
 }
 
 // sin r and cos r as pairs for |r| <= pi/4 (a little more), r = r.high + r.low.
@@ -111,7 +114,7 @@ DoublePair cosKernel(DoublePair r) {
 
 double rounded(DoublePair p) { return p.high + p.low; }
 
-// c t exactly for a c of at most 7 significant bits (k/64): t's halves times c are exact.
+// c t exactly for a c of at most 27 significant bits (k/1024): t's halves times c are exact.
 DoublePair shortTimes(double c, double t) {
     const DoublePair halves = split(t);
     return twoSum(c * halves.high, c * halves.low);
@@ -128,6 +131,9 @@ double sineInQuadrant(int quadrant, DoublePair r) {
     const double v = rounded(quadrant % 2 == 0 ? sinKernel(r) : cosKernel(r));
     return quadrant >= 2 ? -v : v;
 }
+
+// The table's steps in one of the pairs' steps of 1/64.
+constexpr int FineSteps = 16;
 
 // atan t as a pair, for t >= 0 finite (t.low within half a unit of t.high).
 DoublePair atanPair(DoublePair t) {
@@ -154,7 +160,7 @@ DoublePair atanPair(DoublePair t) {
             u = divide(n, fastTwoSum(d.high, d.low + ct.low + c * t.low));
         }
     }
-    const DoublePair a = AtanTable[k];
+    const DoublePair a = AtanTable[FineSteps * k];
     const DoublePair s = twoSum(a.high, u.high);
     const DoublePair atan = fastTwoSum(s.high, s.low + a.low + u.low + atanSeriesTail(u.high));
     return steep ? subtract(HalfPi, atan) : atan;
@@ -162,27 +168,13 @@ DoublePair atanPair(DoublePair t) {
 
 // atan(n/d) for 0 < n <= d < 2^450 (q = n/d rounded) by the table's reduction with a plain
 // quotient u = (n - c d) / (d + c n), in error by at most three of its roundings: a pair and a
-// bound on its error. A bound below zero: no quick answer (n/d below 1/128, where the quotient's
+// bound on its error. A bound below zero: no quick answer (n/d below 1/2048, where the quotient's
 // own rounding is the result's). Where the bound leaves the rounding in no doubt, the answer is
 // the correctly rounded one; otherwise the caller asks atanPair.
-struct Quick {
-    DoublePair angle;
-    double bound;
-};
-
-// An angle's pair, moved as `turn` says, rounded where its bound leaves no doubt (Ziv's test:
-// both ends of the bound round alike); false where the pairs must decide.
-template <typename Turn>
-bool roundedIfClear(const Quick& quick, Turn turn, double& result) {
-    if (quick.bound < 0) return false;
-    const DoublePair angle = turn(quick.angle);
-    result = angle.high + (angle.low + quick.bound);
-    return result == angle.high + (angle.low - quick.bound);
-}
 Quick quickAtan(double n, double d, double q) {
-    const int k = int(nearestWhole(q * 64));
+    const int k = int(nearestWhole(q * 1024));
     if (k == 0) return {{0, 0}, -1};
-    const double c = k / 64.0;
+    const double c = k / 1024.0;
     const DoublePair cd = shortTimes(c, d);  // n - cd.high is exact: the two are close
     const double u = ((n - cd.high) - cd.low) / (d + c * n);
     const DoublePair a = AtanTable[k];
@@ -224,9 +216,11 @@ double tan(double x) {
 
 double atan(double x) {
     if (std::isnan(x)) return x;
-    if (std::isinf(x)) return std::copysign(HalfPi.high, x);
     if (std::fabs(x) < 0x1p-27) return x;
     const double t = std::fabs(x);
+    // atan t = pi/2 - 1/t + ..., which rounds to pi/2 once 1/t is far below pi/2's last bit
+    // (and the exact products below would overflow for t near the largest double).
+    if (t > 0x1p60) return std::copysign(HalfPi.high, x);
     const bool steep = t > 1;  // atan t = pi/2 - atan(1/t)
     const Quick quick = steep ? quickAtan(1, t, 1 / t) : quickAtan(t, 1, t);
     double result;
@@ -282,8 +276,8 @@ double hypot(double x, double y) {
     const double sLow = s.low + aa.low + bb.low;
     const double root = std::sqrt(s.high);
     const DoublePair rr = twoProduct(root, root);
-    const double corrected = root + ((s.high - rr.high) - rr.low + sLow) / (2 * root);
-    return scale == 0 ? corrected : std::ldexp(corrected, scale);
+    const double correction = ((s.high - rr.high) - rr.low + sLow) / (2 * root);
+    return scale == 0 ? root + correction : scaledOnce({root, correction}, scale);
 }
 
 }  // namespace maths

@@ -100,12 +100,12 @@ print(f"inline constexpr DoublePair HalfPi = {{{h.hex()}, {l.hex()}}};")
 h, l = pair(div(1 << BITS, PI) * 2)
 print(f"inline constexpr DoublePair TwoOverPi = {{{h.hex()}, {l.hex()}}};")
 parts, rest = [], PI // 2
-for bits in (33, 33):
+for bits in (33, 33, 33):
     h, _ = high_bits(rest, bits)
     parts.append(h)
     rest -= int(Fraction(h) * ONE)
 parts.append(float(Fraction(rest, ONE)))
-print("// pi/2 in three parts, the first two of 33 bits, so that k times either is exact for k < 2^20.")
+print("// pi/2 in four parts, the first three of 33 bits, so that k times any of them is exact for k < 2^20.")
 print(f"inline constexpr double HalfPiParts[] = {{{', '.join(p.hex() for p in parts)}}};")
 h, l = high_bits(LN2, 36)
 print("// ln 2 with a high part of 36 bits: k times it is exact for |k| < 2^17.")
@@ -120,8 +120,18 @@ h, l = pair(div(ONE, LN2))
 print(f"inline constexpr DoublePair InverseLn2 = {{{h.hex()}, {l.hex()}}};")
 h = float(Fraction(1, 6))
 print(f"inline constexpr DoublePair Sixth = {{{h.hex()}, {float(Fraction(1, 6) - Fraction(h)).hex()}}};")
-emit_pairs("AtanTable", [atan_fraction(Fraction(k, 64)) for k in range(65)], "atan(k/64), k = 0..64")
+emit_pairs("AtanTable", [atan_fraction(Fraction(k, 1024)) for k in range(1025)], "atan(k/1024), k = 0..1024")
 emit_pairs("LogTable", [log_fraction(Fraction(128 + j, 128)) for j in range(129)], "log(1 + j/128), j = 0..128")
+# The quick logarithm's table: for m in [1 + i/512, 1 + (i+1)/512), a 1/c of 10 bits (k/1024) near
+# 1/m, so that m/c - 1 is exact in a double, and log c. The first is 1, so that log x near 1
+# has no table part to cancel.
+quick_inverse = [1024] + [round(Fraction(1024 * 1024, 1025 + 2 * i)) for i in range(1, 512)]
+print("// For m in [1 + i/512, 1 + (i+1)/512): 1/c = k/1024 (k of at most 10 bits) near 1/m, and log c.")
+print("inline constexpr double QuickLogInverse[] = {")
+for i in range(0, 512, 8):
+    print("    " + " ".join(f"{float(Fraction(k, 1024)).hex()}," for k in quick_inverse[i:i + 8]))
+print("};")
+emit_pairs("QuickLogTable", [log_fraction(Fraction(1024, k)) for k in quick_inverse], "log c = log(1024/k) for the k above")
 emit_pairs("ExpTable", [exp_fixed(LN2 * j // 64) for j in range(64)], "2^(j/64), j = 0..63")
 
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,6 +92,36 @@ TEST(Maths, EveryFunctionIsCorrectlyRoundedForNearlyEveryArgument) {
         }
         EXPECT_LT(worst, 0.6) << c.name;
         EXPECT_LT(misrounded, int(xs.size()) / 100) << c.name << ": misrounded " << misrounded;
+    }
+}
+
+// Arguments where the rounding is hardest to get right (near multiples of pi/2 up to the largest
+// double, log and pow near 1, exp's thresholds, subnormal results, the largest arguments), with
+// the correctly rounded values that tests/maths/hard_cases.py computed at high precision.
+TEST(Maths, HardCasesAreCorrectlyRounded) {
+    struct Hard {
+        std::string function;
+        double x, y, expected;
+    };
+    const std::vector<Hard> cases = {
+#include "tests/maths/HardCases.inc"
+    };
+    const std::map<std::string, std::function<double(double, double)>> functions = {
+        {"sin", [](double x, double) { return maths::sin(x); }},
+        {"cos", [](double x, double) { return maths::cos(x); }},
+        {"tan", [](double x, double) { return maths::tan(x); }},
+        {"atan", [](double x, double) { return maths::atan(x); }},
+        {"exp", [](double x, double) { return maths::exp(x); }},
+        {"log", [](double x, double) { return maths::log(x); }},
+        {"log10", [](double x, double) { return maths::log10(x); }},
+        {"asinh", [](double x, double) { return maths::asinh(x); }},
+        {"pow", [](double x, double y) { return maths::pow(x, y); }},
+        {"hypot", [](double x, double y) { return maths::hypot(x, y); }},
+    };
+    for (const Hard& c : cases) {
+        const double value = functions.at(c.function)(c.x, c.y);
+        EXPECT_TRUE(value == c.expected && std::signbit(value) == std::signbit(c.expected))
+            << c.function << "(" << std::hexfloat << c.x << ", " << c.y << ") = " << value << ", not " << c.expected;
     }
 }
 
@@ -180,6 +211,53 @@ TEST(Maths, ComplexFunctionsAgreeWithTheLongDoubleOnes) {
     EXPECT_EQ(maths::cos({0, 800}), maths::Complex(HUGE_VAL, -0.0));
     EXPECT_EQ(maths::polar(2, 0), maths::Complex(2, 0));
     EXPECT_TRUE(std::isnan(maths::polar(1, HUGE_VAL).real()));
+}
+
+// Infinities and NaN in the complex functions, as C's csqrt, csin and ccos give them (where C
+// leaves the sign of a part open, `anySign` says so).
+TEST(Maths, ComplexSpecialValuesAreCs) {
+    const double inf = HUGE_VAL, nan = NAN;
+    struct Special {
+        const char* call;
+        maths::Complex value, expected;
+        bool anySign = false;
+    };
+    const std::vector<Special> specials = {
+        {"sqrt(1 + i inf)", maths::sqrt({1, inf}), {inf, inf}},
+        {"sqrt(nan - i inf)", maths::sqrt({nan, -inf}), {inf, -inf}},
+        {"sqrt(-inf + i 2)", maths::sqrt({-inf, 2}), {0, inf}},
+        {"sqrt(inf - i 2)", maths::sqrt({inf, -2}), {inf, -0.0}},
+        {"sqrt(inf + i nan)", maths::sqrt({inf, nan}), {inf, nan}},
+        {"sqrt(-inf + i nan)", maths::sqrt({-inf, nan}), {nan, inf}, true},
+        {"sqrt(nan + i 1)", maths::sqrt({nan, 1}), {nan, nan}},
+        {"sqrt(1 + i nan)", maths::sqrt({1, nan}), {nan, nan}},
+        {"sin(inf + i 0)", maths::sin({inf, 0.0}), {nan, 0}, true},
+        {"sin(nan - i 0)", maths::sin({nan, -0.0}), {nan, 0}, true},
+        {"sin(inf + i inf)", maths::sin({inf, inf}), {nan, inf}, true},
+        {"sin(nan + i inf)", maths::sin({nan, inf}), {nan, inf}, true},
+        {"sin(inf + i 2)", maths::sin({inf, 2}), {nan, nan}},
+        {"sin(-0 + i nan)", maths::sin({-0.0, nan}), {-0.0, nan}},
+        {"sin(2 + i nan)", maths::sin({2, nan}), {nan, nan}},
+        {"sin(2 + i inf)", maths::sin({2, inf}), {inf, -inf}},
+        {"sin(0 - i inf)", maths::sin({0.0, -inf}), {0.0, -inf}},
+        {"cos(inf + i 0)", maths::cos({inf, 0.0}), {nan, 0}, true},
+        {"cos(nan + i 0)", maths::cos({nan, 0.0}), {nan, 0}, true},
+        {"cos(inf + i inf)", maths::cos({inf, inf}), {inf, nan}, true},
+        {"cos(nan - i inf)", maths::cos({nan, -inf}), {inf, nan}},
+        {"cos(inf + i 2)", maths::cos({inf, 2}), {nan, nan}},
+        {"cos(0 + i nan)", maths::cos({0.0, nan}), {nan, 0}, true},
+        {"cos(2 + i nan)", maths::cos({2, nan}), {nan, nan}},
+        {"cos(0 + i inf)", maths::cos({0.0, inf}), {inf, -0.0}},
+        {"cos(2 - i inf)", maths::cos({2, -inf}), {-inf, inf}},
+    };
+    auto same = [](double value, double expected, bool anySign) {
+        if (std::isnan(expected)) return std::isnan(value);
+        return value == expected && (anySign || std::signbit(value) == std::signbit(expected));
+    };
+    for (const Special& s : specials) {
+        EXPECT_TRUE(same(s.value.real(), s.expected.real(), s.anySign) && same(s.value.imag(), s.expected.imag(), s.anySign))
+            << s.call << " = " << s.value << ", not " << s.expected;
+    }
 }
 
 }  // namespace
