@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "app/MainLoop.h"
@@ -62,9 +62,8 @@ FileIdentity identityOf(const std::string& path) {
 struct Autosave {
     std::string path;
     bool isAutosave = false;                   // its folders are made at the first save
-    std::optional<std::string> previousText;   // a new design in the autosave: the one it replaces,
-                                               // kept beside it once the first save succeeded
-    std::string previousPath;                  // where that one goes
+    std::string previousPath;                  // a new design in the autosave: where the file it
+                                               // replaces is kept, at its first save ("": kept)
     FileIdentity known;                        // the file as this run last read or wrote it
     std::string notice;                        // a note that stays in the title ("": none)
     std::string writtenText;                   // what the file holds, as this program writes it
@@ -105,14 +104,15 @@ void saveSucceeded() {
     ++autosave.saves;
 }
 
-// The previous run's autosave goes beside the new one only now that the new one is on the
-// disk: until then the old file is the only copy.
+// The previous run's autosave is kept beside the new one, whatever it holds, at the first save
+// that replaces it: once the new design is on the disk and before it takes the old one's name, so
+// that a crash at any instant leaves the old one under one name or the other. A run that never
+// saves leaves both files as they were.
 void keepPreviousAutosave() {
-    const std::string text = std::move(*autosave.previousText);
-    autosave.previousText.reset();
     std::string problem;
-    if (!saveDesignText(autosave.previousPath, text, problem))
+    if (!keepPreviousVersion(autosave.path, autosave.previousPath, problem))
         std::fprintf(stderr, "zmatch: cannot keep the previous autosave: %s\n", problem.c_str());
+    autosave.previousPath.clear();
 }
 
 // A file that another program changed since this run last read or wrote it is never replaced
@@ -156,7 +156,8 @@ void writePending() {
         return;
     }
     std::string problem;
-    if (!saveDesignText(autosave.path, text, problem)) {
+    const auto keepPrevious = autosave.previousPath.empty() ? std::function<void()>() : keepPreviousAutosave;
+    if (!saveDesignText(autosave.path, text, problem, keepPrevious)) {
         autosave.pendingText = text;
         saveFailed(problem);
         return;
@@ -164,7 +165,6 @@ void writePending() {
     autosave.writtenText = text;
     autosave.known = identityOf(autosave.path);
     saveSucceeded();
-    if (autosave.previousText) keepPreviousAutosave();
 }
 
 // A design to be written: at once, or (`limited`) when a second has passed since the last write.
@@ -344,7 +344,7 @@ int runDesignSession(const CommandLine& line) {
         if (refused) return 2;
         if (slot > 0) {
             autosave.path = autosavePath(slot);
-            autosave.previousPath = previousAutosavePath(slot);
+            if (!line.resume) autosave.previousPath = previousAutosavePath(slot);
         }
     }
     // Without an autosave to keep it in nothing can be kept: said in the title for the whole
@@ -358,10 +358,7 @@ int runDesignSession(const CommandLine& line) {
     if (!autosave.path.empty() && (named || line.resume)) opening = openDesign(autosave.path, !named, state);
     if (opening == Opening::Refused) return 2;
     autosave.known = identityOf(autosave.path);
-    if (!autosave.path.empty()) {
-        removeSaveLeftovers(autosave.path);
-        if (!named && !line.resume) autosave.previousText = readPlainFile(autosave.path);
-    }
+    if (!autosave.path.empty()) removeSaveLeftovers(autosave.path);
     autosave.lastWrite = Clock::now();
     autosave.lastState = state;
 

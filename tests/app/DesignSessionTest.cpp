@@ -431,6 +431,35 @@ TEST_F(DesignSession, APreviousAutosaveIsKeptOnlyOnceTheNewDesignIsOnTheDisk) {
     EXPECT_NE(readText(autosavePath()), first);
 }
 
+// What the previous autosave's name held the instant a save replaced the autosave: what a kill
+// right there would leave.
+std::optional<std::string> previousAtReplacing;
+bool notePreviousAtReplacing(SaveStep step) {
+    if (step == SaveStep::Replaced && !previousAtReplacing) previousAtReplacing = readText(previousAutosavePath());
+    return false;
+}
+
+TEST_F(DesignSession, APlainRunKeepsThePreviousAutosaveWhateverItHoldsBeforeReplacingIt) {
+    run({}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string first = readText(autosavePath());
+    previousAtReplacing.reset();
+    designSaveFault = notePreviousAtReplacing;
+    run({}, tenOhmExample().keys("@").keys("X"));
+    designSaveFault = nullptr;
+    EXPECT_EQ(status, 0) << errors;
+    ASSERT_TRUE(previousAtReplacing);
+    EXPECT_EQ(*previousAtReplacing, first);
+
+    // An autosave that is no design, and larger than any design, is kept byte for byte too.
+    const std::string junk(MaxDesignBytes + MaxDesignBytes / 2, 'j');
+    std::ofstream(autosavePath()) << junk;
+    run({}, tenOhmExample().keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(readText(previousAutosavePath()) == junk);
+    EXPECT_EQ(savedDesign(autosavePath()).elementCount, 2);
+}
+
 TEST_F(DesignSession, ADesignThatIsNotBeingSavedSaysSoInTheTitleAndTheStatus) {
     const std::string disk = folder + "/disk";
     FullDisk full(disk);
