@@ -266,6 +266,7 @@ DesignFileReading readDesignFile(const std::string& path) {
     if (!design.ok) return refuse(path + ":" + std::to_string(design.line) + ": " + design.problem);
     reading.status = DesignFileReading::Status::Loaded;
     reading.design = design.design;
+    reading.text = std::move(text);
     return reading;
 }
 

@@ -44,6 +44,7 @@ struct DesignFileReading {
     Status status = Status::Missing;
     Design design;
     std::string message;  // for Refused: "PATH:LINE: problem" or "PATH: problem"
+    std::string text;     // for Loaded: the file's bytes as read
 };
 DesignFileReading readDesignFile(const std::string& path);
 

@@ -33,6 +33,15 @@ constexpr int AutosaveSlots = 9;
 std::string autosavePath(int slot = 1);
 std::string previousAutosavePath(int slot = 1);
 
+// The slots whose autosave exists, the newest first (by the time it was last written): the order
+// in which --resume looks at them.
+std::vector<int> autosavesNewestFirst();
+
+// The autosave that the tools' --resume reads: the one `zmatch --resume` would open, the newest
+// that no run holds (else the newest, which is read all the same); autosave.zmatch when there is
+// none, and "" when there is no folder for them.
+std::string autosaveToRead();
+
 // The current directory as an absolute path ("." when it cannot be told).
 std::string currentFolder();
 
