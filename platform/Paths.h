@@ -25,7 +25,7 @@ std::string userStateFolder();
 
 // The autosave: $XDG_STATE_HOME/zmatch/autosave.zmatch (or below ~/.local/state); "" when
 // neither variable gives a folder. A run without arguments keeps the previous run's autosave
-// once, beside it, as autosave.previous.zmatch, as soon as its own first save has succeeded.
+// once, beside it, as autosave.previous.zmatch, at its own first save.
 // Each design is held by one run: a run without arguments whose autosave another run holds
 // keeps its design in the next free slot, autosave-2.zmatch (autosave-2.previous.zmatch)
 // and so on, and --resume opens the newest autosave that no run holds.
