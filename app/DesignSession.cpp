@@ -67,7 +67,7 @@ struct Autosave {
     std::string previousPath;                  // a new design in the autosave: where the file it
                                                // replaces is kept, at its first save ("": kept)
     FileIdentity known;                        // the file as this run last read or wrote it,
-    std::optional<std::string> knownText;      // and its bytes (none: too long to keep, or none)
+    std::optional<std::string> knownText;      // and its bytes (none: no file, or too long for a design)
     std::string notice;                        // a note that stays in the title ("": none)
     std::string writtenText;                   // what the file holds, as this program writes it
     std::string pendingText;                   // a completed change not yet written ("": none)
