@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -62,10 +64,10 @@ FileIdentity identityOf(const std::string& path) {
 struct Autosave {
     std::string path;
     bool isAutosave = false;                   // its folders are made at the first save
-    std::optional<std::string> previousText;   // a new design in the autosave: the one it replaces,
-                                               // kept beside it once the first save succeeded
-    std::string previousPath;                  // where that one goes
-    FileIdentity known;                        // the file as this run last read or wrote it
+    std::string previousPath;                  // a new design in the autosave: where the file it
+                                               // replaces is kept, at its first save ("": kept)
+    FileIdentity known;                        // the file as this run last read or wrote it,
+    std::optional<std::string> knownText;      // and its bytes (none: no file, or too long for a design)
     std::string notice;                        // a note that stays in the title ("": none)
     std::string writtenText;                   // what the file holds, as this program writes it
     std::string pendingText;                   // a completed change not yet written ("": none)
@@ -77,6 +79,17 @@ struct Autosave {
     int saves = 0;
 };
 Autosave autosave;
+FileLock designLock;  // held for the whole run, so that no other run saves over this one's work
+
+// The folder of the autosaves, made when missing; false with `problem` saying why it cannot be.
+bool makeStateFolder(std::string& problem) {
+    const std::string folder = userStateFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error) return true;
+    problem = folder + ": cannot make the folder: " + error.message();
+    return false;
+}
 
 bool saveIsDue() {
     return Clock::now() - autosave.lastWrite >= std::chrono::duration<double>(SavingInterval);
@@ -105,14 +118,15 @@ void saveSucceeded() {
     ++autosave.saves;
 }
 
-// The previous run's autosave goes beside the new one only now that the new one is on the
-// disk: until then the old file is the only copy.
+// The previous run's autosave is kept beside the new one, whatever it holds, at the first save
+// that replaces it: once the new design is on the disk and before it takes the old one's name, so
+// that a crash at any instant leaves the old one under one name or the other. A run that never
+// saves leaves both files as they were.
 void keepPreviousAutosave() {
-    const std::string text = std::move(*autosave.previousText);
-    autosave.previousText.reset();
     std::string problem;
-    if (!saveDesignText(autosave.previousPath, text, problem))
+    if (!keepPreviousVersion(autosave.path, autosave.previousPath, problem))
         std::fprintf(stderr, "zmatch: cannot keep the previous autosave: %s\n", problem.c_str());
+    autosave.previousPath.clear();
 }
 
 // A file that another program changed since this run last read or wrote it is never replaced
@@ -120,7 +134,10 @@ void keepPreviousAutosave() {
 // Answers false when it cannot be moved, and then nothing is written.
 bool keepOtherVersion() {
     const FileIdentity now = identityOf(autosave.path);
-    if (!now.exists || now == autosave.known) return true;
+    if (!now.exists) return true;
+    // An edit in place can keep the size and put the time back: the bytes tell (a design is small).
+    if (now == autosave.known && (!autosave.knownText || readPlainFile(autosave.path) == autosave.knownText))
+        return true;
     std::string problem;
     const std::string aside = moveChangedDesignAside(autosave.path, problem);
     if (aside.empty()) {
@@ -145,26 +162,32 @@ void writePending() {
         saveFailed("line " + std::to_string(check.line) + ": " + check.problem);
         return;
     }
-    if (autosave.isAutosave) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(autosave.path).parent_path(), error);
-    }
     // A failing disk is tried again a second later, at the next change or poll.
     autosave.lastWrite = Clock::now();
+    if (autosave.isAutosave) {
+        std::string problem;
+        if (!makeStateFolder(problem)) {
+            autosave.pendingText = text;
+            saveFailed(problem);
+            return;
+        }
+    }
     if (!keepOtherVersion()) {
         autosave.pendingText = text;
         return;
     }
     std::string problem;
-    if (!saveDesignText(autosave.path, text, problem)) {
+    const auto keepPrevious = autosave.previousPath.empty() ? std::function<void()>() : keepPreviousAutosave;
+    if (!saveDesignText(autosave.path, text, problem, keepPrevious)) {
         autosave.pendingText = text;
         saveFailed(problem);
         return;
     }
     autosave.writtenText = text;
     autosave.known = identityOf(autosave.path);
+    autosave.knownText = text;
+    designLock.holdReplaced(designFileTarget(autosave.path));
     saveSucceeded();
-    if (autosave.previousText) keepPreviousAutosave();
 }
 
 // A design to be written: at once, or (`limited`) when a second has passed since the last write.
@@ -225,6 +248,13 @@ void saveClosing() {
     writePending();
 }
 
+// The program's last act, however it ends (a lost display ends it at once, without returning):
+// the closing save, then the design is let go, its lock file removed.
+void closeSession() {
+    saveClosing();
+    designLock.release();
+}
+
 // What a design file that cannot be opened leaves: a status of 2, or (the autosave) a fresh
 // start with the unreadable file moved aside.
 enum class Opening { Fresh, Opened, Refused };
@@ -238,6 +268,7 @@ Opening openDesign(const std::string& path, bool isAutosave, MainScreenState& st
         case DesignFileReading::Status::Loaded:
             state = applyDesign(reading.design);
             autosave.writtenText = writeDesign(reading.design);
+            autosave.knownText = reading.text;
             return Opening::Opened;
         case DesignFileReading::Status::Refused:
             break;
@@ -279,47 +310,55 @@ int designSavesWritten() { return autosave.saves; }
 
 namespace {
 
-// The lock of one run on a design: a lock file beside the file that saves replace.
-FileLockState lockDesign(FileLock& lock, const std::string& path, std::string& holder) {
-    return lock.take(designFileTarget(path) + ".lock", holder);
+// The locks of one run on a design: its lock file, and the file itself.
+FileLockState lockDesign(const std::string& path, std::string& detail) {
+    return designLock.take(designFileTarget(path), detail);
 }
+
+bool claimed(FileLockState state) { return state == FileLockState::Held || state == FileLockState::NoLocks; }
 
 // The autosave this run keeps its design in, locked: a plain run takes the first one that no
 // other run holds, --resume the newest that no other run holds (the one the last run left), or
 // without any, the first free one for a new design. Answers its slot, or 0 when there is none
-// to take (no folder for them, or every one held); `refused` when --resume finds only designs
-// that others hold.
-int claimAutosave(FileLock& lock, bool resume, bool& refused) {
+// to take, with `problem` saying why (no folder for them, every one held, or none can be locked);
+// `refused` when --resume finds only designs that cannot be opened for that reason.
+int claimAutosave(bool resume, bool& refused, std::string& problem) {
     refused = false;
     const std::string folder = userStateFolder();
-    if (folder.empty()) return 0;
+    if (folder.empty()) {
+        problem = "neither XDG_STATE_HOME nor HOME names a folder";
+        return 0;
+    }
     // The lock files lie beside the autosaves.
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string holder;
+    if (!makeStateFolder(problem)) return 0;
+    std::string detail, unlockable;
+    const auto take = [&](int slot) {
+        const FileLockState state = lockDesign(autosavePath(slot), detail);
+        if (state == FileLockState::Failed) unlockable = detail;
+        return claimed(state);
+    };
     if (resume) {
-        std::vector<std::pair<FileIdentity, int>> kept;
-        for (int slot = 1; slot <= AutosaveSlots; ++slot)
-            if (const FileIdentity id = identityOf(autosavePath(slot)); id.exists) kept.push_back({id, slot});
-        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
-            return std::pair(a.first.modifiedSeconds, a.first.modifiedNanoseconds) >
-                   std::pair(b.first.modifiedSeconds, b.first.modifiedNanoseconds);
-        });
-        for (const auto& [id, slot] : kept)
-            if (lockDesign(lock, autosavePath(slot), holder) != FileLockState::Busy) return slot;
+        const std::vector<int> kept = autosavesNewestFirst();
+        for (const int slot : kept)
+            if (take(slot)) return slot;
         if (!kept.empty()) {
-            std::fprintf(stderr, "zmatch: every autosaved design in %s is open in another zmatch run\n", folder.c_str());
+            if (unlockable.empty())
+                std::fprintf(stderr, "zmatch: every autosaved design in %s is open in another zmatch run\n", folder.c_str());
+            else
+                std::fprintf(stderr, "zmatch: the autosaved design cannot be held against other runs: %s\n", unlockable.c_str());
             refused = true;
             return 0;
         }
     }
     for (int slot = 1; slot <= AutosaveSlots; ++slot) {
-        if (lockDesign(lock, autosavePath(slot), holder) == FileLockState::Busy) continue;
+        if (!take(slot)) continue;
         if (slot > 1)
             std::fprintf(stderr, "zmatch: %s is open in another zmatch run; this design is kept in %s\n",
                          autosavePath().c_str(), autosavePath(slot).c_str());
         return slot;
     }
+    problem = unlockable.empty() ? "every autosave is held by another zmatch run"
+                                 : "the autosave cannot be held against other runs: " + unlockable;
     return 0;
 }
 
@@ -327,41 +366,52 @@ int claimAutosave(FileLock& lock, bool resume, bool& refused) {
 
 int runDesignSession(const CommandLine& line) {
     autosave = Autosave{};
-    FileLock lock;  // held for the whole run, so that no other run saves over this one's work
+    // A file-size limit (ulimit -f) fails the write that crosses it, as a full disk does, instead
+    // of ending the program at once with the work unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct LetGo {
+        ~LetGo() { designLock.release(); }
+    } letGo;
     const bool named = !line.designPath.empty();
     autosave.isAutosave = !named;
     if (named) {
         autosave.path = line.designPath;
-        std::string holder;
-        if (lockDesign(lock, autosave.path, holder) == FileLockState::Busy) {
-            std::fprintf(stderr, "zmatch: %s is open in another zmatch run%s; it is left as it is\n",
-                         autosave.path.c_str(), holder.empty() ? "" : (" (" + holder + ")").c_str());
-            return 2;
+        std::string detail;
+        switch (lockDesign(autosave.path, detail)) {
+            case FileLockState::Busy:
+                std::fprintf(stderr, "zmatch: %s is open in another zmatch run%s; it is left as it is\n",
+                             autosave.path.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
+                return 2;
+            case FileLockState::Failed:
+                std::fprintf(stderr, "zmatch: %s cannot be held against other runs: %s; it is left as it is\n",
+                             autosave.path.c_str(), detail.c_str());
+                return 2;
+            case FileLockState::Held:
+            case FileLockState::NoLocks:
+                break;
         }
     } else {
         bool refused = false;
-        const int slot = claimAutosave(lock, line.resume, refused);
+        std::string problem;
+        const int slot = claimAutosave(line.resume, refused, problem);
         if (refused) return 2;
         if (slot > 0) {
             autosave.path = autosavePath(slot);
-            autosave.previousPath = previousAutosavePath(slot);
+            if (!line.resume) autosave.previousPath = previousAutosavePath(slot);
+        } else {
+            // Without an autosave to keep it in nothing can be kept: said in the title for the
+            // whole run, and in the status, like any save that fails.
+            saveFailed(problem);
         }
     }
-    // Without an autosave to keep it in nothing can be kept: said in the title for the whole
-    // run, and in the status, like any save that fails.
-    if (autosave.path.empty())
-        saveFailed(userStateFolder().empty() ? "neither XDG_STATE_HOME nor HOME names a folder"
-                                             : "every autosave is held by another zmatch run");
 
     MainScreenState state;
     Opening opening = Opening::Fresh;
     if (!autosave.path.empty() && (named || line.resume)) opening = openDesign(autosave.path, !named, state);
     if (opening == Opening::Refused) return 2;
     autosave.known = identityOf(autosave.path);
-    if (!autosave.path.empty()) {
-        removeSaveLeftovers(autosave.path);
-        if (!named && !line.resume) autosave.previousText = readPlainFile(autosave.path);
-    }
+    if (opening != Opening::Opened) autosave.knownText = readPlainFile(autosave.path);
+    if (!autosave.path.empty()) removeSaveLeftovers(autosave.path);
     autosave.lastWrite = Clock::now();
     autosave.lastState = state;
 
@@ -378,7 +428,7 @@ int runDesignSession(const CommandLine& line) {
     } uninstall;
     LoopHooks hooks;
     if (!autosave.path.empty()) {
-        hooks = {saveChanged, saveStepping, saveClosing};
+        hooks = {saveChanged, saveStepping, closeSession};
         circuitProgressMade = saveProgress;
         onPoll = saveIfDue;
         pollDueIn = saveDueIn;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design/DesignFormat.h"
 #include "model/ShortestReal.h"
 
 Design designFromCircuit(const DesignTuning& tuning) {
@@ -20,6 +21,7 @@ Design designFromCircuit(const DesignTuning& tuning, const CircuitProgress& prog
         const NodeSample& source = circuit.sourceConjugate[i];
         d.frequencies[i] = {circuit.frequencies[i], load.resistance * zref, load.reactance * zref,
                             source.resistance * zref, source.reactance * sourceSign * zref};
+        holdToFileRange(d.frequencies[i]);
     }
     d.referenceImpedance = circuit.referenceImpedance;
     d.elementCount = std::clamp(progress.elements, 0, int(MaxElements));

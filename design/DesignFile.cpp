@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "design/DesignFormat.h"
 #include "design/FileWriting.h"
@@ -98,7 +99,12 @@ int createLockedTemporary(const std::string& path, std::string& temporary) {
 
 }  // namespace
 
-bool saveDesignText(const std::string& named, std::string_view text, std::string& problem) {
+namespace {
+
+// Every save: `fill` writes the temporary's bytes, which are flushed and renamed over the file
+// that `named` names.
+bool replaceFile(const std::string& named, const std::function<bool(int fd)>& fill, std::string& problem,
+                 const std::function<void()>& beforeReplacing) {
     const std::string path = followLinks(named);
     std::string temporary;
     const int fd = createLockedTemporary(path, temporary);
@@ -118,18 +124,65 @@ bool saveDesignText(const std::string& named, std::string_view text, std::string
         problem = "stopped";
         return false;
     };
-    if (!writeAll(fd, text)) return fail("cannot write");
+    if (!fill(fd)) return fail("cannot write");
     if (stoppedAt(SaveStep::TempWritten)) return stop();
     if (::fchmod(fd, modeForNewFile(path)) != 0) return fail("cannot set the mode");
     if (::fsync(fd) != 0) return fail("cannot flush to the disk");
     if (stoppedAt(SaveStep::TempSynced)) return stop();
+    if (beforeReplacing) beforeReplacing();
     if (stoppedAt(SaveStep::BeforeRename)) return stop();
     // Renamed while still locked, so that no cleanup can take it between the two; the text is
     // on the disk already, so closing it afterwards can lose nothing.
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace");
     ::close(fd);
+    if (stoppedAt(SaveStep::Replaced)) {
+        problem = "stopped";
+        return false;
+    }
     syncFolder(folderOf(path));
     return true;
+}
+
+}  // namespace
+
+bool saveDesignText(const std::string& named, std::string_view text, std::string& problem,
+                    const std::function<void()>& beforeReplacing) {
+    return replaceFile(named, [&](int fd) { return writeAll(fd, text); }, problem, beforeReplacing);
+}
+
+bool keepPreviousVersion(const std::string& named, const std::string& previous, std::string& problem) {
+    const std::string path = followLinks(named);
+    const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (source < 0 && errno == ENOENT) return true;
+    if (source < 0) {
+        problem = failure(named, "cannot read");
+        return false;
+    }
+    struct stat info {};
+    bool kept = ::fstat(source, &info) == 0 && !S_ISREG(info.st_mode);  // nothing a design could be
+    if (!kept) {
+        // The previous one it replaces goes first: a crash in between leaves the file itself.
+        if (::unlink(previous.c_str()) != 0 && errno != ENOENT) {
+            problem = failure(previous, "cannot replace");
+        } else if (::link(path.c_str(), previous.c_str()) == 0) {
+            syncFolder(folderOf(previous));
+            kept = true;
+        } else {
+            // A file system without hard links: a copy, written as every save is.
+            char buffer[1 << 14];
+            const auto copy = [&](int fd) {
+                for (;;) {
+                    const ssize_t n = ::read(source, buffer, sizeof buffer);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) return n == 0;
+                    if (!writeAll(fd, std::string_view(buffer, size_t(n)))) return false;
+                }
+            };
+            kept = replaceFile(previous, copy, problem, nullptr);
+        }
+    }
+    ::close(source);
+    return kept;
 }
 
 void removeSaveLeftovers(const std::string& named) {
@@ -213,6 +266,7 @@ DesignFileReading readDesignFile(const std::string& path) {
     if (!design.ok) return refuse(path + ":" + std::to_string(design.line) + ": " + design.problem);
     reading.status = DesignFileReading::Status::Loaded;
     reading.design = design.design;
+    reading.text = std::move(text);
     return reading;
 }
 

@@ -556,6 +556,17 @@ void readRecords(const toml::table& root, Design& d) {
 
 }  // namespace
 
+void holdToFileRange(DesignFrequency& frequency) {
+    // At most a few roundings of ohms through the normalised form and back: further out, the
+    // value is no rounding of one the file held, and the reader refuses it.
+    constexpr double RoundingSlack = 1e-14;  // relative to the limit
+    for (const Field<DesignFrequency>& f : FrequencyFields) {
+        double& value = frequency.*f.real;
+        if (value > f.greatest && value - f.greatest <= std::abs(f.greatest) * RoundingSlack) value = f.greatest;
+        if (value < f.least && f.least - value <= std::abs(f.least) * RoundingSlack) value = f.least;
+    }
+}
+
 std::string writeDesign(const Design& d) {
     std::string out;
     out += std::string(DesignFirstLinePrefix) + std::to_string(DesignVersion) + "\n";

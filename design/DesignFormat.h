@@ -15,6 +15,11 @@ constexpr size_t MaxDesignBytes = 1 << 20;
 // The whole file. Numbers are written in the shortest form that reads back to the same double.
 std::string writeDesign(const Design& design);
 
+// A termination at the edge of the file's range (a load of 1e39 ohms, say) comes back from the
+// circuit's normalised form a rounding past it (1.0000000000000001e+39 at a ZO of 0.01): such a
+// value is put back on the edge, so that every design the reader took can be saved and read again.
+void holdToFileRange(DesignFrequency& frequency);
+
 // A refusal names the line (1-based) and the problem.
 struct DesignReading {
     bool ok = false;

@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
+#include "platform/FileLock.h"
 #include "platform/Program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,3 +93,25 @@ std::string autosaveFile(int slot, const char* word) {
 std::string autosavePath(int slot) { return autosaveFile(slot, ""); }
 
 std::string previousAutosavePath(int slot) { return autosaveFile(slot, ".previous"); }
+
+std::vector<int> autosavesNewestFirst() {
+    std::vector<std::pair<timespec, int>> kept;
+    for (int slot = 1; slot <= AutosaveSlots; ++slot) {
+        struct stat info {};
+        if (const std::string path = autosavePath(slot); !path.empty() && ::stat(path.c_str(), &info) == 0)
+            kept.push_back({info.st_mtim, slot});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first.tv_sec, a.first.tv_nsec) > std::pair(b.first.tv_sec, b.first.tv_nsec);
+    });
+    std::vector<int> slots;
+    for (const auto& [modified, slot] : kept) slots.push_back(slot);
+    return slots;
+}
+
+std::string autosaveToRead() {
+    const std::vector<int> slots = autosavesNewestFirst();
+    for (const int slot : slots)
+        if (!fileLockHeld(autosavePath(slot))) return autosavePath(slot);
+    return autosavePath(slots.empty() ? 1 : slots.front());
+}

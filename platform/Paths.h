@@ -25,13 +25,22 @@ std::string userStateFolder();
 
 // The autosave: $XDG_STATE_HOME/zmatch/autosave.zmatch (or below ~/.local/state); "" when
 // neither variable gives a folder. A run without arguments keeps the previous run's autosave
-// once, beside it, as autosave.previous.zmatch, as soon as its own first save has succeeded.
+// once, beside it, as autosave.previous.zmatch, at its own first save.
 // Each design is held by one run: a run without arguments whose autosave another run holds
 // keeps its design in the next free slot, autosave-2.zmatch (autosave-2.previous.zmatch)
 // and so on, and --resume opens the newest autosave that no run holds.
 constexpr int AutosaveSlots = 9;
 std::string autosavePath(int slot = 1);
 std::string previousAutosavePath(int slot = 1);
+
+// The slots whose autosave exists, the newest first (by the time it was last written): the order
+// in which --resume looks at them.
+std::vector<int> autosavesNewestFirst();
+
+// The autosave that the tools' --resume reads: the one `zmatch --resume` would open, the newest
+// that no run holds (else the newest, which is read all the same); autosave.zmatch when there is
+// none, and "" when there is no folder for them.
+std::string autosaveToRead();
 
 // The current directory as an absolute path ("." when it cannot be told).
 std::string currentFolder();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One design, one run: in a private X server a named design is open in zmatch while a second
 # zmatch is started on it (refused with status 2, the first run's save in progress left alone),
-# then another program rewrites the file and zmatch takes a step (that version kept beside it as
-# NAME.changed-..., the window's title saying so); two plain runs at once keep two autosaves. HOME
-# and XDG_STATE_HOME point into a temporary folder.
+# and on another name of the same file (a hard link), then another program rewrites the file and
+# zmatch takes a step (that version kept beside it as NAME.changed-..., the window's title saying
+# so); two plain runs at once keep two autosaves; a run under a file-size limit (ulimit -f) says
+# that its saves fail and ends with status 1, leaving no temporary and no lock file. HOME and
+# XDG_STATE_HOME point into a temporary folder.
 #   tests/design-held.sh PATH/TO/zmatch      (close_window is found in the tests build folder)
 set -uo pipefail
 bin=$(realpath "$1")
@@ -44,6 +46,14 @@ grep -q "amplifier.zmatch is open in another zmatch run (process $app); it is le
 rm -f "$leftover"
 passed=$((passed + 1))
 
+# A second run on another name of the same file.
+ln "$design" "$work/same-file.zmatch"
+out=$(cd "$(dirname "$bin")" && timeout 10 "$bin" "$work/same-file.zmatch" </dev/null 2>&1); status=$?
+[[ $status -eq 2 ]] || fail "a second run on a hard link to a held design gave status $status: $out"
+grep -q "same-file.zmatch is open in another zmatch run; it is left as it is" <<<"$out" || fail "the run on the link said: $out"
+rm "$work/same-file.zmatch"
+passed=$((passed + 1))
+
 # Another program rewrites the file; the next step must keep that version beside it.
 theirs=$(cat "$design"; echo "# edited elsewhere")
 printf '%s\n' "$theirs" >"$design"
@@ -72,5 +82,25 @@ grep -q '^inductance = 3.1831e-08' "$state/autosave-2.zmatch" || fail "the secon
 [[ ! -e $state/autosave.zmatch ]] || fail "the second plain run wrote the first one's autosave"
 app=$first win=$first_win
 close
+passed=$((passed + 1))
+
+# Under a file-size limit of 1 KB, below a design with an element: the saves fail as on a full
+# disk, the program is not ended by SIGXFSZ.
+limited=$work/limited.zmatch
+ulimit -S -f 1
+start_app "$work/log" "$limited"
+ulimit -S -f unlimited
+wait_for_window || fail "no window under a file-size limit: $(cat "$work/log")"
+sleep 1
+build
+title=$(xdotool getwindowname "$win")
+[[ $title == "zmatch: the design is not being saved: "*"File too large" ]] || fail "under a file-size limit the title says: $title"
+"$closer" "$win" || fail "close_window failed"
+wait_for_end 50 || fail "still running under a file-size limit after the window was closed"
+wait "$app"; status=$?; app=""
+[[ $status -eq 1 ]] || fail "under a file-size limit the run ended with status $status: $(cat "$work/log")"
+grep -q "^zmatch: the last save failed: .*File too large" "$work/log" || fail "under a file-size limit it said: $(cat "$work/log")"
+left=$(ls "$work" | grep '^limited\.zmatch\.' || true)
+[[ -z $left ]] || fail "a run under a file-size limit left: $left"
 passed=$((passed + 1))
 echo "design held: $passed passed, 0 failed"

@@ -2,8 +2,8 @@
 # A lost display loses no work: in a private X server a design is entered with four elements,
 # the last typed just before the display goes, three ways (another program destroys the window,
 # the window's client is killed, the X server ends). The program must save every element, say
-# plainly that the window is gone and end with status 1. HOME and XDG_STATE_HOME point into a
-# temporary folder.
+# plainly that the window is gone and end with status 1, its lock file removed. HOME and
+# XDG_STATE_HOME point into a temporary folder.
 #   tests/display-lost.sh PATH/TO/zmatch      (close_window is found in the tests build folder)
 set -uo pipefail
 bin=$(realpath "$1")
@@ -42,6 +42,7 @@ for way in destroy kill-client end-server; do
   [[ $elements -eq 4 ]] || fail "$way: $elements of 4 elements saved: $(cat "$design" 2>/dev/null)"
   grep -q "^inductance = 4.70*[0-9]*e-08" "$design" || fail "$way: the last inductor is not saved: $(grep -E "^(inductance|capacitance)" "$design")"
   [[ $status -eq 1 ]] || fail "$way: ended with status $status: $log"
+  [[ ! -e $design.lock ]] || fail "$way: the lock file was left behind"
   grep -q "^zmatch: the window is gone: " <<<"$log" || fail "$way: no plain message: $log"
   grep -q -i "X Error\|XIO\|fatal IO" <<<"$log" && fail "$way: Xlib's own message: $log"
   [[ -n $xvfb ]] || start_xvfb

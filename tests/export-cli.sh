@@ -96,6 +96,17 @@ mkdir -p "$XDG_STATE_HOME/zmatch" && cp "$ten" "$XDG_STATE_HOME/zmatch/autosave.
 run standard --resume --series E24 --write "$work/out/e24.zmatch"; expect 0 "33 nH" "standard --resume --write"
 grep -q '^inductance = 3.3e-08' "$work/out/e24.zmatch" || fail "the written design lacks 33 nH"
 run table "$work/out/e24.zmatch" --elements; expect 0 "3.3e-08" "the written design reads back"
+# --resume reads the autosave that zmatch --resume opens: the newest that no run holds (a run
+# holds the file itself with an exclusive flock, as flock(1) does here).
+autosaves=$XDG_STATE_HOME/zmatch
+cp "$lines" "$autosaves/autosave-2.zmatch"
+touch -d '1 hour ago' "$autosaves/autosave.zmatch"
+run spice --resume; expect 0 "* autosave-2.zmatch: the matching network" "--resume: the newest autosave"
+flock -x "$autosaves/autosave-2.zmatch" sleep 60 & holder=$!
+for _ in $(seq 50); do flock -n -s "$autosaves/autosave-2.zmatch" true || break; sleep 0.1; done
+run spice --resume; expect 0 "* autosave.zmatch: the matching network" "--resume: the newest that no run holds"
+kill "$holder"; wait "$holder" 2>/dev/null
+rm "$autosaves/autosave-2.zmatch"
 run touchstone "$lines" --from 50 --to 500 --points 11 -o "$work/out/lines.s2p"; expect 0 "" "a sweep"
 [[ $(grep -c '^[0-9]' "$work/out/lines.s2p") -eq 11 ]] || fail "the sweep holds $(grep -c '^[0-9]' "$work/out/lines.s2p") points"
 out=$("$library_tool" --dir "$work/out" add ZPT123 "$work/out/lines.s2p" 2>&1) || fail "zmatch-library refused the file: $out"

@@ -355,7 +355,7 @@ int run(const std::vector<std::string>& argv) {
         if (!allowed) return refuse(std::string(row.name) + " does not belong to " + std::string(verb->name), BadUsage);
     }
 
-    const std::string path = resume ? autosavePath() : args.operands[1];
+    const std::string path = resume ? autosaveToRead() : args.operands[1];
     if (path.empty()) return refuse("--resume: neither XDG_STATE_HOME nor HOME names a folder");
     const DesignFileReading reading = readDesignFile(path);
     if (reading.status == DesignFileReading::Status::Missing)

@@ -528,7 +528,7 @@ int run(const std::vector<std::string>& argv) {
         error = parseQ("--q-c", args.value(Option::CapacitorQ), options.losses.capacitor);
     if (!error.empty()) return refuse(error, BadUsage);
 
-    const std::string path = resume ? autosavePath() : args.operands[0];
+    const std::string path = resume ? autosaveToRead() : args.operands[0];
     if (path.empty()) return refuse("neither XDG_STATE_HOME nor HOME names a folder: no autosaved design");
     const DesignFileReading reading = readDesignFile(path);
     if (reading.status == DesignFileReading::Status::Missing) return refuse(path + ": no such design");

@@ -3,7 +3,9 @@
 // be opened refused or moved aside.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -431,6 +433,35 @@ TEST_F(DesignSession, APreviousAutosaveIsKeptOnlyOnceTheNewDesignIsOnTheDisk) {
     EXPECT_NE(readText(autosavePath()), first);
 }
 
+// What the previous autosave's name held the instant a save replaced the autosave: what a kill
+// right there would leave.
+std::optional<std::string> previousAtReplacing;
+bool notePreviousAtReplacing(SaveStep step) {
+    if (step == SaveStep::Replaced && !previousAtReplacing) previousAtReplacing = readText(previousAutosavePath());
+    return false;
+}
+
+TEST_F(DesignSession, APlainRunKeepsThePreviousAutosaveWhateverItHoldsBeforeReplacingIt) {
+    run({}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string first = readText(autosavePath());
+    previousAtReplacing.reset();
+    designSaveFault = notePreviousAtReplacing;
+    run({}, tenOhmExample().keys("@").keys("X"));
+    designSaveFault = nullptr;
+    EXPECT_EQ(status, 0) << errors;
+    ASSERT_TRUE(previousAtReplacing);
+    EXPECT_EQ(*previousAtReplacing, first);
+
+    // An autosave that is no design, and larger than any design, is kept byte for byte too.
+    const std::string junk(MaxDesignBytes + MaxDesignBytes / 2, 'j');
+    std::ofstream(autosavePath()) << junk;
+    run({}, tenOhmExample().keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(readText(previousAutosavePath()) == junk);
+    EXPECT_EQ(savedDesign(autosavePath()).elementCount, 2);
+}
+
 TEST_F(DesignSession, ADesignThatIsNotBeingSavedSaysSoInTheTitleAndTheStatus) {
     const std::string disk = folder + "/disk";
     FullDisk full(disk);
@@ -484,6 +515,44 @@ TEST_F(DesignSession, WithoutAFolderForTheAutosaveTheTitleAndTheStatusSaySo) {
     EXPECT_NE(errors.find("zmatch: the design was not saved: "), std::string::npos) << errors;
 }
 
+TEST_F(DesignSession, AStateFolderThatCannotBeMadeIsToldWithItsReason) {
+    // A read-only file system (a tmpfs mounted so, where the test may mount; elsewhere a folder
+    // without write permission) where the program's state folder should go.
+    const std::string state = folder + "/state";
+    std::filesystem::create_directories(state);
+    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", state.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (!mounted) std::filesystem::permissions(state, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::string title;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind == ScriptStep::Key && step.code == 'X') title = static_cast<ScriptedBackend&>(backend()).title;
+    };
+    run({}, tenOhmExample().keys("X"), options);
+    if (mounted) ::umount2(state.c_str(), MNT_DETACH);
+    else std::filesystem::permissions(state, std::filesystem::perms::owner_all);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(title, "zmatch: the design is not being saved: " + state + "/zmatch: cannot make the folder: " +
+                         std::strerror(mounted ? EROFS : EACCES));
+}
+
+TEST_F(DesignSession, ADesignAtTheLimitsOfTheFileOpensAndIsSavedAgain) {
+    // ZO 0.01 ohm and a load of 1e39 ohms, through the entry screen and the editor and tuned.
+    Design d;
+    d.referenceImpedance = 0.01;
+    d.frequencyCount = 1;
+    d.frequencies[0] = {100, 1e39, -1e39, 1e-9, 1e10};
+    d.elementCount = 1;
+    d.elements[1] = {.kindFlags = 0x0104, .capacitance = 1e-30, .inductance = 31.831e-9};
+    std::string problem;
+    ASSERT_TRUE(saveDesignText(design, writeDesign(d), problem)) << problem;
+    run({design.c_str()}, Script().escape().escape().escape().keys("@").keys("X"));
+    EXPECT_EQ(status, 0) << errors;
+    const Design saved = savedDesign(design);
+    EXPECT_EQ(saved.frequencies[0].loadResistance, 1e39);
+    EXPECT_EQ(saved.frequencies[0].loadReactance, -1e39);
+    EXPECT_NEAR(saved.elements[1].inductance, 31.841e-9, 1e-15);
+}
+
 TEST_F(DesignSession, ADesignOpenedThroughALinkIsSavedThroughIt) {
     std::filesystem::create_directories(folder + "/elsewhere");
     const std::string real = folder + "/elsewhere/real.zmatch";
@@ -512,7 +581,7 @@ class OtherRun {
         if (pid == 0) {
             FileLock lock;
             std::string detail;
-            const char held = lock.take(design + ".lock", detail) == FileLockState::Held ? 'y' : 'n';
+            const char held = lock.take(design, detail) == FileLockState::Held ? 'y' : 'n';
             (void)!::write(ready[1], &held, 1);
             for (;;) ::pause();
         }
@@ -557,6 +626,95 @@ TEST_F(DesignSession, ADesignThatAnotherRunHoldsIsRefusedAndLeftAsItIs) {
     EXPECT_NEAR(savedDesign(design).elements[1].inductance, 31.841e-9, 1e-15);
 }
 
+TEST_F(DesignSession, AnotherNameOfAHeldFileIsRefusedToo) {
+    run({design.c_str()}, tenOhmExample().keys("X"));
+    ASSERT_EQ(status, 0) << errors;
+    const std::string before = readText(design);
+    const std::string link = folder + "/same-file.zmatch";
+    ASSERT_EQ(::link(design.c_str(), link.c_str()), 0);
+    OtherRun other(design);
+    ASSERT_TRUE(other.held);
+    run({link.c_str()}, Script().keys("@").keys("X"));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errors.find("zmatch: " + link + " is open in another zmatch run; it is left as it is"), std::string::npos)
+        << errors;
+    EXPECT_EQ(readText(link), before);
+    EXPECT_EQ(std::filesystem::hard_link_count(design), 2u);
+}
+
+TEST_F(DesignSession, WhereNoLockFileCanBeMadeTheFileItselfHoldsTheDesign) {
+    // A dangling link where the lock file goes, so that it cannot be made. With no design yet
+    // there is nothing else to hold: the run is refused, and writes nothing.
+    std::filesystem::create_symlink("nowhere/at/all", design + ".lock");
+    run({design.c_str()}, tenOhmExample().keys("X"));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errors.find("zmatch: " + design + " cannot be held against other runs: " + design + ".lock: "),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::exists(design));
+
+    // A design that exists is held by the file itself, from the start and after each save
+    // replaced it, and the link is left alone.
+    Design d;
+    d.frequencyCount = 1;
+    d.frequencies[0] = {100, 10, 0, 50, 0};
+    d.elementCount = 1;
+    d.elements[1] = {.kindFlags = 0x0104, .capacitance = 1e-30, .inductance = 31.831e-9};
+    std::string problem;
+    ASSERT_TRUE(saveDesignText(design, writeDesign(d), problem)) << problem;
+    {
+        OtherRun other(design);
+        ASSERT_TRUE(other.held);
+        run({design.c_str()}, Script().keys("X"));
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(errors.find("is open in another zmatch run"), std::string::npos) << errors;
+    }
+    bool heldAfterSaving = false;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind == ScriptStep::Key && step.code == 'X') heldAfterSaving = fileLockHeld(design);
+    };
+    run({design.c_str()}, Script().keys("@").keys("X"), options);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_NEAR(savedDesign(design).elements[1].inductance, 31.841e-9, 1e-15);
+    EXPECT_TRUE(heldAfterSaving);
+    EXPECT_TRUE(std::filesystem::is_symlink(design + ".lock"));
+}
+
+TEST_F(DesignSession, ALostDisplaySavesTheDesignAndRemovesTheLockFile) {
+    // The desktop's backend ends the program at once when its display goes, through this hook.
+    bool lockLeft = true;
+    std::optional<Design> kept;
+    ScriptedOptions options;
+    options.onStep = [&](const ScriptStep& step) {
+        if (step.kind != ScriptStep::Key || step.code != 'X') return;
+        onAbruptEnd();
+        lockLeft = std::filesystem::exists(design + ".lock");
+        kept = savedDesign(design);
+    };
+    run({design.c_str()}, tenOhmExample().keys("C").keys("@").keys("X"), options);
+    EXPECT_FALSE(lockLeft);
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->elements[1].inductance, 31.841e-9, 1e-15);
+}
+
+TEST_F(DesignSession, AFileSizeLimitFailsTheSaveAsAFullDiskDoes) {
+    // Far below one design's size: every save crosses it.
+    constexpr rlim_t LimitBytes = 512;
+    const auto limited = [&] {
+        const rlimit limit{LimitBytes, LimitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        // Its messages go to the death test's own capture of stderr.
+        const char* arguments[] = {"zmatch", design.c_str()};
+        runScripted(tenOhmExample().keys("X"), [&] { status = runDesignSession(parseCommandLine(2, arguments)); });
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(limited(),
+        testing::ExitedWithCode(1), "zmatch: the last save failed: .*File too large");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        ADD_FAILURE() << "left behind: " << entry.path();
+}
+
 TEST_F(DesignSession, APlainRunWhoseAutosaveIsHeldKeepsItsDesignInTheNextOneAndResumeFindsIt) {
     run({}, tenOhmExample().keys("X"));
     ASSERT_EQ(status, 0) << errors;
@@ -583,30 +741,59 @@ TEST_F(DesignSession, APlainRunWhoseAutosaveIsHeldKeepsItsDesignInTheNextOneAndR
     EXPECT_NE(errors.find("is open in another zmatch run"), std::string::npos) << errors;
 }
 
+// Another program's edit in place: the same size, and the time of the last change put back.
+void rewriteKeepingSizeAndTime(const std::string& path, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(text.size(), size_t(before.st_size));
+    std::ofstream(path) << text;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST_F(DesignSession, AFileChangedByAnotherProgramIsKeptBesideItAndTheTitleSaysSo) {
     run({design.c_str()}, tenOhmExample().keys("X"));
     ASSERT_EQ(status, 0) << errors;
-    const std::string theirs = readText(design) + "# edited elsewhere\n";
-    // The other program writes while the design is open, just before "@" changes it here.
-    std::string title;
-    ScriptedOptions options;
-    options.onStep = [&](const ScriptStep& step) {
-        if (step.kind == ScriptStep::Key && step.code == '@') std::ofstream(design) << theirs;
-        if (step.kind == ScriptStep::Key && step.code == 'X') title = static_cast<ScriptedBackend&>(backend()).title;
+    const std::string ours = readText(design);
+    std::string sameSize = ours;
+    sameSize.replace(sameSize.find("qValue = 0.0"), 12, "qValue = 1.0");
+    const struct {
+        const char* how;
+        std::string theirs;
+        bool inPlace;
+    } changes[] = {
+        {"a line added", ours + "# edited elsewhere\n", false},
+        {"a value changed in place, the size and the time kept", sameSize, true},
     };
-    run({design.c_str()}, Script().keys("@").keys("E").keys("X"), options);
-    EXPECT_EQ(status, 0) << errors;
-    std::vector<std::string> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("tuned.zmatch.changed-", 0) == 0) kept.push_back(entry.path());
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(readText(kept[0]), theirs);
-    EXPECT_NEAR(savedDesign(design).elements[1].inductance, 31.841e-9, 1e-15);
-    const std::string name = std::filesystem::path(kept[0]).filename();
-    EXPECT_EQ(title, "zmatch: the file was changed by another program; that version is kept as " + name);
-    EXPECT_NE(errors.find(design + " was changed by another program; that version is kept as " + kept[0]),
-              std::string::npos)
-        << errors;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.how);
+        std::string problem;
+        ASSERT_TRUE(saveDesignText(design, ours, problem)) << problem;
+        // The other program writes while the design is open, just before "@" changes it here.
+        std::string title;
+        ScriptedOptions options;
+        options.onStep = [&](const ScriptStep& step) {
+            if (step.kind == ScriptStep::Key && step.code == '@') {
+                if (change.inPlace) rewriteKeepingSizeAndTime(design, change.theirs);
+                else std::ofstream(design) << change.theirs;
+            }
+            if (step.kind == ScriptStep::Key && step.code == 'X') title = static_cast<ScriptedBackend&>(backend()).title;
+        };
+        run({design.c_str()}, Script().keys("@").keys("E").keys("X"), options);
+        EXPECT_EQ(status, 0) << errors;
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("tuned.zmatch.changed-", 0) == 0) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readText(kept[0]), change.theirs);
+        EXPECT_NEAR(savedDesign(design).elements[1].inductance, 31.841e-9, 1e-15);
+        const std::string name = std::filesystem::path(kept[0]).filename();
+        EXPECT_EQ(title, "zmatch: the file was changed by another program; that version is kept as " + name);
+        EXPECT_NE(errors.find(design + " was changed by another program; that version is kept as " + kept[0]),
+                  std::string::npos)
+            << errors;
+        std::filesystem::remove(kept[0]);
+    }
 }
 
 }  // namespace
