@@ -132,6 +132,10 @@ cmp -s "$work/amp.zmatch" "$work/own/1.zmatch" || fail "the design read through 
 mkdir "$work/full" && mkdir "$work/full/2.zmatch"
 run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" "a folder where a candidate goes"
 [[ $(ls -A "$work/full") == 2.zmatch ]] || fail "a refused set left: $(ls -A "$work/full")"
+# A folder that cannot be made is refused before the search: no table.
+: >"$work/plain"
+run amp.zmatch -o plain/out; expect 1 "plain/out: cannot create the folder" "a folder under a file"
+[[ -z $out ]] || fail "an unwritable folder was found only after the search: $out"
 
 # Two frequencies 18 % apart, matched exactly by four parts: the table says they are too sparse.
 { echo "$header"; frequency 100.0 10.0 0.0; frequency 118.0 12.0 5.0; } >"$work/sparse.zmatch"
