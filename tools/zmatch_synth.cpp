@@ -356,6 +356,11 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // ---- The modes' work ----
 
+// Under a measured load's heading: the points each band takes, its first and last among them.
+void printBandPoints(const MatchProblem& problem) {
+    if (problem.measured) std::printf("bands: %s\n", bandPointsText(problem).c_str());
+}
+
 // Under the table, for a load of a resistance with a capacitance across it or an inductance in
 // series: the most any lossless network holds over the bands (a design's own: from its lowest to
 // its highest frequency), and whether the table's best claims more, which only frequencies too
@@ -370,11 +375,10 @@ void printBodeFano(const MatchProblem& problem, const std::vector<Band>& bands, 
                     problem.measured ? "measured points" : "frequencies");
 }
 
-// `loadName`: the measured load's, "" for the design's own terminations; `bands`: the measured
-// load's.
+// `loadName`: the measured load's, "" for the design's own terminations.
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
            const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners, int written,
-           const std::string& loadName, std::vector<Band> bands) {
+           const std::string& loadName) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every " +
@@ -388,6 +392,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     else
         std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
+    printBandPoints(problem);
     printLossesHeading(options.losses);
     const std::vector<int> widths = columnWidths(design);
     printHeading(design, widths, "#", corners, problem.measured, options.losses.any());
@@ -401,6 +406,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     }
     if (!problem.measured) printSparseNote(labels, rows, design);
     printWarnings(labels, rows);
+    std::vector<Band> bands = problem.bands;
     if (bands.empty()) {
         const auto [low, high] = std::minmax_element(problem.frequencies.begin(), problem.frequencies.end());
         bands.push_back({*low, *high});
@@ -442,7 +448,8 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
                     "return loss in dB, worst over every point, design over the design's frequencies\n",
                     path.c_str(), loadName.c_str(), problem.count, problem.count == 1 ? "" : "s",
                     design.frequencyCount, design.elementCount);
-    else
+    printBandPoints(problem);
+    if (!problem.measured)
         std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
     printLossesHeading(options.losses);
@@ -546,10 +553,13 @@ int run(const std::vector<std::string>& argv) {
             if (!unknown.empty()) return refuse(path + ": " + unknown + " (or give --source OHMS); nothing is written");
         }
         bool usage = false;
-        const std::string unusable =
-            bandProblemOf(reading.design, load.frequencies, load.impedances, bands, source, problem, design, usage);
+        std::vector<std::string> notes;
+        const std::string unusable = bandProblemOf(reading.design, load.frequencies, load.impedances, bands, source,
+                                                   problem, design, usage, &notes);
         if (!unusable.empty())
             return refuse(args.value(Option::Load) + ": " + unusable + "; nothing is written", usage ? BadUsage : Refused);
+        for (const std::string& note : notes)
+            std::cerr << Tool.name << ": " << args.value(Option::Load) << ": " << note << "\n";
     } else {
         const std::string unusable = matchProblemOf(reading.design, problem);
         if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
@@ -563,7 +573,7 @@ int run(const std::vector<std::string>& argv) {
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, design, problem, options, corners, written, load.name, measured ? bands : std::vector<Band>{});
+    return search(args, path, design, problem, options, corners, written, load.name);
 }
 
 }  // namespace
