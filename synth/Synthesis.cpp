@@ -24,6 +24,18 @@ constexpr int LineSpreadStarts = 2;
 constexpr int RefineSpreadPerParameter = 4;
 constexpr int RefineSpreadStarts = 2;
 
+// Whether every capacitance and inductance the search moves has, in the design, a value of the
+// series.
+bool onSeries(const LadderSearch& search, const Design& d, int series) {
+    for (const Parameter& q : search.parameters) {
+        if (q.field != &Element::capacitance && q.field != &Element::inductance) continue;
+        const double v = d.elements[q.element + 1].*q.field;
+        const std::vector<double> nearest = standardWindow(v, series, 0, q.least, q.greatest);
+        if (nearest.empty() || nearest.front() != v) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<Candidate> synthesise(const Design& base, const MatchProblem& p, const SynthesisOptions& options) {
@@ -119,15 +131,22 @@ Candidate refineLadder(const Design& d, const MatchProblem& p, const SynthesisOp
     }
     std::vector<std::vector<double>> starts{search.get()};
     optimiseLadder(search, starts, RefineSpreadPerParameter, RefineSpreadStarts);
-    if (options.series) snapToSeries(search, options.series);
+    if (options.series) {
+        // The standard values around the refined optimum, and around the design's own: a design
+        // of standard values already is where the second search starts, so it never loses.
+        const double fromOptimum = snapToSeries(search, options.series);
+        const std::vector<Element> nearOptimum = search.ladder;
+        std::copy(d.elements + 1, d.elements + 1 + d.elementCount, search.ladder.begin());
+        if (!(snapToSeries(search, options.series) > fromOptimum)) search.ladder = nearOptimum;
+    }
     Candidate after = scored(p, "refined", search.ladder);
     after.heldAtLimits = heldAtLimits(search);
     const bool made = settleThroughCircuit(d, after);
     judgeOnProblem(p, options.losses, after);
-    // Standard values were asked for: they stand even where the design's own did better; but a
-    // line the board cannot make never does.
+    // Standard values were asked for: they stand even where the design's own did better, unless
+    // the design's own are of the series too; but a line the board cannot make never does.
     const auto ranked = [](const Candidate& c) { return c.lossy ? c.withLosses.gain : c.worst; };
-    if (!made || (ranked(after) < ranked(before) && !options.series)) {
+    if (!made || (ranked(after) < ranked(before) && (!options.series || onSeries(search, d, options.series)))) {
         before.form = after.form;
         return before;
     }

@@ -756,6 +756,41 @@ TEST(Synthesis, RefiningKeepsTheLadderAndImprovesItsValues) {
     EXPECT_TRUE(isStandard(standard.elements[3].capacitance / Picofarad, 24));
 }
 
+TEST(Synthesis, RefiningADesignOfStandardValuesInItsSeriesNeverMakesItWorse) {
+    // Designs of E12 and E24 values, the candidates of a seeded set of loads (4 and 11
+    // frequencies over 10 to 40 %), refined in their own series: none comes out worse.
+    std::mt19937 random(3207);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto logUniform = [&](double low, double high) { return low * std::pow(high / low, unit(random)); };
+    int refined = 0;
+    for (int n = 0; n < 4; ++n) {
+        const double centre = logUniform(30, 1000), width = logUniform(0.1, 0.4);
+        const std::vector<double> mhz = spread(centre * (1 - width / 2), centre * (1 + width / 2), n % 2 ? 11 : 4);
+        const double r = logUniform(5, 500);
+        const Design d = designOf(parallelRc(r, logUniform(0.2, 2) / (2 * Pi * centre * 1e6 * r), mhz));
+        const MatchProblem p = problemOf(d);
+        SynthesisOptions options;
+        options.series = n < 2 ? 12 : 24;
+        for (const Candidate& c : synthesise(d, p, options)) {
+            SCOPED_TRACE(testing::Message() << "problem " << n << ", E" << options.series << ", " << c.form << ": "
+                                            << describeElements(c.elements));
+            Design design = candidateDesign(d, c.elements);
+            const Candidate after = refineLadder(design, p, options);
+            EXPECT_GE(after.worst, c.worst - 1e-9) << describeElements(after.elements);
+            for (const Element& e : after.elements) {
+                if (elementKind(e.kindFlags) != Ind) {
+                    EXPECT_TRUE(isStandard(e.capacitance / Picofarad, options.series));
+                }
+                if (elementKind(e.kindFlags) != Cap) {
+                    EXPECT_TRUE(isStandard(e.inductance / Nanohenry, options.series));
+                }
+            }
+            ++refined;
+        }
+    }
+    EXPECT_GT(refined, 20);
+}
+
 TEST(Synthesis, TerminationsNoLosslessNetworkMatchesAreRefused) {
     MatchProblem p;
     EXPECT_NE(matchProblemOf(Design{}, p), "");
