@@ -545,11 +545,29 @@ TEST(Synthesis, ResonatorArmsMatchWhatOnlyResonatorsMatch) {
         const Design d = designOf(load);
         const std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
         ASSERT_FALSE(candidates.empty());
-        EXPECT_EQ(candidates[0].form, "arms") << describeElements(candidates[0].elements);
-        EXPECT_GE(candidates[0].worst, 40);
-        EXPECT_EQ(describeElements(candidates[0].elements).find("shunt PLC"), 0u);
-        EXPECT_NE(describeElements(candidates[0].elements).find("series SLC"), std::string::npos);
-        EXPECT_NEAR(textbookWorst(d, candidates[0].elements), candidates[0].worst, 0.01);
+        // The best (a smaller ladder that meets the target comes before it).
+        const Candidate& best = *std::max_element(candidates.begin(), candidates.end(),
+                                                  [](const Candidate& a, const Candidate& b) { return a.worst < b.worst; });
+        EXPECT_EQ(best.form, "arms") << describeElements(best.elements);
+        EXPECT_GE(best.worst, 40);
+        EXPECT_EQ(describeElements(best.elements).find("shunt PLC"), 0u);
+        EXPECT_NE(describeElements(best.elements).find("series SLC"), std::string::npos);
+        EXPECT_NEAR(textbookWorst(d, best.elements), best.worst, 0.01);
+
+        // With a target every ladder meets, the fewest parts first: the arms are four parts, after
+        // every ladder of two and three.
+        Design anyMatch = d;
+        anyMatch.tuning.returnLossTarget = 0;
+        bool arms = false;
+        int parts = 0;
+        for (const Candidate& k : synthesise(anyMatch, problemOf(anyMatch), {})) {
+            SCOPED_TRACE(k.form + ": " + describeElements(k.elements));
+            const int own = partCount(k.elements);
+            EXPECT_GE(own, parts);
+            parts = own;
+            arms = arms || k.form == "arms";
+        }
+        EXPECT_TRUE(arms);
     }
 }
 
