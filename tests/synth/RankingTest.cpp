@@ -15,6 +15,7 @@
 #include "model/ElementModels.h"
 #include "synth/Candidates.h"
 #include "synth/Synthesis.h"
+#include "tests/synth/TextbookWorst.h"
 
 namespace {
 
@@ -61,20 +62,6 @@ TEST(Ranking, WhatMeetsTheTargetComesFirstFewestPartsFirstThenTheBest) {
         EXPECT_TRUE(!meets(candidates.front()) || target != 99.0);
         EXPECT_TRUE(partCount(candidates.front().elements) == 2 || target != 0.0);
     }
-}
-
-// The worst return loss of a ladder over the design's frequencies by the textbook cascade.
-double textbookWorst(const Design& d, const std::vector<Element>& ladder) {
-    double worst = MaxReturnLoss;
-    for (int i = 0; i < d.frequencyCount; ++i) {
-        const DesignFrequency& f = d.frequencies[i];
-        textbook::Abcd m{1, 0, 0, 1};
-        for (const Element& e : ladder) m = textbook::elementMatrix(e, nullptr, f.frequency) * m;
-        const textbook::Complex zin = textbook::through(m, {f.loadResistance, f.loadReactance});
-        const textbook::Complex zs(f.sourceResistance, f.sourceReactance);
-        worst = std::min(worst, -20 * std::log10(std::abs((zin - std::conj(zs)) / (zin + zs))));
-    }
-    return worst;
 }
 
 // The ladder's placements and kinds, from the load: "sC pPLC".

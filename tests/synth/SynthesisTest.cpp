@@ -26,6 +26,7 @@
 #include "platform/Graphics.h"
 #include "readouts/ReturnLossGraph.h"
 #include "synth/Synthesis.h"
+#include "tests/synth/TextbookWorst.h"
 #include "tests/design/DesignFolder.h"
 #include "model/AbcdCascade.h"
 #include "tests/support/Session.h"
@@ -80,22 +81,6 @@ MatchProblem problemOf(const Design& d) {
     MatchProblem p;
     EXPECT_EQ(matchProblemOf(d, p), "");
     return p;
-}
-
-// The worst return loss of a ladder by the textbook cascade of ABCD matrices: the power-wave
-// reflection between the source and the network's input; held to MaxReturnLoss as the table is.
-double textbookWorst(const Design& d, const std::vector<Element>& ladder) {
-    double worst = 1e9;
-    for (int i = 0; i < d.frequencyCount; ++i) {
-        const DesignFrequency& f = d.frequencies[i];
-        textbook::Abcd m{1, 0, 0, 1};
-        for (const Element& e : ladder) m = textbook::elementMatrix(e, nullptr, f.frequency) * m;
-        const textbook::Complex zin = textbook::through(m, {f.loadResistance, f.loadReactance});
-        const textbook::Complex zs(f.sourceResistance, f.sourceReactance);
-        const double g = std::abs((zin - std::conj(zs)) / (zin + zs));
-        worst = std::min(worst, -20 * std::log10(g));
-    }
-    return std::min(worst, MaxReturnLoss);
 }
 
 // The written design read back, put into the circuit and analysed as zmatch does: the return
