@@ -35,10 +35,11 @@ void rank(std::vector<Candidate>& candidates, double target, bool lossy) {
     std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
         const double sa = ranked(a), sb = ranked(b);
         const bool ma = !lossy && sa >= goal, mb = !lossy && sb >= goal;
+        const int pa = partCount(a.elements), pb = partCount(b.elements);
         if (ma != mb) return ma;
-        if (ma && a.elements.size() != b.elements.size()) return a.elements.size() < b.elements.size();
+        if (ma && pa != pb) return pa < pb;
         if (sa != sb) return sa > sb;
-        return a.elements.size() < b.elements.size();
+        return pa < pb;
     });
     std::vector<Candidate> kept;
     for (Candidate& c : candidates) {
@@ -52,6 +53,9 @@ void rank(std::vector<Candidate>& candidates, double target, bool lossy) {
 
 // Beyond this a better match is nothing a real part holds: a reflection of a thousandth.
 constexpr double MatchedReturnLoss = 60.0;  // dB
+// A capacitance (F) or an inductance (H) so large that a capacitor in series or an inductor to
+// ground is not there.
+constexpr double NothingInTheWay = 1.0;
 
 // Whether every element of the ladder earns its place: a ladder that does nearly as well (within
 // a tenth of a decibel, or matched beyond MatchedReturnLoss all the same) without one of them,
@@ -59,10 +63,23 @@ constexpr double MatchedReturnLoss = 60.0;  // dB
 // disguise.
 bool everyElementCounts(const MatchProblem& p, const std::vector<Element>& ladder) {
     const double worst = std::min(ladderReturnLoss(p, ladder.data(), int(ladder.size())), MatchedReturnLoss);
+    const auto asGood = [&](const std::vector<Element>& other) {
+        return ladderReturnLoss(p, other.data(), int(other.size())) >= worst - 0.1;
+    };
     for (size_t k = 0; k < ladder.size(); ++k) {
         std::vector<Element> without = ladder;
         without.erase(without.begin() + long(k));
-        if (ladderReturnLoss(p, without.data(), int(without.size())) >= worst - 0.1) return false;
+        if (asGood(without)) return false;
+        // A resonator arm with one part doing nothing (its inductor of nothing, its capacitor
+        // shorted in series or open to ground) is a capacitor or an inductor in disguise.
+        const ElementKind kind = elementKind(ladder[k].kindFlags);
+        if (kind != Slc && kind != Plc) continue;
+        for (double Element::*part : {&Element::capacitance, &Element::inductance}) {
+            std::vector<Element> plain = ladder;
+            const bool nothing = (kind == Slc) == (part == &Element::inductance);  // else a part at its largest
+            plain[k].*part = nothing ? 0.0 : NothingInTheWay;
+            if (asGood(plain)) return false;
+        }
     }
     return true;
 }
@@ -212,6 +229,12 @@ bool settleThroughCircuit(const Design& base, Candidate& c) {
     }
     std::copy(circuit.elements + 1, circuit.elements + 1 + input, c.elements.begin());
     return made;
+}
+
+int partCount(const std::vector<Element>& ladder) {
+    int parts = 0;
+    for (const Element& e : ladder) parts += elementKind(e.kindFlags) == Slc || elementKind(e.kindFlags) == Plc ? 2 : 1;
+    return parts;
 }
 
 std::string describeElements(const std::vector<Element>& elements) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 #include "maths/Maths.h"
@@ -278,7 +279,52 @@ std::string megahertzText(double mhz) {
     return text;
 }
 
-bool inBand(const Band& b, double mhz) { return mhz >= b.low && mhz <= b.high; }
+// A band's end and a measured point a few units in the last place apart are the same frequency:
+// a file in GHz gives 1.001 GHz as 1000.9999999999999 MHz.
+constexpr double EndUlps = 4;
+double endSlack(double mhz) { return EndUlps * std::numeric_limits<double>::epsilon() * std::fabs(mhz); }
+bool atOrBelow(double a, double b) { return a <= b + endSlack(b); }
+
+bool inBand(const Band& b, double mhz) { return atOrBelow(b.low, mhz) && atOrBelow(mhz, b.high); }
+
+std::string bandText(const Band& b) { return megahertzText(b.low) + " to " + megahertzText(b.high) + " MHz"; }
+
+// The bands as searched: each held to the measured range [first, last] (a note naming the part
+// without data), then those that overlap or touch joined (a note naming them). A band that lies
+// wholly outside the range is left as it is, for the caller to find without a point.
+std::vector<Band> bandsUsed(std::vector<Band> bands, double first, double last, std::vector<std::string>& notes) {
+    for (Band& b : bands) {
+        const Band given = b;
+        if (!atOrBelow(b.high, first) && !atOrBelow(last, b.low)) {
+            if (!atOrBelow(first, b.low)) b.low = first;
+            if (!atOrBelow(b.high, last)) b.high = last;
+        }
+        std::string without;
+        if (b.low != given.low) without = bandText({given.low, b.low});
+        if (b.high != given.high) without += (without.empty() ? "" : " and ") + bandText({b.high, given.high});
+        if (!without.empty())
+            notes.push_back("the band " + bandText(given) + " has no measured point from " + without +
+                            ": taken as " + bandText(b));
+    }
+    std::sort(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.low < b.low; });
+    std::vector<Band> joined;
+    std::vector<std::vector<Band>> parts;  // the bands each joined one is made of
+    for (const Band& b : bands) {
+        if (joined.empty() || !atOrBelow(b.low, joined.back().high)) {
+            joined.push_back(b);
+            parts.emplace_back();
+        }
+        joined.back().high = std::max(joined.back().high, b.high);
+        parts.back().push_back(b);
+    }
+    for (size_t k = 0; k < joined.size(); ++k) {
+        if (parts[k].size() < 2) continue;
+        std::string names;
+        for (const Band& b : parts[k]) names += (names.empty() ? "" : " and ") + bandText(b);
+        notes.push_back("the bands " + names + " overlap: taken as one, " + bandText(joined[k]));
+    }
+    return joined;
+}
 
 // The positions `chosen` (ascending, among `count`) filled up to `wanted`: each time the position
 // farthest from every chosen one, the lowest of equals.
@@ -299,7 +345,8 @@ void spreadPositions(std::vector<size_t>& chosen, size_t count, size_t wanted) {
 
 std::string bandProblemOf(const Design& base, const std::vector<double>& frequencies,
                           const std::vector<std::complex<double>>& loads, const std::vector<Band>& bands,
-                          std::complex<double> source, MatchProblem& p, Design& written, bool& usage) {
+                          std::complex<double> source, MatchProblem& p, Design& written, bool& usage,
+                          std::vector<std::string>* notes) {
     p = MatchProblem{};
     written = base;
     usage = true;
@@ -313,13 +360,17 @@ std::string bandProblemOf(const Design& base, const std::vector<double>& frequen
             return "the band " + name + " is no band: its ends must be frequencies above 0 MHz";
         if (!(b.low < b.high)) return "the band " + name + " is inside out: its low end must lie below its high end";
     }
+    const size_t measured = std::min(frequencies.size(), loads.size());
+    std::vector<std::string> said;
+    const std::vector<Band> used =
+        measured == 0 ? bands : bandsUsed(bands, frequencies.front(), frequencies[measured - 1], said);
     // Every point inside a band, once; the positions of each band's ends among them.
     std::vector<size_t> inside;
-    for (size_t k = 0; k < frequencies.size() && k < loads.size(); ++k)
-        if (std::any_of(bands.begin(), bands.end(), [&](const Band& b) { return inBand(b, frequencies[k]); }))
+    for (size_t k = 0; k < measured; ++k)
+        if (std::any_of(used.begin(), used.end(), [&](const Band& b) { return inBand(b, frequencies[k]); }))
             inside.push_back(k);
     std::vector<size_t> ends;
-    for (const Band& b : bands) {
+    for (const Band& b : used) {
         std::vector<size_t> mine;
         for (size_t k = 0; k < inside.size(); ++k)
             if (inBand(b, frequencies[inside[k]])) mine.push_back(k);
@@ -330,6 +381,8 @@ std::string bandProblemOf(const Design& base, const std::vector<double>& frequen
         ends.push_back(mine.back());
     }
     usage = false;
+    p.bands = used;
+    if (notes) *notes = std::move(said);
     if (!(source.real() > 0) || !std::isfinite(source.imag()))
         return "the source's resistance is not above 0 ohm: no lossless network can match it";
     p.count = int(inside.size());
@@ -354,6 +407,19 @@ std::string bandProblemOf(const Design& base, const std::vector<double>& frequen
         written.frequencies[i] = {frequencies[k], loads[k].real(), loads[k].imag(), source.real(), source.imag()};
     }
     return "";
+}
+
+std::string bandPointsText(const MatchProblem& p) {
+    std::string text;
+    for (const Band& b : p.bands) {
+        std::vector<double> mine;
+        for (double f : p.frequencies)
+            if (inBand(b, f)) mine.push_back(f);
+        if (mine.empty()) continue;
+        text += (text.empty() ? "" : ", ") + bandText(b) + " (" + std::to_string(mine.size()) +
+                (mine.size() == 1 ? " point, " : " points, ") + bandText({mine.front(), mine.back()}) + ")";
+    }
+    return text;
 }
 
 double middleFrequency(const MatchProblem& p) {

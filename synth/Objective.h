@@ -13,6 +13,11 @@
 // A better match than this is shown (and ranked) as this.
 constexpr double MaxReturnLoss = 100.0;  // dB
 
+// A band of frequencies, ends included, in MHz.
+struct Band {
+    double low = 0.0, high = 0.0;
+};
+
 // The terminations, normalised to the design's ZO as the analysis holds them: the load, and the
 // source conjugated (what the network's input must equal for a perfect match). A design's own
 // problem has its frequencies; a measured load's has every point of the file inside the bands.
@@ -23,6 +28,7 @@ struct MatchProblem {
     std::vector<NodeSample> target;
     double reference = 50.0;  // ohm
     bool measured = false;    // a measured load's points, of which the design holds a few
+    std::vector<Band> bands;  // a measured load's bands as searched (bandProblemOf), ascending
 };
 
 // The problem of a design, or "" and a sentence saying why no lossless network can match it.
@@ -30,23 +36,26 @@ std::string matchProblemOf(const Design& design, MatchProblem& problem);
 
 // ---- A measured load over bands ----
 
-// A band of frequencies, ends included, in MHz.
-struct Band {
-    double low = 0.0, high = 0.0;
-};
 // The eleven frequencies a design holds take the ends of every band: at most this many bands.
 constexpr int MostBands = MaxFrequencies / 2;
 
 // The problem of a load measured at `frequencies` (MHz, ascending) as `loads` (ohms) over
 // `bands`, against `source` (ohms) with `base`'s ZO: every measured point inside a band, none
-// left out and none invented. `written` becomes `base` with the design's frequencies chosen from
-// those points (every band's ends, then the points farthest from those chosen, up to
-// MaxFrequencies), the file's load and the source at each. "" when usable; otherwise why not,
-// with `usage` true when the bands themselves are at fault (a band inside out, one without a
-// measured point).
+// left out and none invented. A band's ends and the points compare within a few units in the
+// last place. A band reaching past the measured range is held to it, and bands that overlap or
+// touch are joined: `problem.bands` are those searched, and `notes` (when given) says what was
+// held or joined. `written` becomes `base` with the design's frequencies chosen from those points
+// (every band's ends, then the points farthest from those chosen, up to MaxFrequencies), the
+// file's load and the source at each. "" when usable; otherwise why not, with `usage` true when
+// the bands themselves are at fault (a band inside out, one without a measured point).
 std::string bandProblemOf(const Design& base, const std::vector<double>& frequencies,
                           const std::vector<std::complex<double>>& loads, const std::vector<Band>& bands,
-                          std::complex<double> source, MatchProblem& problem, Design& written, bool& usage);
+                          std::complex<double> source, MatchProblem& problem, Design& written, bool& usage,
+                          std::vector<std::string>* notes = nullptr);
+
+// The points the problem takes from each of its bands, for the heading: "1001 to 1009 MHz (9
+// points, 1001 to 1009 MHz)", the bands joined by ", ".
+std::string bandPointsText(const MatchProblem& problem);
 
 // The return loss of a ladder (elements[0] next to the load) at each frequency, in dB: the
 // tuning screen's measure at the network's input, held to 0 .. MaxReturnLoss (a value the

@@ -121,5 +121,8 @@ Design candidateDesign(const Design& base, const std::vector<Element>& elements)
 // for its impedance, or only one narrower than a thousandth of an inch.
 bool settleThroughCircuit(const Design& base, Candidate& candidate);
 
+// The ladder's parts: a capacitor, an inductor, a line or a stub is one, a resonator arm two.
+int partCount(const std::vector<Element>& ladder);
+
 // One line of the table: the values in pF, nH, ohms and wavelengths, from the load.
 std::string describeElements(const std::vector<Element>& elements);

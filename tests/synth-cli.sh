@@ -132,6 +132,10 @@ cmp -s "$work/amp.zmatch" "$work/own/1.zmatch" || fail "the design read through 
 mkdir "$work/full" && mkdir "$work/full/2.zmatch"
 run amp.zmatch -o full --replace; expect 1 "full/2.zmatch is not a design file" "a folder where a candidate goes"
 [[ $(ls -A "$work/full") == 2.zmatch ]] || fail "a refused set left: $(ls -A "$work/full")"
+# A folder that cannot be made is refused before the search: no table.
+: >"$work/plain"
+run amp.zmatch -o plain/out; expect 1 "plain/out: cannot create the folder" "a folder under a file"
+[[ -z $out ]] || fail "an unwritable folder was found only after the search: $out"
 
 # Two frequencies 18 % apart, matched exactly by four parts: the table says they are too sparse.
 { echo "$header"; frequency 100.0 10.0 0.0; frequency 118.0 12.0 5.0; } >"$work/sparse.zmatch"
@@ -184,6 +188,16 @@ PY
 run amp.zmatch --load rl.s1p --band 400:500 --band 600:700 --source 50
 expect 0 "Bode-Fano limit for a load of 25 ohm in series with 8 nH over 400 to 500 MHz and 600 to 700 MHz:" "the limit over two bands"
 expect 0 "no lossless network holds more than 67.86 dB of return loss everywhere in the bands" "the limit's figure over two bands"
+# The same band twice is the band once (100 MHz: 135.72 dB), and no row then claims more; a band
+# past the file's first point is held to it, with a warning that names the part without data.
+run amp.zmatch --load rl.s1p --band 400:500 --band 400:500 --source 50
+expect 0 "no lossless network holds more than 135.72 dB of return loss everywhere in the band" "a band given twice"
+expect 0 "the bands 400 to 500 MHz and 400 to 500 MHz overlap: taken as one, 400 to 500 MHz" "a band given twice, said"
+! grep -qF "claims more" <<<"$out" || fail "a band given twice: a claim beyond the limit: $out"
+run amp.zmatch --load rl.s1p --band 50:150 --source 50
+expect 0 "the band 50 to 150 MHz has no measured point from 50 to 100 MHz: taken as 100 to 150 MHz" "a band past the file"
+grep -qF "over 100 to 150 MHz:" <<<"$out" || fail "the limit is not over the band held to the file: $out"
+grep -qF "bands: 100 to 150 MHz (6 points, 100 to 150 MHz)" <<<"$out" || fail "the points used are not stated: $out"
 run amp.zmatch; expect 0 "elements from the load" "a load the limit does not speak of"
 ! grep -qF "Bode-Fano" <<<"$out" || fail "a limit printed for a load that is no R-C or R-L: $out"
 

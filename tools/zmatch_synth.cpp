@@ -98,7 +98,9 @@ constexpr ModeRow Modes[] = {
      "where the load lies out of that form's reach); every other form, and every form at several\n"
      "frequencies, is optimised for the best worst-case return loss.\n"
      "Prints the candidates: first those that meet the design's return-loss target (the tuning\n"
-     "screen's RL target), the fewest parts first, then the others; best first within each. Each\n"
+     "screen's RL target), the fewest parts first (an arm is two), then the others; best first\n"
+     "within each. A ladder does at least as well as any smaller one within it, and one that\n"
+     "does as well without a part (an arm's too) is left out. Each\n"
      "row: the worst return loss, the return loss at each frequency (both in dB, as the tuning\n"
      "screen's graph measures it, at most 100), the form and the elements from the load towards\n"
      "the source. Under the table, the values no one can buy or place, with the limit that\n"
@@ -114,12 +116,18 @@ constexpr ModeRow Modes[] = {
      "-o DIR writes the first N (--write, default 5)\n"
      "as DIR/1.zmatch, DIR/2.zmatch ..., designs that zmatch opens on the tuning screen: the whole\n"
      "set or, when a file cannot be written, none. A folder that holds numbered designs already\n"
-     "(an earlier run's) is refused before the search; --replace replaces them and removes those\n"
-     "numbered past the new set. The design read is never written over.\n"
+     "(an earlier run's), or that no file can be made in, is refused before the search; --replace\n"
+     "replaces them and removes those numbered past the new set. The design read is never\n"
+     "written over. A run stopped while its set goes into place (a kill, a power cut; SIGINT and\n"
+     "SIGTERM wait for the whole set) is finished or undone by the next run into the folder.\n"
      "--load FILE takes the load from a Touchstone file instead, read as zmatch-library reads it\n"
      "(S11; --load-port 2: a 2-port's S22), over the bands given by --band LOW:HIGH in MHz (once\n"
      "for each band, at most 5): the worst return loss is that over every measured point inside\n"
-     "the bands, nothing invented between them. The source is the design's (one for all its\n"
+     "the bands, nothing invented between them; a band's ends take a point a few units in the\n"
+     "last place away (1.001 GHz read as 1000.9999999999999 MHz). Bands that overlap are joined,\n"
+     "and a band past the file's first or last point is held to it, with a warning naming the\n"
+     "part without data; the line 'bands:' gives each band searched with its points, the first\n"
+     "and the last. The source is the design's (one for all its\n"
      "frequencies) or --source OHMS. Each design written holds 11 of those points (every band's\n"
      "ends, the rest spread between them) with the file's load there, so that it opens and tunes\n"
      "in zmatch; the table's worst is over every point and its design column over the 11.\n"
@@ -135,6 +143,8 @@ constexpr ModeRow Modes[] = {
      "--q-c, the best worst-case transducer gain with the parts' losses). Prints the return\n"
      "losses before and after, and writes the refined design as NAME.refined.zmatch beside the\n"
      "design (or in DIR with -o DIR), replacing an earlier one; the design itself is left as it is.\n"
+     "With --series the values are standard ones, searched around the refined values and around\n"
+     "the design's own: a design of that series already never comes back worse.\n"
      "With --load and --band, as for the search: the values are refined for every measured point\n"
      "inside the bands, and the refined design holds 11 of those points with the file's load\n"
      "there in place of the design's frequencies."},
@@ -356,6 +366,11 @@ bool makeFolder(const std::filesystem::path& folder, std::string& problem) {
 
 // ---- The modes' work ----
 
+// Under a measured load's heading: the points each band takes, its first and last among them.
+void printBandPoints(const MatchProblem& problem) {
+    if (problem.measured) std::printf("bands: %s\n", bandPointsText(problem).c_str());
+}
+
 // Under the table, for a load of a resistance with a capacitance across it or an inductance in
 // series: the most any lossless network holds over the bands (a design's own: from its lowest to
 // its highest frequency), and whether the table's best claims more, which only frequencies too
@@ -370,11 +385,10 @@ void printBodeFano(const MatchProblem& problem, const std::vector<Band>& bands, 
                     problem.measured ? "measured points" : "frequencies");
 }
 
-// `loadName`: the measured load's, "" for the design's own terminations; `bands`: the measured
-// load's.
+// `loadName`: the measured load's, "" for the design's own terminations.
 int search(const cli::Arguments& args, const std::string& path, const Design& design,
            const MatchProblem& problem, const SynthesisOptions& options, const Corners& corners, int written,
-           const std::string& loadName, std::vector<Band> bands) {
+           const std::string& loadName) {
     const std::vector<Candidate> candidates = synthesise(design, problem, options);
     if (candidates.empty())
         return refuse(path + ": no candidate does better than the load alone at every " +
@@ -388,6 +402,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     else
         std::printf("%s: %d frequenc%s, ZO %.6g ohm; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.referenceImpedance);
+    printBandPoints(problem);
     printLossesHeading(options.losses);
     const std::vector<int> widths = columnWidths(design);
     printHeading(design, widths, "#", corners, problem.measured, options.losses.any());
@@ -401,6 +416,7 @@ int search(const cli::Arguments& args, const std::string& path, const Design& de
     }
     if (!problem.measured) printSparseNote(labels, rows, design);
     printWarnings(labels, rows);
+    std::vector<Band> bands = problem.bands;
     if (bands.empty()) {
         const auto [low, high] = std::minmax_element(problem.frequencies.begin(), problem.frequencies.end());
         bands.push_back({*low, *high});
@@ -442,7 +458,8 @@ int refine(const cli::Arguments& args, const std::string& path, const Design& de
                     "return loss in dB, worst over every point, design over the design's frequencies\n",
                     path.c_str(), loadName.c_str(), problem.count, problem.count == 1 ? "" : "s",
                     design.frequencyCount, design.elementCount);
-    else
+    printBandPoints(problem);
+    if (!problem.measured)
         std::printf("%s: %d frequenc%s, %d elements; return loss in dB\n", path.c_str(), design.frequencyCount,
                     design.frequencyCount == 1 ? "y" : "ies", design.elementCount);
     printLossesHeading(options.losses);
@@ -546,10 +563,13 @@ int run(const std::vector<std::string>& argv) {
             if (!unknown.empty()) return refuse(path + ": " + unknown + " (or give --source OHMS); nothing is written");
         }
         bool usage = false;
-        const std::string unusable =
-            bandProblemOf(reading.design, load.frequencies, load.impedances, bands, source, problem, design, usage);
+        std::vector<std::string> notes;
+        const std::string unusable = bandProblemOf(reading.design, load.frequencies, load.impedances, bands, source,
+                                                   problem, design, usage, &notes);
         if (!unusable.empty())
             return refuse(args.value(Option::Load) + ": " + unusable + "; nothing is written", usage ? BadUsage : Refused);
+        for (const std::string& note : notes)
+            std::cerr << Tool.name << ": " << args.value(Option::Load) << ": " << note << "\n";
     } else {
         const std::string unusable = matchProblemOf(reading.design, problem);
         if (!unusable.empty()) return refuse(path + ": " + unusable + "; nothing is written");
@@ -563,7 +583,7 @@ int run(const std::vector<std::string>& argv) {
             checkCandidateFolder(args.value(Option::Output), path, args.has(Option::Replace));
         if (!unwritable.empty()) return refuse(unwritable);
     }
-    return search(args, path, design, problem, options, corners, written, load.name, measured ? bands : std::vector<Band>{});
+    return search(args, path, design, problem, options, corners, written, load.name);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // replaced (and then replaced or removed, and said so), the design read never written over, and
 // a set written whole or not at all.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,7 @@ class CandidateFolder : public DesignFolder {
     }
     void TearDown() override {
         designSaveFault = nullptr;
+        candidateSetStop = nullptr;
         DesignFolder::TearDown();
     }
     static void put(const std::string& path, const std::string& text) {
@@ -141,6 +144,69 @@ TEST_F(CandidateFolder, AWriteThatFailsLeavesTheFolderAsItWas) {
     EXPECT_FALSE(write({"new 1", "new 2", "new 3"}, true));
     EXPECT_EQ(contents(), before);
     EXPECT_TRUE(said.empty());
+}
+
+TEST_F(CandidateFolder, ARunStoppedAtAnyStepIsFinishedOrUndoneByTheNext) {
+    // Five earlier designs replaced by two: two renames and three removals after the set is
+    // marked complete, then the private folder removed; step 1 comes before the mark.
+    static int stopAt;
+    candidateSetStop = [](int step) { return step == stopAt; };
+    std::map<std::string, std::string> earlierSet, newSet{{"1.zmatch", "new 1"}, {"2.zmatch", "new 2"},
+                                                          {"notes.txt", "the user's own"}};
+    for (stopAt = 1; stopAt <= 7; ++stopAt) {
+        SCOPED_TRACE("stopped before step " + std::to_string(stopAt));
+        fs::remove_all(out);
+        earlierRun(5);
+        earlierSet = contents();
+        EXPECT_FALSE(write({"new 1", "new 2"}, true));
+        // The next run, whatever it then does, first finds the folder with one whole set.
+        EXPECT_EQ(checkCandidateFolder(out, input, true), "");
+        EXPECT_EQ(contents(), stopAt == 1 ? earlierSet : newSet);
+    }
+    // A later run that writes goes on from the same state.
+    stopAt = 3;
+    earlierRun(5);
+    EXPECT_FALSE(write({"new 1", "new 2"}, true));
+    candidateSetStop = nullptr;
+    ASSERT_TRUE(write({"third 1"}, true)) << problem;
+    EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"1.zmatch", "third 1"}, {"notes.txt", "the user's own"}}));
+}
+
+TEST_F(CandidateFolder, AStopAskedForWhileTheSetGoesIntoPlaceWaitsForTheWholeSet) {
+    earlierRun(5);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        static int stopSignal;
+        stopSignal = signal;
+        candidateSetStop = [](int step) {
+            if (step == 2) ::kill(::getpid(), stopSignal);
+            return false;
+        };
+        EXPECT_EXIT((write({"new 1", "new 2"}, true), std::exit(0)), ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(contents(), (std::map<std::string, std::string>{
+                                  {"1.zmatch", "new 1"}, {"2.zmatch", "new 2"}, {"notes.txt", "the user's own"}}));
+    }
+}
+
+TEST_F(CandidateFolder, AFolderNoFileCanBeMadeInIsRefusedBeforeTheSearch) {
+    put(folder + "/plain", "a file");
+    std::vector<std::string> unwritable{folder + "/plain/out", folder + "/plain/out/deeper"};
+    if (::geteuid() != 0) {  // the superuser writes into any folder
+        fs::create_directories(folder + "/locked");
+        fs::permissions(folder + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+        unwritable.push_back(folder + "/locked");
+        unwritable.push_back(folder + "/locked/out");
+    }
+    for (const std::string& path : unwritable) {
+        SCOPED_TRACE(path);
+        out = path;
+        const std::string said = checkCandidateFolder(out, input, false);
+        EXPECT_NE(said, "");
+        EXPECT_EQ(mentions(said), 1) << said;
+    }
+    if (::geteuid() != 0) fs::permissions(folder + "/locked", fs::perms::owner_all);
+    out = folder + "/new/out";
+    EXPECT_EQ(checkCandidateFolder(out, input, false), "");
+    EXPECT_FALSE(fs::exists(folder + "/new")) << "the check makes nothing";
 }
 
 TEST_F(CandidateFolder, WhatIsNoFolderOrNoDesignIsRefused) {

@@ -12,6 +12,7 @@
 
 #include "design/Design.h"
 #include "model/AbcdCascade.h"
+#include "synth/BodeFano.h"
 #include "synth/Candidates.h"
 #include "synth/Ladders.h"
 #include "synth/Synthesis.h"
@@ -91,12 +92,74 @@ TEST(MeasuredBands, TheProblemHoldsEveryPointInTheBandsAndTheDesignElevenOfThemW
         }
         EXPECT_TRUE(std::is_sorted(held.begin(), held.end()));
         EXPECT_EQ(std::adjacent_find(held.begin(), held.end()), held.end());
-        for (const Band& b : k.bands) {
+        for (const Band& b : p.bands) {
             std::vector<double> mine;
             for (double f : expected)
                 if (f >= b.low && f <= b.high) mine.push_back(f);
             EXPECT_NE(std::find(held.begin(), held.end(), mine.front()), held.end()) << b.low;
             EXPECT_NE(std::find(held.begin(), held.end(), mine.back()), held.end()) << b.high;
+        }
+    }
+}
+
+TEST(MeasuredBands, OverlappingBandsAreJoinedAndBandsPastTheFileHeldToIt) {
+    const Measured m = antenna(900, 10, 261);  // 900 to 3500 MHz
+    struct Case {
+        std::vector<Band> bands;
+        std::vector<Band> used;
+        std::vector<std::string> notes;  // a piece of each note
+    };
+    const std::vector<Case> cases = {
+        {{{1000, 2000}, {1000, 2000}}, {{1000, 2000}}, {"1000 to 2000 MHz and 1000 to 2000 MHz overlap"}},
+        {{{1400, 2000}, {3000, 3100}, {1000, 1500}}, {{1000, 2000}, {3000, 3100}},
+         {"1000 to 1500 MHz and 1400 to 2000 MHz overlap: taken as one, 1000 to 2000 MHz"}},
+        {{{1000, 1500}, {1500, 2000}}, {{1000, 2000}}, {"overlap"}},
+        {{{500, 2000}}, {{900, 2000}}, {"the band 500 to 2000 MHz has no measured point from 500 to 900 MHz: taken as 900 to 2000 MHz"}},
+        {{{3000, 4000}, {400, 1000}}, {{900, 1000}, {3000, 3500}}, {"from 3500 to 4000 MHz", "from 400 to 900 MHz"}},
+        {{{2000, 2100}, {3100, 3200}}, {{2000, 2100}, {3100, 3200}}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.bands.front().low);
+        MatchProblem p;
+        Design written;
+        bool usage = true;
+        std::vector<std::string> notes;
+        ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, k.bands, {50, 0}, p, written, usage, &notes), "");
+        ASSERT_EQ(p.bands.size(), k.used.size());
+        for (size_t b = 0; b < k.used.size(); ++b) {
+            EXPECT_EQ(p.bands[b].low, k.used[b].low);
+            EXPECT_EQ(p.bands[b].high, k.used[b].high);
+        }
+        ASSERT_EQ(notes.size(), k.notes.size());
+        for (size_t n = 0; n < notes.size(); ++n) EXPECT_NE(notes[n].find(k.notes[n]), std::string::npos) << notes[n];
+    }
+    // The limit is over the band once: 200 ohm with 4.343 pF across it over 1000 to 2000 MHz.
+    MatchProblem p;
+    Design written;
+    bool usage = true;
+    ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, {{1000, 2000}, {1000, 2000}}, {50, 0}, p, written, usage), "");
+    EXPECT_NEAR(bodeFanoLimit({SimpleLoad::ParallelRC, 200, 4.343e-12}, bandsWidth(p.bands)), 5.0, 0.005);
+}
+
+TEST(MeasuredBands, ABandsEndsTakeThePointsThatRoundingPutsAUnitInTheLastPlaceAway) {
+    // A file in GHz read in MHz: 1.001 GHz is 1000.9999999999999 MHz.
+    for (const double ghz : {1.001, 1.005, 2.010, 2.030, 4.020, 32.3, 64.1}) {
+        SCOPED_TRACE(ghz);
+        const double read = ghz * 1000, named = std::round(read);
+        ASSERT_NE(read, named) << "no rounding to show";
+        Measured m;
+        for (const double f : {named - 1, read, named + 1}) {
+            m.frequencies.push_back(f);
+            m.loads.push_back({10, 5});
+        }
+        for (const Band& band : {Band{named, named + 1}, Band{named - 1, named}}) {
+            MatchProblem p;
+            Design written;
+            bool usage = true;
+            ASSERT_EQ(bandProblemOf(base(), m.frequencies, m.loads, {band}, {50, 0}, p, written, usage), "");
+            EXPECT_EQ(p.count, 2) << band.low << ":" << band.high;
+            EXPECT_NE(std::find(p.frequencies.begin(), p.frequencies.end(), read), p.frequencies.end());
+            EXPECT_NE(bandPointsText(p).find("(2 points, "), std::string::npos) << bandPointsText(p);
         }
     }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "model/ElementModels.h"
 #include "synth/Candidates.h"
 #include "synth/Synthesis.h"
+#include "tests/synth/TextbookWorst.h"
 
 namespace {
 
@@ -44,8 +48,8 @@ TEST(Ranking, WhatMeetsTheTargetComesFirstFewestPartsFirstThenTheBest) {
             SCOPED_TRACE(describeElements(a.elements) + " before " + describeElements(b.elements));
             EXPECT_TRUE(meets(a) || !meets(b));
             if (meets(a) && meets(b)) {
-                EXPECT_LE(a.elements.size(), b.elements.size());
-                if (a.elements.size() == b.elements.size()) {
+                EXPECT_LE(partCount(a.elements), partCount(b.elements));
+                if (partCount(a.elements) == partCount(b.elements)) {
                     EXPECT_GE(a.worst + 0.005, b.worst);
                 }
                 largerBetter = largerBetter || b.worst > a.worst + 1;
@@ -56,7 +60,89 @@ TEST(Ranking, WhatMeetsTheTargetComesFirstFewestPartsFirstThenTheBest) {
         // The cases show the rule: below the best, met by the smallest and the largest alike.
         EXPECT_TRUE(largerBetter || target != 15.0);
         EXPECT_TRUE(!meets(candidates.front()) || target != 99.0);
-        EXPECT_TRUE(candidates.front().elements.size() == 2 || target != 0.0);
+        EXPECT_TRUE(partCount(candidates.front().elements) == 2 || target != 0.0);
+    }
+}
+
+// The ladder's placements and kinds, from the load: "sC pPLC".
+std::string kindsOf(const std::vector<Element>& ladder) {
+    std::string text;
+    for (const Element& e : ladder) {
+        text += placementOf(e.kindFlags) == Placement::Shunt ? " p" : " s";
+        const ElementKind kind = elementKind(e.kindFlags);
+        text += kind == Cap ? "C" : kind == Ind ? "L" : kind == Slc ? "SLC" : kind == Plc ? "PLC" : "?";
+    }
+    return text;
+}
+
+// Whether `small`'s kinds are `large`'s with some left out.
+bool within(const std::string& small, const std::string& large) {
+    std::vector<std::string> a, b;
+    for (auto [text, out] : {std::pair{&small, &a}, {&large, &b}}) {
+        std::istringstream words(*text);
+        for (std::string w; words >> w;) out->push_back(w);
+    }
+    size_t k = 0;
+    for (const std::string& w : b)
+        if (k < a.size() && a[k] == w) ++k;
+    return k == a.size() && a.size() < b.size();
+}
+
+TEST(Ranking, EveryRowIsItsLaddersOwnOptimumWithEveryPartCounted) {
+    // An R-C load and an R-L one, and two with standard values: no row is the same ladder as
+    // another; none does as well with a part of a resonator arm left out (its L of nothing, its
+    // C open or shorted); and none of continuous values falls short of a smaller ladder within
+    // it, which it holds by leaving its other parts out (at these frequencies the values' limits
+    // leave a part out: 1 uH to ground, 10 nF in series).
+    struct Case {
+        double low, high, r, c, l;  // MHz, ohm, F, H
+        int series, mostParts;
+    };
+    const Case cases[] = {
+        {2400, 2500, 20, 2e-12, 0, 0, 4},
+        {900, 1300, 10, 0, 12e-9, 0, 4},
+        {400, 550, 200, 6e-12, 0, 12, 4},
+        {800, 1200, 15, 0, 4e-9, 24, 6},
+    };
+    for (const Case& k : cases) {
+        Design d;
+        d.referenceImpedance = 50;
+        d.frequencyCount = 6;
+        for (int i = 0; i < d.frequencyCount; ++i) {
+            const double f = k.low + (k.high - k.low) * i / (d.frequencyCount - 1), w = 2 * std::numbers::pi * f * 1e6;
+            const textbook::Complex z = k.c > 0 ? 1.0 / textbook::Complex(1 / k.r, w * k.c) : textbook::Complex(k.r, w * k.l);
+            d.frequencies[i] = {f, z.real(), z.imag(), 50, 0};
+        }
+        MatchProblem p;
+        ASSERT_EQ(matchProblemOf(d, p), "");
+        SynthesisOptions options;
+        options.series = k.series;
+        options.mostParts = k.mostParts;
+        const std::vector<Candidate> candidates = synthesise(d, p, options);
+        ASSERT_FALSE(candidates.empty());
+        for (const Candidate& c : candidates) {
+            SCOPED_TRACE(testing::Message() << k.low << " MHz, E" << k.series << ": " << c.form << " "
+                                            << describeElements(c.elements) << " " << c.worst);
+            for (size_t j = 0; j < c.elements.size(); ++j) {
+                const ElementKind kind = elementKind(c.elements[j].kindFlags);
+                if (kind != Slc && kind != Plc) continue;
+                for (int half = 0; half < 2; ++half) {
+                    std::vector<Element> without = c.elements;
+                    Element& e = without[j];
+                    if (kind == Slc) (half ? e.capacitance : e.inductance) = half ? 1.0 : 0.0;  // shorted C, no L
+                    else (half ? e.inductance : e.capacitance) = half ? 1.0 : 0.0;  // open L, no C
+                    EXPECT_LT(textbookWorst(d, without), std::min(c.worst, 60.0) - 0.09) << "arm " << j << " half " << half;
+                }
+            }
+            for (const Candidate& other : candidates) {
+                if (&other == &c) continue;
+                EXPECT_NE(kindsOf(other.elements), kindsOf(c.elements)) << describeElements(other.elements);
+                if (k.series == 0 && within(kindsOf(other.elements), kindsOf(c.elements))) {
+                    EXPECT_GE(c.worst, other.worst - 0.1) << "within: " << describeElements(other.elements) << " "
+                                                          << other.worst;
+                }
+            }
+        }
     }
 }
 

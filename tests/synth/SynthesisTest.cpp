@@ -26,6 +26,7 @@
 #include "platform/Graphics.h"
 #include "readouts/ReturnLossGraph.h"
 #include "synth/Synthesis.h"
+#include "tests/synth/TextbookWorst.h"
 #include "tests/design/DesignFolder.h"
 #include "model/AbcdCascade.h"
 #include "tests/support/Session.h"
@@ -80,22 +81,6 @@ MatchProblem problemOf(const Design& d) {
     MatchProblem p;
     EXPECT_EQ(matchProblemOf(d, p), "");
     return p;
-}
-
-// The worst return loss of a ladder by the textbook cascade of ABCD matrices: the power-wave
-// reflection between the source and the network's input; held to MaxReturnLoss as the table is.
-double textbookWorst(const Design& d, const std::vector<Element>& ladder) {
-    double worst = 1e9;
-    for (int i = 0; i < d.frequencyCount; ++i) {
-        const DesignFrequency& f = d.frequencies[i];
-        textbook::Abcd m{1, 0, 0, 1};
-        for (const Element& e : ladder) m = textbook::elementMatrix(e, nullptr, f.frequency) * m;
-        const textbook::Complex zin = textbook::through(m, {f.loadResistance, f.loadReactance});
-        const textbook::Complex zs(f.sourceResistance, f.sourceReactance);
-        const double g = std::abs((zin - std::conj(zs)) / (zin + zs));
-        worst = std::min(worst, -20 * std::log10(g));
-    }
-    return std::min(worst, MaxReturnLoss);
 }
 
 // The written design read back, put into the circuit and analysed as zmatch does: the return
@@ -545,11 +530,29 @@ TEST(Synthesis, ResonatorArmsMatchWhatOnlyResonatorsMatch) {
         const Design d = designOf(load);
         const std::vector<Candidate> candidates = synthesise(d, problemOf(d), {});
         ASSERT_FALSE(candidates.empty());
-        EXPECT_EQ(candidates[0].form, "arms") << describeElements(candidates[0].elements);
-        EXPECT_GE(candidates[0].worst, 40);
-        EXPECT_EQ(describeElements(candidates[0].elements).find("shunt PLC"), 0u);
-        EXPECT_NE(describeElements(candidates[0].elements).find("series SLC"), std::string::npos);
-        EXPECT_NEAR(textbookWorst(d, candidates[0].elements), candidates[0].worst, 0.01);
+        // The best (a smaller ladder that meets the target comes before it).
+        const Candidate& best = *std::max_element(candidates.begin(), candidates.end(),
+                                                  [](const Candidate& a, const Candidate& b) { return a.worst < b.worst; });
+        EXPECT_EQ(best.form, "arms") << describeElements(best.elements);
+        EXPECT_GE(best.worst, 40);
+        EXPECT_EQ(describeElements(best.elements).find("shunt PLC"), 0u);
+        EXPECT_NE(describeElements(best.elements).find("series SLC"), std::string::npos);
+        EXPECT_NEAR(textbookWorst(d, best.elements), best.worst, 0.01);
+
+        // With a target every ladder meets, the fewest parts first: the arms are four parts, after
+        // every ladder of two and three.
+        Design anyMatch = d;
+        anyMatch.tuning.returnLossTarget = 0;
+        bool arms = false;
+        int parts = 0;
+        for (const Candidate& k : synthesise(anyMatch, problemOf(anyMatch), {})) {
+            SCOPED_TRACE(k.form + ": " + describeElements(k.elements));
+            const int own = partCount(k.elements);
+            EXPECT_GE(own, parts);
+            parts = own;
+            arms = arms || k.form == "arms";
+        }
+        EXPECT_TRUE(arms);
     }
 }
 
@@ -754,6 +757,41 @@ TEST(Synthesis, RefiningKeepsTheLadderAndImprovesItsValues) {
     EXPECT_TRUE(isStandard(standard.elements[1].capacitance / Picofarad, 24));
     EXPECT_TRUE(isStandard(standard.elements[1].inductance / Nanohenry, 24));
     EXPECT_TRUE(isStandard(standard.elements[3].capacitance / Picofarad, 24));
+}
+
+TEST(Synthesis, RefiningADesignOfStandardValuesInItsSeriesNeverMakesItWorse) {
+    // Designs of E12 and E24 values, the candidates of a seeded set of loads (4 and 11
+    // frequencies over 10 to 40 %), refined in their own series: none comes out worse.
+    std::mt19937 random(3207);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto logUniform = [&](double low, double high) { return low * std::pow(high / low, unit(random)); };
+    int refined = 0;
+    for (int n = 0; n < 4; ++n) {
+        const double centre = logUniform(30, 1000), width = logUniform(0.1, 0.4);
+        const std::vector<double> mhz = spread(centre * (1 - width / 2), centre * (1 + width / 2), n % 2 ? 11 : 4);
+        const double r = logUniform(5, 500);
+        const Design d = designOf(parallelRc(r, logUniform(0.2, 2) / (2 * Pi * centre * 1e6 * r), mhz));
+        const MatchProblem p = problemOf(d);
+        SynthesisOptions options;
+        options.series = n < 2 ? 12 : 24;
+        for (const Candidate& c : synthesise(d, p, options)) {
+            SCOPED_TRACE(testing::Message() << "problem " << n << ", E" << options.series << ", " << c.form << ": "
+                                            << describeElements(c.elements));
+            Design design = candidateDesign(d, c.elements);
+            const Candidate after = refineLadder(design, p, options);
+            EXPECT_GE(after.worst, c.worst - 1e-9) << describeElements(after.elements);
+            for (const Element& e : after.elements) {
+                if (elementKind(e.kindFlags) != Ind) {
+                    EXPECT_TRUE(isStandard(e.capacitance / Picofarad, options.series));
+                }
+                if (elementKind(e.kindFlags) != Cap) {
+                    EXPECT_TRUE(isStandard(e.inductance / Nanohenry, options.series));
+                }
+            }
+            ++refined;
+        }
+    }
+    EXPECT_GT(refined, 20);
 }
 
 TEST(Synthesis, TerminationsNoLosslessNetworkMatchesAreRefused) {
