@@ -111,6 +111,20 @@ done
 run table "$work/link.zmatch" -o "$work/in.zmatch"; expect 2 "is the design being exported" "table of a link onto its target"
 run spice "$ten" -o "$work/other.zmatch"; expect 2 "$work/other.zmatch: is a zmatch design" "spice onto another design"
 cmp -s "$ten" "$work/in.zmatch" && cmp -s "$lines" "$work/other.zmatch" || fail "a refused output changed a design"
+# A design is known by its first line as zmatch reads it: also after a byte-order mark, of a newer
+# version, or with spaces and a CR after the number. A first line that zmatch would not read as a
+# design's is no design, and is written over.
+for head in $'\xEF\xBB\xBF# zmatch design 1' '# zmatch design 2' $'# zmatch design 1 \r' '# zmatch design notes'; do
+  { printf '%s\n' "$head"; tail -n +2 "$lines"; } >"$work/marked.zmatch"
+  cp "$work/marked.zmatch" "$work/marked.kept"
+  run spice "$ten" -o "$work/marked.zmatch"
+  if [[ $head == *notes ]]; then
+    expect 0 "" "spice onto a file beginning '$head'"
+  else
+    expect 2 "$work/marked.zmatch: is a zmatch design" "spice onto a design beginning $(printf %q "$head")"
+    cmp -s "$work/marked.kept" "$work/marked.zmatch" || fail "a refused output changed a design beginning $(printf %q "$head")"
+  fi
+done
 run standard "$work/in.zmatch" --series E24 --write "$work/in.zmatch"; expect 2 "is the design being exported" "--write onto its input"
 run standard "$ten" --series E24 --write "$work/other.zmatch"; expect 0 "33 nH" "--write replaces another design with a design"
 grep -q '^inductance = 3.3e-08' "$work/other.zmatch" || fail "--write did not replace the other design"
