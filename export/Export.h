@@ -159,7 +159,7 @@ struct PlotSweep {
     std::vector<ComplexOhms> inputs;  // not finite where there is none: the curves break there
     std::vector<ComplexOhms> sources;
     std::string loadNote;             // what the network is ended in
-    bool traced = false;              // points close enough to join on the Smith chart
+    bool traced = false;              // points close enough to join into curves
 };
 // The design's own load at its frequencies (ascending), each with its own source.
 PlotSweep designPlotSweep(const Design& design);

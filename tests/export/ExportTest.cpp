@@ -4,6 +4,7 @@
 #include <complex>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/Export.h"
@@ -12,6 +13,7 @@
 #include "platform/Graphics.h"
 #include "readouts/ReturnLossGraph.h"
 #include "tests/export/RandomDesign.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -326,6 +328,44 @@ TEST(ExportPicture, TheScreensDrawWithoutAWindow) {
         EXPECT_EQ(png.substr(1, 3), "PNG");
     }
     EXPECT_EQ(framebufferPng(4), "");
+}
+
+// The SVG's circles of one class, as (cx, cy).
+std::vector<std::pair<double, double>> svgMarkers(const std::string& svg, const std::string& role) {
+    std::vector<std::pair<double, double>> found;
+    const std::string opening = "<circle class=\"" + role + "\"";
+    for (size_t at = svg.find(opening); at != std::string::npos; at = svg.find(opening, at + 1)) {
+        const size_t cx = svg.find(" cx=\"", at) + 5, cy = svg.find(" cy=\"", at) + 5;
+        found.emplace_back(std::stod(svg.substr(cx)), std::stod(svg.substr(cy)));
+    }
+    return found;
+}
+
+// Without a measured load the plot knows the design's frequencies alone: marks there, no line
+// between them; a lone frequency stands in the middle of the graph, however high it is.
+TEST(ExportPlot, TheDesignsOwnFrequenciesAreMarkedWhereverTheyAre) {
+    constexpr double GraphMiddle = (40 + 215) / 2.0;
+    for (double mhz : {100.0, 5e15, 1e39}) {
+        SCOPED_TRACE(mhz);
+        Design d = tenOhm();
+        d.frequencies[0].frequency = mhz;
+        const std::string svg = plotSvg(d, "high", designPlotSweep(d));
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+        const auto marks = svgMarkers(svg, "design-frequency return-loss");
+        ASSERT_EQ(marks.size(), 1u) << svg;
+        EXPECT_EQ(marks[0].first, GraphMiddle);
+        ASSERT_EQ(drawPlot(d, "high", designPlotSweep(d)), "");
+        EXPECT_EQ(getPixel(int(marks[0].first) + 3, int(marks[0].second)), LightRed);
+    }
+    // 2.4 and 5.5 GHz, both matched: a line between them would claim the match all the way.
+    Design two = tenOhm();
+    two.frequencyCount = 2;
+    two.frequencies[0].frequency = 2400;
+    two.frequencies[1] = two.frequencies[0];
+    two.frequencies[1].frequency = 5500;
+    const std::string svg = plotSvg(two, "two", designPlotSweep(two));
+    EXPECT_EQ(svgMarkers(svg, "design-frequency return-loss").size(), 2u) << svg;
+    EXPECT_EQ(svg.find("curve"), std::string::npos) << svg;
 }
 
 // A line SPICE cannot hold is refused with its element named, not written.
