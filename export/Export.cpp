@@ -76,6 +76,14 @@ namespace {
 // A line's delay in seconds: its length in wavelengths at its reference frequency.
 double lineDelay(const Element& e) { return e.electricalLength / (e.referenceFrequency * MegaHertz); }
 
+// An error of a DIST CAP's sections, to two digits: its last digits would tell nothing, and could
+// differ where the page's tools round a complex quotient otherwise.
+std::string errorText(double error) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", error);
+    return text;
+}
+
 // A SPICE simulator finds its operating point before an AC analysis, even of a linear network,
 // and inductors and shorted lines are shorts there: two of them to ground (a shunt inductor
 // beside a shorted stub, or the load's inductor) close a loop of shorts that it cannot solve.
@@ -161,7 +169,7 @@ struct Netlist {
         add("* the loaded line as " + std::to_string(n) + " sections: the line's L / n in series (in halves at the");
         add("* ends), at each joint the line's C / n to ground and the capacitors' shares, C / n in series");
         add("* with L n (which keeps each capacitor's effective capacitance C / (1 - w^2 L C) per section);");
-        add("* |dS| from zmatch's model at most " + shortestText(cut.error.worst) + " (at " +
+        add("* |dS| from zmatch's model at most " + errorText(cut.error.worst) + " (at " +
             shortestText(cut.error.frequency) + " MHz) at the frequencies named above");
         std::string from = b;
         for (int k = 0; k <= n; ++k) {
@@ -402,7 +410,7 @@ std::string subcircuitText(const Design& design, const std::string& title, const
                                   " brings the DIST CAP's loaded line within " + shortestText(DistCapBound) +
                                   " of its model (|dS| against ZO) at " + shortestText(cut.error.frequency) + " MHz (" +
                                   (std::isfinite(cut.error.worst)
-                                       ? "|dS| " + shortestText(cut.error.worst) + " with " +
+                                       ? "|dS| " + errorText(cut.error.worst) + " with " +
                                              std::to_string(MaxDistCapSections) + "; the line is too long electrically)"
                                        : "a capacitor is met at its resonance, or the line is too long electrically)");
                         return "";
