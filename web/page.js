@@ -12,7 +12,10 @@ Module.zmatchPage = (() => {
   canvas.style.cursor = 'none';  // until the program shows its pointer
 
   const keys = [];  // DOM key names, oldest first
-  const pointer = {buttons: 0, pressed: 0, x: Width >> 1, y: Height >> 1, fresh: false};
+  const pointer = {buttons: 0, x: Width >> 1, y: Height >> 1, fresh: false};
+  // The buttons' changes that the program has not read yet, oldest first, each with the place
+  // where it happened (page.readPointer).
+  const changes = [];
   let wake = null;  // resolves the program's wait for input
   let storageFolder = '';
   let openedPath = '';      // where a chosen file is put to be checked
@@ -137,22 +140,26 @@ Module.zmatchPage = (() => {
     pointer.x = x;
     pointer.y = y;
   }
+  // The buttons (bit 0 left, bit 1 right) are now `buttons`, at the pointer's place.
+  function buttonsChanged(buttons) {
+    if (buttons !== pointer.buttons) {
+      changes.push({buttons, x: pointer.x, y: pointer.y, released: (pointer.buttons & ~buttons) !== 0,
+                    reads: 0, polledAt: null});
+      pointer.buttons = buttons;
+    }
+    pointer.fresh = true;
+    arrived();
+  }
   const buttonBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : 0);
   canvas.addEventListener('mousedown', (event) => {
     event.preventDefault();
     acted();
     track(event);
-    const bit = buttonBit(event.button);
-    pointer.buttons |= bit;
-    pointer.pressed |= bit;
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons | buttonBit(event.button));
   });
   window.addEventListener('mouseup', (event) => {
     track(event);
-    pointer.buttons &= ~buttonBit(event.button);
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons & ~buttonBit(event.button));
   });
   window.addEventListener('mousemove', (event) => {
     track(event);
@@ -170,10 +177,7 @@ Module.zmatchPage = (() => {
     canvas.setPointerCapture(event.pointerId);
     acted();
     track(event);
-    pointer.buttons |= 1;
-    pointer.pressed |= 1;
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons | 1);
   });
   canvas.addEventListener('pointermove', (event) => {
     if (!touching(event)) return;
@@ -184,9 +188,7 @@ Module.zmatchPage = (() => {
   for (const end of ['pointerup', 'pointercancel'])
     canvas.addEventListener(end, (event) => {
       if (!touching(event)) return;
-      pointer.buttons &= ~1;
-      pointer.fresh = true;
-      arrived();
+      buttonsChanged(pointer.buttons & ~1);
       // A finger lifted from the window of a number field being read brings up the device's
       // keyboard for numbers: the keypad's keys stay under the finger for the rest.
       if (event.type === 'pointerup' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
@@ -236,24 +238,14 @@ Module.zmatchPage = (() => {
     both.setPointerCapture(event.pointerId);
     acted();
     offButtons();
-    pointer.buttons |= 1;
-    pointer.pressed |= 1;
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons | 1);
     clearTimeout(chord);
-    chord = setTimeout(() => {
-      pointer.buttons |= 2;
-      pointer.pressed |= 2;
-      pointer.fresh = true;
-      arrived();
-    }, ChordDelay);
+    chord = setTimeout(() => buttonsChanged(pointer.buttons | 2), ChordDelay);
   });
   for (const end of ['pointerup', 'pointercancel'])
     both.addEventListener(end, () => {
       clearTimeout(chord);
-      pointer.buttons &= ~3;
-      pointer.fresh = true;
-      arrived();
+      buttonsChanged(pointer.buttons & ~3);
     });
   const touchInput = document.getElementById('touchInput');
   // The device's keyboard comes up for a focused field (in the gesture that asked for it):
@@ -267,9 +259,11 @@ Module.zmatchPage = (() => {
     for (const c of touchInput.value) typed(c);
     touchInput.value = '';
   });
-  // A release that goes elsewhere is never seen: from focus loss on, no button is down.
+  // A release that goes elsewhere is never seen: from focus loss on, no button is down, and a
+  // press not yet read is forgotten.
   const letGo = () => {
-    pointer.buttons = pointer.pressed = 0;
+    changes.length = 0;
+    pointer.buttons = 0;
     pointer.fresh = true;
     arrived();
   };
@@ -682,12 +676,29 @@ Module.zmatchPage = (() => {
   // ---- What the program calls ----
   page.say = say;
   page.takeKey = () => (keys.length ? keys.shift() : null);
-  page.takePointer = () => {
-    const reading = {buttons: pointer.buttons, pressed: pointer.pressed, x: pointer.x, y: pointer.y,
-                     fresh: pointer.fresh};
-    pointer.pressed = 0;
+  // Whether the pointer moved or a button changed since the last poll.
+  page.takePointerNews = () => {
+    const now = performance.now();
+    for (const change of changes) if (change.polledAt === null) change.polledAt = now;
+    const fresh = pointer.fresh;
     pointer.fresh = false;
-    return reading;
+    return fresh;
+  };
+  // What the program's next read of the pointer finds: each change of the buttons in turn, at the
+  // place where it happened, then the pointer as it is ({buttons, x, y, change}). So a press and
+  // a release between two reads both count, and a press is read where it was made, never as the
+  // button held before it. A release is read twice: by the loop that it ends (CONT's repeat) and
+  // by the wait for the buttons to come up after it, which would otherwise take the next press
+  // for the button still held. A change left unread for ChangeLifetime after a poll took it (the
+  // program reading keys alone) is forgotten, as the desktop forgets such a press.
+  const ChangeLifetime = 500;  // ms
+  page.readPointer = () => {
+    const now = performance.now();
+    while (changes.length && changes[0].polledAt !== null && now - changes[0].polledAt > ChangeLifetime) changes.shift();
+    if (!changes.length) return {buttons: pointer.buttons, x: pointer.x, y: pointer.y, change: false};
+    const next = changes[0];
+    if (!next.released || ++next.reads >= 2) changes.shift();
+    return {buttons: next.buttons, x: next.x, y: next.y, change: true};
   };
   // Resolves when input (or a task for the next poll) arrives, or after `ms` when that is not
   // below 0. `idle`: the program has nothing else to do.
