@@ -33,6 +33,10 @@ Module.zmatchPage = (() => {
     picture,              // the program's 640x480 RGBA pixels as last painted
   };
 
+  // Keys, clicks and touches reach the program only in the tab that keeps the design: another
+  // tab's edits would be lost.
+  const taking = () => page.owner;
+
   function arrived() {
     if (wake) {
       const w = wake;
@@ -122,6 +126,7 @@ Module.zmatchPage = (() => {
     if (event.key === 'Unidentified' || event.key === 'Process') return;
     event.preventDefault();
     if (HelpKeys.includes(event.key)) return showHelp(true);
+    if (!taking()) return;
     // The device's keyboard names some keys (Enter, Backspace): they come as its characters do.
     if (event.target === touchInput) return typed(event.key);
     acted();
@@ -153,6 +158,7 @@ Module.zmatchPage = (() => {
   const buttonBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : 0);
   canvas.addEventListener('mousedown', (event) => {
     event.preventDefault();
+    if (!taking()) return;
     acted();
     track(event);
     buttonsChanged(pointer.buttons | buttonBit(event.button));
@@ -174,6 +180,7 @@ Module.zmatchPage = (() => {
   canvas.addEventListener('pointerdown', (event) => {
     if (!touching(event)) return;
     event.preventDefault();
+    if (!taking()) return;
     canvas.setPointerCapture(event.pointerId);
     acted();
     track(event);
@@ -220,7 +227,7 @@ Module.zmatchPage = (() => {
   };
   const typed = (key) => {
     // (Keys before the program has started, or after it ended, go nowhere, as typed ones do.)
-    if (!help.hidden || !page.running) return;
+    if (!help.hidden || !page.running || !taking()) return;
     acted();
     offButtons();
     // A screen reads the pointer, then looks for a key: the key comes at the next poll, once
@@ -235,6 +242,7 @@ Module.zmatchPage = (() => {
   let chord = null;
   both.addEventListener('pointerdown', (event) => {
     event.preventDefault();
+    if (!taking()) return;
     both.setPointerCapture(event.pointerId);
     acted();
     offButtons();
@@ -529,6 +537,8 @@ Module.zmatchPage = (() => {
     });
   }
 
+  // From the hand-over on this tab takes no edit: it shows the design as it handed it over until
+  // it takes the design back, and then starts again on the design as the other tab leaves it.
   async function handOver() {
     if (!page.owner || !letGoOfTheDesign) return;
     // What this tab holds back is written first, then no more.
@@ -537,9 +547,19 @@ Module.zmatchPage = (() => {
       await atNextPoll(() => {});
     }
     page.owner = false;
+    letGo();
+    keys.length = 0;
     await whenStored();
-    declare('zmatch: another tab has taken this design over and keeps it; nothing done here is kept ' +
-            'from now on (Save design still downloads it). Reload the page to take it back.');
+    declare('zmatch: another tab has taken this design over and keeps it; this tab takes no edit until it takes ' +
+            'the design back (Save design still downloads what it shows).', {
+      label: 'Take it back here',
+      run: () => {
+        declare('Waiting for the other tab to let go of the design...');
+        channel.postMessage('hand over');
+        // The lock is let go of at once: the page loaded again asks for it as any start does.
+        navigator.locks.request(LockName, () => location.reload());
+      },
+    });
     letGoOfTheDesign();
   }
   if (channel) channel.onmessage = (event) => event.data === 'hand over' && handOver();
@@ -550,7 +570,9 @@ Module.zmatchPage = (() => {
     openedPath = opened;
     largestDesign = largest;
     await holdTheDesign();
-    keys.length = 0;  // typed while another tab kept the design: not meant for this one
+    // Typed and pressed while another tab kept the design: not meant for this one.
+    keys.length = 0;
+    changes.length = 0;
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
     // Devices imported with the tools (web/tools.js), kept as the design is.

@@ -1,7 +1,8 @@
 // The page around the program, in Debian's Chromium (headless): Open design reads a file with
 // the program's own reader before it replaces anything; files moved aside do not pile up in the
 // browser's storage; the last change survives a tab left idle and then closed; two tabs never
-// overwrite each other's design, and a browser that keeps nothing says so; the page's frame
+// overwrite each other's design, and the tab that handed it over takes no edit until it takes it
+// back, and a browser that keeps nothing says so; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
 // has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
 // Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas; a
@@ -205,22 +206,36 @@ async function twoTabsKeepTheirSteps(context) {
   const taken = await keptDesign(second);
   const said = await text(first, 'status');
   check(taken === firstBefore, 'the second tab starts on the first tab\'s last step');
-  check(said.includes('another tab has taken this design over'), `the first tab says “${said}”`);
-  // The first tab's later steps stay its own; the second tab's are kept.
+  check(said.includes('another tab has taken this design over') && said.includes('takes no edit') && !said.includes('Reload'),
+        `the first tab says “${said}”`);
+  // The first tab takes no edit now, by key or by click, and the storage keeps the second's.
   await first.bringToFront();
+  const shown = () => first.evaluate(() => Array.from(Module.zmatchPage.picture.data).join());
+  const firstShown = await shown();
   await keys(first, '@', '@');
+  const arrow = await pagePoint(first, InductanceUpArrow.x, InductanceUpArrow.y);
+  await first.mouse.click(arrow.x, arrow.y);
   await sleep(1200);
   await settled(first);
-  check((await storedDesign(second)) === taken && (await keptDesign(first)) !== taken,
-        'steps in the first tab no longer reach the storage');
+  check((await storedDesign(second)) === taken && (await keptDesign(first)) === taken && (await shown()) === firstShown,
+        'keys and clicks in the first tab change nothing there and nothing kept');
   await second.bringToFront();
   await keys(second, '@');
   const secondStep = await keptDesign(second);
-  await second.close();
+  // Take it back here: the first tab starts again on the second tab's last step, which stops.
+  await first.bringToFront();
+  await Promise.all([first.waitForNavigation({waitUntil: 'load'}), first.click('#status a')]);
+  await settled(first);
+  const back = await text(second, 'status');
+  check(secondStep !== taken && (await keptDesign(first)) === secondStep && back.includes('another tab has taken this design over'),
+        `Take it back here: the first tab starts on the second tab's step, and the second says “${back}”`);
+  await keys(first, '@');
+  const firstStep = await keptDesign(first);
+  await Promise.all([first.close(), second.close()]);
   const third = await open(context);
-  check(secondStep !== taken && (await keptDesign(third)) === secondStep,
-        'the second tab\'s step is in the page opened after it closed');
-  await Promise.all([first.close(), third.close()]);
+  check(firstStep !== secondStep && (await keptDesign(third)) === firstStep,
+        'the first tab\'s step, once it took the design back, is in the page opened after both closed');
+  await third.close();
 }
 
 async function blockedStorageSaysSo() {
