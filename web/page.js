@@ -600,9 +600,10 @@ Module.zmatchPage = (() => {
     };
     const error = await new Promise((resolve) => FS.syncfs(true, resolve));
     if (error) {
+      // Said for as long as the page is open, and asked again before the tab closes.
       page.storageWorks = false;
-      say('zmatch: this browser keeps nothing for this page (its site storage is blocked): the design ' +
-          'is lost when the tab is closed; Save design downloads it.');
+      declare('zmatch: this browser keeps nothing for this page (its site storage is blocked): the design ' +
+              'is lost when the tab is closed; Save design downloads it.');
     } else if (pruneRefused()) {
       keep();
     }
@@ -612,6 +613,21 @@ Module.zmatchPage = (() => {
   };
   const started = [];
   page.whenRunning = () => new Promise((resolve) => (page.running ? resolve() : started.push(resolve)));
+
+  // Nothing is kept here: closing the tab would lose the design without a word.
+  window.addEventListener('beforeunload', (event) => {
+    if (page.storageWorks || readFile(page.designPath) === null) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  const readFile = (path) => {
+    try {
+      return FS.readFile(path);
+    } catch (e) {
+      return null;
+    }
+  };
 
   function saveDesign() {
     try {

@@ -2,7 +2,7 @@
 // the program's own reader before it replaces anything; files moved aside do not pile up in the
 // browser's storage; the last change survives a tab left idle and then closed; two tabs never
 // overwrite each other's design, and the tab that handed it over takes no edit until it takes it
-// back, and a browser that keeps nothing says so; the page's frame
+// back; a browser that keeps nothing says so until the tab is closed, and asks then; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
 // has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
 // Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas; a
@@ -248,8 +248,23 @@ async function blockedStorageSaysSo() {
   const browser = await launch(profile);
   try {
     const page = await open(browser.defaultBrowserContext());
-    const atStart = await text(page, 'message');
+    const atStart = await text(page, 'status');
     check(atStart.includes('keeps nothing for this page'), `at start: “${atStart}”`);
+    // It stays while the design is worked on, and closing the tab then asks first.
+    await enterTerminations(page);
+    await page.mouse.click(...Object.values(await pagePoint(page, 320, 240)));
+    await settled(page);
+    const working = await text(page, 'status');
+    check(working === atStart, `after keys and a click: “${working}”`);
+    const asked = [];
+    page.on('dialog', (dialog) => {
+      asked.push(dialog.type());
+      dialog.dismiss();  // stay
+    });
+    await page.close({runBeforeUnload: true});
+    await sleep(500);
+    check(asked.join() === 'beforeunload' && !page.isClosed(), `closing the tab asks first (asked: ${asked.join() || 'nothing'})`);
+    if (page.isClosed()) return;
     await page.evaluate(() => { window.notReloaded = true; });
     await chooseFile(page, 'design.zmatch', design);
     await page.waitForFunction(() => document.getElementById('message').textContent.includes('design.zmatch:'),
