@@ -19,6 +19,7 @@ Module.zmatchPage = (() => {
   let wake = null;  // resolves the program's wait for input
   let storageFolder = '';
   let openedPath = '';      // where a chosen file is put to be checked
+  let previousPath = '';    // the design that the last one opened here replaced
   let largestDesign = 0;    // bytes
 
   const page = {
@@ -564,9 +565,10 @@ Module.zmatchPage = (() => {
   }
   if (channel) channel.onmessage = (event) => event.data === 'hand over' && handOver();
 
-  page.mountStorage = async (folder, design, opened, largest, library) => {
+  page.mountStorage = async (folder, design, previous, opened, largest, library) => {
     storageFolder = folder;
     page.designPath = design;
+    previousPath = previous;
     openedPath = opened;
     largestDesign = largest;
     await holdTheDesign();
@@ -607,6 +609,7 @@ Module.zmatchPage = (() => {
     } else if (pruneRefused()) {
       keep();
     }
+    previousLink.hidden = !page.storageWorks || readFile(previousPath) === null;
     page.running = true;
     started.splice(0).forEach((resolve) => resolve());
     describe();
@@ -643,7 +646,8 @@ Module.zmatchPage = (() => {
 
   // A design from disk (chosen, or dropped on the page) is read by the program's own reader
   // first; only one that it reads replaces the kept design, and the page starts again on it.
-  // Anything else leaves the design as it is and says why.
+  // Anything else leaves the design as it is and says why. The design it replaces is kept beside
+  // it, and Previous design brings that one back the same way (so the two change places).
   const chooser = document.getElementById('chooser');
   const chooseDesign = () => chooser.click();
   document.getElementById('open').addEventListener('click', (event) => {
@@ -665,6 +669,12 @@ Module.zmatchPage = (() => {
     const files = event.dataTransfer.files;
     if (files.length > 1) return say('zmatch: one design file at a time; nothing was opened.');
     openFile(files[0]);
+  });
+  const previousLink = document.getElementById('previousLink');
+  document.getElementById('previous').addEventListener('click', (event) => {
+    event.preventDefault();
+    const bytes = readFile(previousPath);
+    if (bytes) openDesign('the previous design', bytes.length, async () => bytes);
   });
   function openFile(file) {
     if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
@@ -698,14 +708,24 @@ Module.zmatchPage = (() => {
     // No save of the program's may land over it from here on.
     replacing = true;
     await whenStored();
+    // The design replaced is kept beside it, in the same transaction; opening the design that is
+    // kept already leaves the previous one as it is.
+    const was = {[page.designPath]: readFile(page.designPath), [previousPath]: readFile(previousPath)};
+    const keepsPrevious = was[page.designPath] !== null && !same(was[page.designPath], bytes);
+    if (keepsPrevious) FS.writeFile(previousPath, was[page.designPath]);
     FS.writeFile(page.designPath, bytes);
-    if (await storeAtOnce([page.designPath])) {
+    if (await storeAtOnce(keepsPrevious ? [previousPath, page.designPath] : [page.designPath])) {
       location.reload();
     } else {
+      for (const [path, bytes] of Object.entries(was)) {
+        if (bytes) FS.writeFile(path, bytes);
+        else if (readFile(path)) FS.unlink(path);
+      }
       replacing = false;
       refuse('the browser did not keep it');
     }
   }
+  const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
   page.openDesign = openDesign;
   page.download = download;
   page.largestDesign = () => largestDesign;

@@ -5,7 +5,8 @@
 // back; a browser that keeps nothing says so until the tab is closed, and asks then; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
 // has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
-// Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas; a
+// Ctrl+O, a file dropped on it and the previous design brought back, and its loading line; the
+// design as text beside the canvas; a
 // finger on a phone-sized screen. Each case runs in a browser context of its own (its own storage).
 //   node page-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
@@ -457,6 +458,17 @@ async function helpKeysAndDrops(context) {
   await Promise.all([page.waitForNavigation({waitUntil: 'load'}), drop('other.zmatch', emptied)]);
   await settled(page);
   check(elementsIn(await keptDesign(page)) === 0, 'a dropped design opens');
+  // The design it replaced is kept: Previous design brings it back, and the two change places.
+  const previousShown = () => page.$eval('#previousLink', (e) => !e.hidden);
+  for (const expected of [design.toString('latin1'), await keptDesign(page)]) {
+    if (!(await previousShown())) {
+      check(false, 'Previous design is offered once a design was opened');
+      break;
+    }
+    await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#previous')]);
+    await settled(page);
+    check((await keptDesign(page)) === expected, `Previous design brings back the design with ${elementsIn(expected)} element(s)`);
+  }
 
   // Ctrl+O asks for a file as Open design does (a file chooser opens only for the page in front).
   await page.bringToFront();
