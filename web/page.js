@@ -29,6 +29,7 @@ Module.zmatchPage = (() => {
     running: false,       // the program has started on the kept design
     owner: true,          // this tab keeps the design; false once another tab took it over
     storageWorks: true,   // false where the browser keeps nothing for this site
+    onceKept: '',         // what this tab does once it keeps the design, said while another keeps it
     firstFrameAt: null,   // ms after navigation
     frames: 0,
     picture,              // the program's 640x480 RGBA pixels as last painted
@@ -522,7 +523,7 @@ Module.zmatchPage = (() => {
       };
       navigator.locks.request(LockName, {ifAvailable: true}, (lock) => {
         if (lock) return held();
-        declare('This design is open in another tab of zmatch, which keeps it.', {
+        declare('This design is open in another tab of zmatch, which keeps it.' + (page.onceKept ? ' ' + page.onceKept : ''), {
           label: 'Take it over here',
           run: () => {
             declare('Waiting for the other tab to let go of the design...');
@@ -715,6 +716,8 @@ Module.zmatchPage = (() => {
     if (keepsPrevious) FS.writeFile(previousPath, was[page.designPath]);
     FS.writeFile(page.designPath, bytes);
     if (await storeAtOnce(keepsPrevious ? [previousPath, page.designPath] : [page.designPath])) {
+      // The page starts again on the design alone, without whatever its address carried.
+      if (location.hash) history.replaceState(null, '', location.href.slice(0, location.href.length - location.hash.length));
       location.reload();
     } else {
       for (const [path, bytes] of Object.entries(was)) {
