@@ -250,11 +250,18 @@ Module.zmatchPage = (() => {
     offButtons();
     buttonsChanged(pointer.buttons | 1);
     clearTimeout(chord);
-    chord = setTimeout(() => buttonsChanged(pointer.buttons | 2), ChordDelay);
+    chord = setTimeout(() => {
+      chord = null;
+      buttonsChanged(pointer.buttons | 2);
+    }, ChordDelay);
   });
+  // A tap shorter than the delay still presses both: the browser may hold timers back while a
+  // touch begins (Chromium for about 0.1 s), so the right button goes down at the latest here.
   for (const end of ['pointerup', 'pointercancel'])
-    both.addEventListener(end, () => {
+    both.addEventListener(end, (event) => {
+      if (chord !== null && event.type === 'pointerup') buttonsChanged(pointer.buttons | 2);
       clearTimeout(chord);
+      chord = null;
       buttonsChanged(pointer.buttons & ~3);
     });
   const touchInput = document.getElementById('touchInput');

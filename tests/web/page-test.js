@@ -565,11 +565,12 @@ async function byTouch(context) {
   await settled(page);
   const steps = Math.round((lifted - held) / 1e-11);
   check(steps >= 5 && (await inductance()) === lifted, `a finger held 0.5 s in CONT: ${steps} steps, none after it is lifted`);
-  // Both buttons: from the tuning screen to the editor, where they remove the last element; Esc
-  // then goes on to the tuning screen.
+  // Both buttons: from the tuning screen to the editor, where they remove the last element (a tap
+  // too short for the right button's delay presses both all the same); Esc then goes on to the
+  // tuning screen.
   const press = (id) => pressButton(page, id);
   await press('touchBoth');
-  await press('touchBoth');
+  await pressButton(page, 'touchBoth', 0);
   await press('touchEscape');
   await sleep(1200);  // a save held back for its turn
   await settled(page);
