@@ -31,12 +31,14 @@ constexpr const char* BuiltInProgramFolder = "/usr/bin";
 }  // namespace
 
 // Mounts the browser's storage at `folder` once this tab holds the design, and waits until
-// what it kept is there. `opened` is where the page puts a chosen file for zmatchCheckOpened.
-// `library` is where devices imported in the page are kept, also in the browser's storage.
-EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* opened, double largest,
-                                     const char* library), {
-    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(opened), largest,
-                                         UTF8ToString(library));
+// what it kept is there. `previous` is where a design opened in the page keeps the one it
+// replaces, as the desktop keeps the previous run's autosave. `opened` is where the page puts a
+// chosen file for zmatchCheckOpened. `library` is where devices imported in the page are kept,
+// also in the browser's storage.
+EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* previous, const char* opened,
+                                     double largest, const char* library), {
+    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(previous),
+                                         UTF8ToString(opened), largest, UTF8ToString(library));
 });
 
 // Where the page finds the open number field's window (numberFieldWindow: five int32s).
@@ -160,8 +162,8 @@ int main() {
     // The sample library is built in as if installed beside the program (web/CMakeLists.txt);
     // devices imported in the page go to the user's data folder, kept with the design.
     overrideExecutableFolder(BuiltInProgramFolder);
-    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), OpenedDesignPath, double(MaxDesignBytes),
-                     userDataFolder().c_str());
+    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), previousAutosavePath().c_str(), OpenedDesignPath,
+                     double(MaxDesignBytes), userDataFolder().c_str());
     const char* const arguments[] = {ProgramName, "--resume"};
     const int status = runCommandLine(2, arguments);
     pageProgramEnded(status);

@@ -53,12 +53,12 @@ async function settled(page) {
                              {timeout: 20000, polling: 20});
 }
 
-// A finger on a button of the page (the touch strip's, by id) for a tenth of a second, as a short
-// press is; then the program has handled it.
-async function pressButton(page, id) {
+// A finger on a button of the page (the touch strip's, by id) for `ms`, by default a tenth of a
+// second, as a short press is; then the program has handled it.
+async function pressButton(page, id, ms = 100) {
   const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
   const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
-  await sleep(100);
+  await sleep(ms);
   await touch.end();
   await settled(page);
 }
