@@ -77,7 +77,7 @@ Module.zmatchSpeech = (() => {
       body.replaceChildren(entryTable(d));
     } else {
       const last = d.elements[d.elements.length - 1];
-      put(news, d.choice ? `Adding a ${d.choice}.` : last ? `${d.elements.length} elements; the last: ${last}.`
+      put(news, d.choice ? `Adding ${/^[aeiou]/.test(d.choice) ? 'an' : 'a'} ${d.choice}.` : last ? `${d.elements.length} elements; the last: ${last}.`
                                                        : 'No elements yet.');
       body.replaceChildren(...editorWords(d));
     }
