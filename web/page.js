@@ -88,10 +88,17 @@ Module.zmatchPage = (() => {
   // ---- Help: the keys and mouse actions of each screen, over the page ----
   const help = document.getElementById('help');
   const helpLink = document.getElementById('helpLink');
+  let helpOpener = null;  // where the keys were when the help was opened: they go back there
   function showHelp(shown) {
+    if (shown === !help.hidden) return;
     help.hidden = !shown;
     helpLink.setAttribute('aria-expanded', String(shown));
-    if (shown) help.focus();
+    if (shown) {
+      helpOpener = document.activeElement;
+      help.focus();
+    } else if (helpOpener && help.contains(document.activeElement)) {
+      helpOpener.focus({preventScroll: true});
+    }
   }
   helpLink.addEventListener('click', (event) => {
     event.preventDefault();
@@ -101,7 +108,8 @@ Module.zmatchPage = (() => {
   // The program uses neither F1 nor "?" on any screen.
   const HelpKeys = ['F1', '?'];
 
-  // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
+  // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12; Tab) ----
+  // Which keys are the program's, and where they must be typed: web/keys.js.
   // Ctrl+S and Ctrl+O save and open the design file as the browser's own would a document.
   // While the help is shown, keys are the help's: Esc, F1 or "?" close it, and the browser's
   // keys scroll it; none reaches the program.
@@ -122,17 +130,20 @@ Module.zmatchPage = (() => {
       }
       return;
     }
-    if (!plainKey) return;
-    if (event.key === 'F11' || event.key === 'F12') return;
+    const key = Module.zmatchKeys.keyOf(event);
+    if (key === null || key === 'F11' || key === 'F12') return;
     // A device's on-screen keyboard names no key here: what it types arrives through touchInput.
     if (event.key === 'Unidentified' || event.key === 'Process') return;
+    // The help opens from anywhere but a text field; the rest is the program's where it is typed.
+    const field = event.target instanceof HTMLInputElement && event.target !== touchInput;
+    if (!(HelpKeys.includes(key) && !field) && !Module.zmatchKeys.forProgram(event.target)) return;
     event.preventDefault();
-    if (HelpKeys.includes(event.key)) return showHelp(true);
+    if (HelpKeys.includes(key)) return showHelp(true);
     if (!taking()) return;
     // The device's keyboard names some keys (Enter, Backspace): they come as its characters do.
-    if (event.target === touchInput) return typed(event.key);
+    if (event.target === touchInput) return typed(key);
     acted();
-    keys.push(event.key);
+    keys.push(key);
     arrived();
   });
 

@@ -92,6 +92,14 @@ async function waitForFile(file, ms) {
   return null;
 }
 
+// Downloads of `page` go to the folder `dir`, made if need be; answers the page's DevTools session.
+async function downloadInto(page, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  return cdp;
+}
+
 // The canvas's RGB bytes against the desktop's screen NAME.rgb in referenceDir: null when they
 // are equal, pixel for pixel; otherwise what differs, with the canvas left in workDir as
 // NAME.browser.rgb.
@@ -110,4 +118,4 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};
+module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, downloadInto};
