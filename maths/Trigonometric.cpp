@@ -152,12 +152,15 @@ double atanSeriesTail(double u) {
 }
 
 // sin(k pi/2 + r) for the quadrant k mod 4: sin r or cos r, turned.
-double sineInQuadrant(int quadrant, DoublePair r) {
+// sin r rounded: the quick sine where its bound settles the rounding, else the pairs.
+double sinReduced(DoublePair r) {
     double v;
-    if (quadrant % 2 != 0)
-        v = rounded(cosKernel(r));
-    else if (!roundedIfClear(quickSin(r), unturned, v))
-        v = rounded(sinKernel(r));
+    if (!roundedIfClear(quickSin(r), unturned, v)) v = rounded(sinKernel(r));
+    return v;
+}
+
+double sineInQuadrant(int quadrant, DoublePair r) {
+    const double v = quadrant % 2 != 0 ? rounded(cosKernel(r)) : sinReduced(r);
     return quadrant >= 2 ? -v : v;
 }
 
@@ -257,7 +260,11 @@ Complex polar(double magnitude, double angle) {
     if (!std::isfinite(angle)) return {angle - angle, angle - angle};
     if (std::fabs(angle) < 0x1p-27) return {magnitude * 1.0, magnitude * angle};
     const Reduced d = reduce(angle);  // once, for both
-    return {magnitude * sineInQuadrant((d.quadrant + 1) & 3, d.r), magnitude * sineInQuadrant(d.quadrant, d.r)};
+    // sin(k pi/2 + r) for k mod 4, picked from a table rather than by branches on the quadrant,
+    // which a processor cannot foresee.
+    const double s = sinReduced(d.r), c = rounded(cosKernel(d.r));
+    const double sines[4] = {s, c, -s, -c};
+    return {magnitude * sines[(d.quadrant + 1) & 3], magnitude * sines[d.quadrant]};
 }
 
 double tan(double x) {
