@@ -151,7 +151,6 @@ double atanSeriesTail(double u) {
     return u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
 }
 
-// sin(k pi/2 + r) for the quadrant k mod 4: sin r or cos r, turned.
 // sin r rounded: the quick sine where its bound settles the rounding, else the pairs.
 double sinReduced(DoublePair r) {
     double v;
@@ -159,6 +158,7 @@ double sinReduced(DoublePair r) {
     return v;
 }
 
+// sin(k pi/2 + r) for the quadrant k mod 4: sin r or cos r, turned.
 double sineInQuadrant(int quadrant, DoublePair r) {
     const double v = quadrant % 2 != 0 ? rounded(cosKernel(r)) : sinReduced(r);
     return quadrant >= 2 ? -v : v;
