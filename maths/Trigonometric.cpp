@@ -81,19 +81,44 @@ Reduced reduce(double x) {
     return {int(int64_t(k) & 3), fastTwoSum(r2.high, r1.low + r2.low - k * HalfPiParts[3])};
 }
 
+// sin x - x + x^3/6 for |x| <= pi/4 (a little more), z = x^2 rounded.
+double sinSeriesTail(double x, double z) {
+    return x * z * z *
+           (1.0 / 120 +
+            z * (-1.0 / 5040 +
+                 z * (1.0 / 362880 +
+                      z * (-1.0 / 39916800 +
+                           z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 + z * (1.0 / 355687428096000)))))));
+}
+
 // sin r and cos r as pairs for |r| <= pi/4 (a little more), r = r.high + r.low.
 DoublePair sinKernel(DoublePair r) {
     const double z = r.high * r.high;
     const DoublePair third = cubeOverSix(r.high);
-    const double tail =
-        r.high * z * z *
-        (1.0 / 120 +
-         z * (-1.0 / 5040 +
-              z * (1.0 / 362880 +
-                   z * (-1.0 / 39916800 +
-                        z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 + z * (1.0 / 355687428096000)))))));
+    const double tail = sinSeriesTail(r.high, z);
     const DoublePair s = fastTwoSum(r.high, -third.high);
     return fastTwoSum(s.high, s.low - third.low + tail + r.low * (1 - z / 2));
+}
+
+// sin r in doubles, with a bound on how far it lies from the value whose rounding sinKernel
+// gives: where the bound leaves the rounding in no doubt, the result is sinKernel's to the bit.
+// x^3/6 without exact products: x's head of 17 bits has an exact cube, 6q + e with q its sixth
+// rounded and e found by two exact differences (each of two numbers within a factor of two);
+// the rest of the cube, xl (x^2 + x xh + xh^2), is below 2^-15 of it. The series' tail is
+// sinKernel's own, to the bit, so that its rounding errors are the same in both; what differs is
+// the rounding of the sums that take it in (2^-52 of it in each) and the cube's (below 2^-66 of x).
+Quick quickSin(DoublePair r) {
+    constexpr double HeadSplitter = 0x1p36 + 1;  // leaves a head of 53 - 36 bits
+    const double x = r.high, z = x * x;
+    const double scaled = HeadSplitter * x, xh = scaled - (scaled - x), xl = x - xh;
+    const double cube = xh * xh * xh;
+    const double q = cube * Sixth.high;
+    const double e = (cube - 4 * q) - 2 * q;
+    const double rest = xl * (z + x * xh + xh * xh);
+    const double tail = sinSeriesTail(x, z);
+    const DoublePair head = fastTwoSum(x, -q);
+    const double low = ((head.low + r.low * (1 - z / 2)) - (e + rest) * Sixth.high) + tail;
+    return {fastTwoSum(head.high, low), std::fabs(tail) * 0x1p-50 + std::fabs(x) * 0x1p-63};
 }
 
 DoublePair cosKernel(DoublePair r) {
@@ -126,9 +151,16 @@ double atanSeriesTail(double u) {
     return u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
 }
 
+// sin r rounded: the quick sine where its bound settles the rounding, else the pairs.
+double sinReduced(DoublePair r) {
+    double v;
+    if (!roundedIfClear(quickSin(r), unturned, v)) v = rounded(sinKernel(r));
+    return v;
+}
+
 // sin(k pi/2 + r) for the quadrant k mod 4: sin r or cos r, turned.
 double sineInQuadrant(int quadrant, DoublePair r) {
-    const double v = rounded(quadrant % 2 == 0 ? sinKernel(r) : cosKernel(r));
+    const double v = quadrant % 2 != 0 ? rounded(cosKernel(r)) : sinReduced(r);
     return quadrant >= 2 ? -v : v;
 }
 
@@ -166,12 +198,22 @@ DoublePair atanPair(DoublePair t) {
     return steep ? subtract(HalfPi, atan) : atan;
 }
 
+// atan u - u for |u| <= 2^-11 (a little more), to 2^-91 of u: the quick quotient's tail, whose
+// first three terms are all it needs and whose shorter chain of operations is quicker.
+double shortAtanSeriesTail(double u) {
+    const double z = u * u;
+    return u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7)));
+}
+
 // atan(n/d) for 0 < n <= d < 2^450 (q = n/d rounded) by the table's reduction with a plain
 // quotient u = (n - c d) / (d + c n), in error by at most three of its roundings: a pair and a
 // bound on its error. A bound below zero: no quick answer (n/d below 1/2048, where the quotient's
 // own rounding is the result's). Where the bound leaves the rounding in no doubt, the answer is
-// the correctly rounded one; otherwise the caller asks atanPair.
-Quick quickAtan(double n, double d, double q) {
+// the correctly rounded one; otherwise the caller asks atanPair. With the short series, the bound
+// also covers the pairs' own error (their series' tail is rounded in doubles: below 2^-64 of the
+// angle), so that its answer is theirs to the bit wherever they would have been asked.
+enum class Series { Short, Full };
+Quick quickAtan(double n, double d, double q, Series series) {
     const int k = int(nearestWhole(q * 1024));
     if (k == 0) return {{0, 0}, -1};
     const double c = k / 1024.0;
@@ -179,9 +221,24 @@ Quick quickAtan(double n, double d, double q) {
     const double u = ((n - cd.high) - cd.low) / (d + c * n);
     const DoublePair a = AtanTable[k];
     DoublePair sum = twoSum(a.high, u);
+    if (series == Series::Short) {
+        sum.low += a.low + shortAtanSeriesTail(u);
+        return {sum, std::fabs(u) * 0x1p-50 + a.high * 0x1p-62};
+    }
     sum.low += a.low + atanSeriesTail(u);
     // The quotient's error, and a floor for the table's and the sums' (2^-100 of the angle).
     return {sum, std::fabs(u) * 0x1p-50 + a.high * 0x1p-100};
+}
+
+// atan(n/d) rounded and turned, from the quick quotient where its bound settles the rounding:
+// first with the short series, then the full one, then the pairs (`slow`).
+template <typename Turn, typename Slow>
+double roundedAtan(double n, double d, double q, Turn turn, Slow slow) {
+    double result;
+    if (roundedIfClear(quickAtan(n, d, q, Series::Short), turn, result) ||
+        roundedIfClear(quickAtan(n, d, q, Series::Full), turn, result))
+        return result;
+    return slow();
 }
 
 }  // namespace
@@ -203,7 +260,11 @@ Complex polar(double magnitude, double angle) {
     if (!std::isfinite(angle)) return {angle - angle, angle - angle};
     if (std::fabs(angle) < 0x1p-27) return {magnitude * 1.0, magnitude * angle};
     const Reduced d = reduce(angle);  // once, for both
-    return {magnitude * sineInQuadrant((d.quadrant + 1) & 3, d.r), magnitude * sineInQuadrant(d.quadrant, d.r)};
+    // sin(k pi/2 + r) for k mod 4, picked from a table rather than by branches on the quadrant,
+    // which a processor cannot foresee.
+    const double s = sinReduced(d.r), c = rounded(cosKernel(d.r));
+    const double sines[4] = {s, c, -s, -c};
+    return {magnitude * sines[(d.quadrant + 1) & 3], magnitude * sines[d.quadrant]};
 }
 
 double tan(double x) {
@@ -222,10 +283,9 @@ double atan(double x) {
     // (and the exact products below would overflow for t near the largest double).
     if (t > 0x1p60) return std::copysign(HalfPi.high, x);
     const bool steep = t > 1;  // atan t = pi/2 - atan(1/t)
-    const Quick quick = steep ? quickAtan(1, t, 1 / t) : quickAtan(t, 1, t);
-    double result;
-    if (!roundedIfClear(quick, [&](DoublePair a) { return steep ? subtract(HalfPi, a) : a; }, result))
-        result = rounded(atanPair({t, 0}));
+    auto turn = [&](DoublePair a) { return steep ? subtract(HalfPi, a) : a; };
+    auto slow = [&] { return rounded(atanPair({t, 0})); };  // atanPair turns a steep t itself
+    const double result = steep ? roundedAtan(1, t, 1 / t, turn, slow) : roundedAtan(t, 1, t, turn, slow);
     return std::copysign(result, x);
 }
 
@@ -248,12 +308,11 @@ double atan2(double y, double x) {
         d = std::ldexp(d, -scale);
     }
     const double q = n / d;
-    double result;
-    if (!roundedIfClear(quickAtan(n, d, q), turn, result)) {
+    auto slow = [&] {
         const DoublePair p = twoProduct(q, d);
-        result = rounded(turn(atanPair(fastTwoSum(q, ((n - p.high) - p.low) / d))));
-    }
-    return std::copysign(result, y);
+        return rounded(turn(atanPair(fastTwoSum(q, ((n - p.high) - p.low) / d))));
+    };
+    return std::copysign(roundedAtan(n, d, q, turn, slow), y);
 }
 
 double hypot(double x, double y) {

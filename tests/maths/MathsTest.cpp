@@ -125,6 +125,30 @@ TEST(Maths, HardCasesAreCorrectlyRounded) {
     }
 }
 
+// Where sin's pairs come out a unit off the correctly rounded value (their series' tail is
+// summed in doubles: about one argument in 300 with a remainder near pi/4), the digits are still
+// theirs: the tools write them. The quick sine in front of the pairs must give the same ones,
+// not the correctly rounded ones, and must leave to the pairs the arguments whose rounding it
+// cannot tell from theirs.
+TEST(Maths, SineKeepsThePairsDigitsWhereTheyAreAUnitOff) {
+    struct Kept {
+        double x, expected;
+    };
+    const Kept cases[] = {
+        {0x1.8c9cfbcac1c8cp-1, 0x1.661f04ac7dea6p-1},   {0x1.767800b9c4d9ep-1, 0x1.55f70f3f7fe0ap-1},
+        {-0x1.5ba85f5ab595ep-1, -0x1.418d2229c4d63p-1}, {0x1.4bb05777a9a19p-1, 0x1.34f85a706ff5ep-1},
+        {0x1.5cd9cf0180dap-1, 0x1.427a98cab66ap-1},     {-0x1.8bb720382a175p-1, -0x1.657a9a8093208p-1},
+        {0x1.361f99e8fc0a1p-1, 0x1.23814a68db057p-1},   {-0x1.8dc1b5e091d83p-1, -0x1.66effe9170492p-1},
+        {0x1.2a0fdaa221adep+1, 0x1.73e30174eefcp-1},    {0x1.a80ce6f16fb7ap+838, -0x1.80f2b396840d4p-1},
+        // The two sums that take in the tail round differently; the quick bound must cover that.
+        {-0x1.80162c8146e06p-1, -0x1.5d0ffa87ac01p-1},
+    };
+    for (const Kept& c : cases) {
+        EXPECT_EQ(maths::sin(c.x), c.expected) << std::hexfloat << "sin(" << c.x << ")";
+        EXPECT_EQ(maths::polar(1, c.x).imag(), c.expected) << std::hexfloat << "polar(1, " << c.x << ")";
+    }
+}
+
 TEST(Maths, ExactResultsAreExact) {
     for (int k = -307; k <= 308; ++k) EXPECT_EQ(maths::log10(std::stod("1e" + std::to_string(k))), k) << k;
     for (int k = 0; k <= 22; ++k) EXPECT_EQ(maths::pow(10, k), std::stod("1e" + std::to_string(k))) << k;
