@@ -28,6 +28,7 @@ Module.zmatchPage = (() => {
     firstFrameAt: null,   // ms after navigation
     frames: 0,
     picture,              // the program's 640x480 RGBA pixels as last painted
+    fingersElsewhere: false,  // touches on the canvas go to the magnifier (web/touch.js)
   };
 
   function arrived() {
@@ -127,15 +128,20 @@ Module.zmatchPage = (() => {
   });
 
   // ---- The mouse: positions in framebuffer pixels, both buttons ----
-  function track(event) {
+  // The framebuffer pixel under the event, or null over the margins.
+  function pixelAt(event) {
     const r = canvas.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) return;
+    if (r.width === 0 || r.height === 0) return null;
     const x = Math.floor((event.clientX - r.left) * Width / r.width);
     const y = Math.floor((event.clientY - r.top) * Height / r.height);
+    return x < 0 || x >= Width || y < 0 || y >= Height ? null : {x, y};
+  }
+  function track(event) {
     // Over the margins the position stays where it was left, as outside the desktop's window.
-    if (x < 0 || x >= Width || y < 0 || y >= Height) return;
-    pointer.x = x;
-    pointer.y = y;
+    const at = pixelAt(event);
+    if (!at) return;
+    pointer.x = at.x;
+    pointer.y = at.y;
   }
   const buttonBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : 0);
   canvas.addEventListener('mousedown', (event) => {
@@ -162,34 +168,42 @@ Module.zmatchPage = (() => {
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
   // ---- Touch: a finger on the canvas is the left button, held while it stays there ----
-  // (A pointerdown whose default is prevented brings no mouse events after it.)
-  const touching = (event) => event.pointerType === 'touch';
+  // (A pointerdown whose default is prevented brings no mouse events after it.) Where the screen
+  // is too small for a finger, the magnifier (web/touch.js) takes the fingers instead and passes
+  // them on through page.finger.
+  const touching = (event) => event.pointerType === 'touch' && !page.fingersElsewhere;
+  // A finger at the program's pixel `at` ({x, y}; null: where it was): 'down', 'move', 'up', or
+  // 'cancel' (lifted by the browser, not the user).
+  page.finger = (phase, at) => {
+    if (at) {
+      pointer.x = at.x;
+      pointer.y = at.y;
+    }
+    if (phase === 'down') {
+      acted();
+      pointer.buttons |= 1;
+      pointer.pressed |= 1;
+    } else if (phase !== 'move') {
+      pointer.buttons &= ~1;
+    }
+    pointer.fresh = true;
+    arrived();
+    // A finger lifted from the window of a number field being read brings up the device's
+    // keyboard for numbers: the keypad's keys stay under the finger for the rest.
+    if (phase === 'up' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
+  };
   canvas.addEventListener('pointerdown', (event) => {
     if (!touching(event)) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
-    acted();
-    track(event);
-    pointer.buttons |= 1;
-    pointer.pressed |= 1;
-    pointer.fresh = true;
-    arrived();
+    page.finger('down', pixelAt(event));
   });
   canvas.addEventListener('pointermove', (event) => {
-    if (!touching(event)) return;
-    track(event);
-    pointer.fresh = true;
-    arrived();
+    if (touching(event)) page.finger('move', pixelAt(event));
   });
   for (const end of ['pointerup', 'pointercancel'])
     canvas.addEventListener(end, (event) => {
-      if (!touching(event)) return;
-      pointer.buttons &= ~1;
-      pointer.fresh = true;
-      arrived();
-      // A finger lifted from the window of a number field being read brings up the device's
-      // keyboard for numbers: the keypad's keys stay under the finger for the rest.
-      if (event.type === 'pointerup' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
+      if (touching(event)) page.finger(end === 'pointerup' ? 'up' : 'cancel', pixelAt(event));
     });
   // The program's numberFieldWindow, as an index into HEAP32: open, left, top, right, bottom.
   let numberField = 0;
@@ -289,6 +303,9 @@ Module.zmatchPage = (() => {
   source.width = Width;
   source.height = Height;
   const sourceContext = source.getContext('2d', {alpha: false});
+  page.source = source;
+  page.painted = [];  // called after each paint
+  page.fitted = [];   // called after each fit to the window
   const larger = document.createElement('canvas');  // the picture at the whole scale above
   const largerContext = larger.getContext('2d', {alpha: false});
   function show() {
@@ -322,8 +339,10 @@ Module.zmatchPage = (() => {
     canvas.style.width = frame.style.width = (width / ratio) + 'px';
     canvas.style.height = (height / ratio) + 'px';
     show();
+    page.fitted.forEach((each) => each());
   }
   window.addEventListener('resize', fit);
+  page.fit = fit;
   fit();
 
   // ---- The design as text, for those who cannot see the canvas ----
@@ -726,6 +745,7 @@ Module.zmatchPage = (() => {
     picture.data.set(rgba);
     sourceContext.putImageData(picture, 0, 0);
     show();
+    page.painted.forEach((each) => each());
     page.frames++;
     if (page.firstFrameAt === null) {
       page.firstFrameAt = performance.now();
