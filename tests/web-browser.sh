@@ -7,7 +7,9 @@
 # magnifier (tests/web/touch-test.js); then pinches and a phone held sideways (tests/web/phone-test.js);
 # then the links of Share design (tests/web/share-test.js); then the page offline and a new
 # version deployed, on a server of its own (tests/web/offline-test.js); then the tools in the page
-# against the desktop's tools in RUN_DIR (tests/web/tools-test.js); and the page's zmatch-export,
+# against the desktop's tools in RUN_DIR (tests/web/tools-test.js); then a first visit, a second
+# tab, the downloads' names, a file that is no Touchstone file, a new version deployed and the
+# tools offline, on a server of its own (tests/web/visits-test.js); and the page's zmatch-export,
 # under Node.js, against the desktop's on 150 random designs (drawn by RANDOM_DESIGNS, by default
 # the test build's random_designs beside WEB_REFERENCE) and the repository's (tests/web/agree-test.js).
 #   tests/web-browser.sh SITE_DIR WEB_REFERENCE RUN_DIR [RANDOM_DESIGNS]
@@ -55,6 +57,8 @@ NODE_PATH="$here/web/node_modules" node "$here/web/offline-test.js" "$site" "$wo
 NODE_PATH="$here/web/node_modules" node "$here/web/tools-test.js" "http://127.0.0.1:$port/" \
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$here/../fuzz/seeds-design/lines-and-dist-caps.zmatch" \
   "$run_dir" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/visits-test.js" "$site" \
+  "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$site/icons/192x192/apps/zmatch.png" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/agree-test.js" "$site" "$run_dir" "$random_designs" \
   "$here/.." "$work" 150 || status=$?
 if [[ $status -ne 0 ]]; then

@@ -538,6 +538,7 @@ Module.zmatchPage = (() => {
       };
       navigator.locks.request(LockName, {ifAvailable: true}, (lock) => {
         if (lock) return held();
+        loading.remove();  // nothing loads until the other tab lets go
         declare('This design is open in another tab of zmatch, which keeps it.', {
           label: 'Take it over here',
           run: () => {
@@ -602,6 +603,8 @@ Module.zmatchPage = (() => {
       if (leaving && path === page.designPath && mayStore()) storeAtOnce([path]);
     };
     const error = await new Promise((resolve) => FS.syncfs(true, resolve));
+    // No design kept yet (a first visit): the program's word that it starts a new one is no news.
+    page.newDesign = !FS.analyzePath(design).exists;
     if (error) {
       page.storageWorks = false;
       say('zmatch: this browser keeps nothing for this page (its site storage is blocked): the design ' +
@@ -616,9 +619,29 @@ Module.zmatchPage = (() => {
   const started = [];
   page.whenRunning = () => new Promise((resolve) => (page.running ? resolve() : started.push(resolve)));
 
+  // ---- The design's name: that of the file it was opened from, or "design" ----
+  // The downloads are named after it, as the desktop's tools name their files after the design's.
+  const NameKey = 'zmatch design name';
+  page.designName = () => {
+    try {
+      return localStorage.getItem(NameKey) || 'design';
+    } catch (e) {
+      return 'design';
+    }
+  };
+  function nameDesign(fileName) {
+    const stem = /\.zmatch$/i.test(fileName) ? fileName.slice(0, -7).replace(/[^\w.-]+/g, '-').replace(/^[.-]+/, '') : '';
+    try {
+      if (stem) localStorage.setItem(NameKey, stem);
+      else localStorage.removeItem(NameKey);
+    } catch (e) {
+      // Nothing kept here: the downloads go by "design".
+    }
+  }
+
   function saveDesign() {
     try {
-      download(FS.readFile(page.designPath), 'design.zmatch', 'application/toml');
+      download(FS.readFile(page.designPath), page.designName() + '.zmatch', 'application/toml');
     } catch (e) {
       say('Nothing to save yet: the design is saved once a frequency is entered.');
     }
@@ -687,6 +710,7 @@ Module.zmatchPage = (() => {
     await whenStored();
     FS.writeFile(page.designPath, bytes);
     if (await storeAtOnce([page.designPath])) {
+      nameDesign(name);
       location.reload();
     } else {
       replacing = false;
@@ -781,7 +805,9 @@ Module.zmatchPage = (() => {
 // runtime's appear in the browser's console only. No key is read from a terminal.
 Module.printErr = (text) => {
   console.warn(text);
-  if (text.startsWith('zmatch')) Module.zmatchPage.say(text);
+  const page = Module.zmatchPage;
+  if (page.newDesign && /^zmatch: no autosaved design in /.test(text)) return;
+  if (text.startsWith('zmatch')) page.say(text);
 };
 // A program that cannot be fetched or compiled ends in an abort, or (the network failing) in a
 // promise that nobody awaits: either way the page says it in one sentence.
