@@ -71,6 +71,29 @@ async function pagePoint(page, x, y) {
   }, x, y, Width, Height);
 }
 
+// On a screen where fingers go through the magnifier (web/touch.js): the page's point of the
+// program's pixel (x, y) in the magnifier's view, with `margin` CSS px of the view around it.
+// When the view does not show it so, a tap on the canvas at `aim(point)` (the pixel's own page
+// point unless given) brings the magnifier up there first.
+async function magnifiedPoint(page, x, y, margin = 0, aim = (point) => point) {
+  const inView = () => page.evaluate((x, y, margin) => {
+    const view = document.getElementById('loupeView');
+    if (!view || view.closest('#loupe').hidden) return null;
+    const {shown, scale} = Module.zmatchTouch, r = view.getBoundingClientRect();
+    const px = (x + 0.5 - shown.left) * scale, py = (y + 0.5 - shown.top) * scale;
+    const within = (v, size) => v - margin >= 0 && v + margin <= size;
+    return within(px, r.width) && within(py, r.height) ? {x: r.left + px, y: r.top + py} : null;
+  }, x, y, margin);
+  let point = await inView();
+  if (point) return point;
+  const landed = aim(await pagePoint(page, x, y));
+  await page.touchscreen.tap(landed.x, landed.y);
+  point = await inView();
+  if (!point) throw new Error(`a tap at (${landed.x.toFixed(1)}, ${landed.y.toFixed(1)}) did not bring up the magnifier ` +
+                              `with the screen's (${x}, ${y}) and ${margin} px around it in view`);
+  return point;
+}
+
 // The canvas as RGB bytes, row after row.
 async function canvasPixels(page) {
   const data = await page.evaluate(() => {
@@ -110,4 +133,5 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile};
+module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, magnifiedPoint, canvasPixels,
+                  differenceFromDesktop, waitForFile};

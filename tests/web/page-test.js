@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, check, pressButton, run} = require('./driver');
+const {launch, sleep, settled, pagePoint, magnifiedPoint, check, pressButton, run} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
@@ -492,7 +492,7 @@ async function theDesignAsText(context) {
 }
 
 async function byTouch(context) {
-  console.log('Touch: a phone-sized screen, a finger on the canvas, and the strip below it');
+  console.log('Touch: a phone-sized screen, a finger in the magnifier, and the strip below the canvas');
   const page = await open(context, {viewport: {width: 390, height: 844, isMobile: true, hasTouch: true}});
   await putKept(page, design.toString('latin1'));
   await reload(page);
@@ -500,7 +500,8 @@ async function byTouch(context) {
   const c = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
   check(strip && c.left >= 0 && c.right <= 390 && c.width >= 380, `the strip is shown, the canvas ${c.width} px wide`);
   const inductance = async () => Number((await keptDesign(page)).match(/^inductance = (\S+)/m)[1]);
-  const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  // The screen's buttons are too small for a finger here: they are tapped in the magnifier.
+  const arrow = await magnifiedPoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
   // A tap on an arrow steps once.
   const before = await inductance();
   await page.touchscreen.tap(arrow.x, arrow.y);
@@ -508,12 +509,13 @@ async function byTouch(context) {
   const tapped = Math.round((await inductance() - before) / 1e-11);
   check(tapped === 1, `a tap on the inductance's up arrow: ${tapped} step(s) (1)`);
   // A tap on STEP / CONT turns CONT on; a finger held on the arrow then steps until lifted.
-  const stepMode = await pagePoint(page, StepModeButton.x, StepModeButton.y);
+  const stepMode = await magnifiedPoint(page, StepModeButton.x, StepModeButton.y);
   await page.touchscreen.tap(stepMode.x, stepMode.y);
   await settled(page);
   check(/^continuousStep = 1/m.test(await keptDesign(page)), 'a tap on STEP / CONT turns CONT on');
   const held = await inductance();
-  const finger = await page.touchscreen.touchStart(arrow.x, arrow.y);
+  const arrowAgain = await magnifiedPoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  const finger = await page.touchscreen.touchStart(arrowAgain.x, arrowAgain.y);
   await sleep(500);
   await finger.end();
   await sleep(1200);  // the repeat's last save, held back for its turn

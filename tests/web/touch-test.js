@@ -13,7 +13,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, run} = require('./driver');
+const {launch, settled, magnifiedPoint, canvasPixels, differenceFromDesktop, waitForFile, check, run} = require('./driver');
 
 const [url, referenceDir, workDir] = process.argv.slice(2);
 
@@ -50,23 +50,6 @@ function fingertip(x, y) {
   return {x: x + r * Math.cos(angle), y: y + r * Math.sin(angle)};
 }
 
-// The magnifier as shown: the part of the screen in it (program pixels), its scale, and where
-// its view is on the page; null when it is not shown.
-const magnifier = (page) => page.evaluate(() => {
-  const view = document.getElementById('loupeView');
-  if (!view || view.closest('#loupe').hidden) return null;
-  const {shown, scale} = Module.zmatchTouch;
-  return {...shown, scale, rect: view.getBoundingClientRect().toJSON()};
-});
-// The page's point of the program's pixel (x, y) in the magnifier, when a whole fingertip around
-// it is inside the view; otherwise null.
-function inView(view, x, y) {
-  if (!view) return null;
-  const px = (x + 0.5 - view.left) * view.scale, py = (y + 0.5 - view.top) * view.scale;
-  const within = (v, size) => v - FingertipCss >= 0 && v + FingertipCss <= size;
-  return within(px, view.rect.width) && within(py, view.rect.height) ? {x: view.rect.left + px, y: view.rect.top + py} : null;
-}
-
 run(async () => {
   const browser = await launch(path.join(workDir, 'touch-profile'));
   try {
@@ -92,19 +75,11 @@ run(async () => {
       const difference = differenceFromDesktop(referenceDir, workDir, name, await canvasPixels(page));
       check(!difference, difference || `${name}: the canvas is the desktop's screen, pixel for pixel`);
     };
-    // A tap on the screen's pixel (x, y): in the magnifier where it shows it whole, else first
-    // on the screen there, which brings the magnifier up around the tap.
+    // A tap on the screen's pixel (x, y) in the magnifier, which a tap on the screen there first
+    // brings up around it where it does not show it with a whole fingertip around.
     let taps = 0;
     const tap = async ({x, y}) => {
-      let point = inView(await magnifier(page), x, y);
-      if (!point) {
-        const near = await pagePoint(page, x, y);
-        const landed = fingertip(near.x, near.y);
-        await page.touchscreen.tap(landed.x, landed.y);
-        point = inView(await magnifier(page), x, y);
-        if (!point) throw new Error(`a tap at (${landed.x.toFixed(1)}, ${landed.y.toFixed(1)}), within a fingertip of ` +
-                                    `(${x}, ${y}), did not bring the magnifier up around it: ${JSON.stringify(await magnifier(page))}`);
-      }
+      const point = await magnifiedPoint(page, x, y, FingertipCss, (near) => fingertip(near.x, near.y));
       const landed = fingertip(point.x, point.y);
       await page.touchscreen.tap(landed.x, landed.y);
       taps++;
