@@ -3,6 +3,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const net = require('net');
+const {spawn} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
 const Width = 640, Height = 480;
@@ -15,6 +17,34 @@ function launch(profile) {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+}
+
+// A free port on this machine.
+async function freePort() {
+  const probe = net.createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const port = probe.address().port;
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+// A server of a test's own, `command` with `args` (spawn's `options`), once it answers at `url`.
+async function startServer(command, args, url, options) {
+  const server = spawn(command, args, options);
+  for (let i = 0; i < 50; i++) {
+    try {
+      await fetch(url);
+      return server;
+    } catch (e) {
+      await sleep(100);
+    }
+  }
+  server.kill();
+  throw new Error(`${command}: the server did not start`);
+}
+async function stopServer(server) {
+  const ended = new Promise((resolve) => server.once('exit', resolve));
+  server.kill();
+  await ended;
 }
 
 // A script's checks: each says ok or FAIL, and finish() ends the script with status 1 when any
@@ -133,5 +163,5 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, magnifiedPoint, canvasPixels,
+module.exports = {Width, Height, launch, freePort, startServer, stopServer, check, fail, finish, run, sleep, settled, pressButton, pagePoint, magnifiedPoint, canvasPixels,
                   differenceFromDesktop, waitForFile};

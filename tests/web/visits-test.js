@@ -12,10 +12,8 @@
 //   node visits-test.js SITE_DIR DESIGN BINARY_FILE WORK_DIR   (BINARY_FILE: any file that is no text)
 'use strict';
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
-const {spawn} = require('child_process');
-const {launch, settled, check, run, sleep, waitForFile} = require('./driver');
+const {launch, freePort, startServer, stopServer, settled, check, run, sleep, waitForFile} = require('./driver');
 
 const [siteDir, designFile, binary, workDir] = process.argv.slice(2).map((a) => path.resolve(a));
 // A binary file (a picture) under a Touchstone file's name.
@@ -27,27 +25,12 @@ const log = path.join(workDir, 'visits-server.log');
 let url = '', server = null;
 
 async function serve() {
-  const probe = net.createServer();
-  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
-  const port = probe.address().port;
-  await new Promise((resolve) => probe.close(resolve));
-  url = `http://127.0.0.1:${port}/`;
-  server = spawn(path.join(__dirname, '..', '..', 'scripts', 'web-serve'), [site, String(port)],
-                 {stdio: ['ignore', 'ignore', fs.openSync(log, 'w')]});
-  for (let i = 0; i < 50; i++) {
-    try {
-      await fetch(url);
-      return;
-    } catch (e) {
-      await sleep(100);
-    }
-  }
-  throw new Error('the static server did not start');
+  url = `http://127.0.0.1:${await freePort()}/`;
+  server = await startServer(path.join(__dirname, '..', '..', 'scripts', 'web-serve'), [site, new URL(url).port], url,
+                             {stdio: ['ignore', 'ignore', fs.openSync(log, 'w')]});
 }
 async function stopServing() {
-  const ended = new Promise((resolve) => server.once('exit', resolve));
-  server.kill();
-  await ended;
+  await stopServer(server);
   server = null;
 }
 // How often the server sent a file whose address starts with `prefix`.
