@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -332,16 +333,35 @@ std::vector<const toml::table*> tableArray(const toml::table& root, const char* 
     return tables;
 }
 
-void checkFirstLine(std::string_view text) {
+// Editors on some systems start a UTF-8 file with a byte-order mark.
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+    return text;
+}
+
+// What follows "# zmatch design " on the first line, without the spaces and the carriage return
+// after it; nullopt when the first line does not begin so.
+std::optional<std::string_view> versionText(std::string_view text) {
     const std::string_view first = text.substr(0, text.find('\n'));
-    if (first.substr(0, DesignFirstLinePrefix.size()) != DesignFirstLinePrefix)
-        refuse(1, "not a zmatch design (its first line is not '# zmatch design 1')");
+    if (first.substr(0, DesignFirstLinePrefix.size()) != DesignFirstLinePrefix) return std::nullopt;
     std::string_view rest = first.substr(DesignFirstLinePrefix.size());
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    return rest;
+}
+
+// The version number of that text; 0 when it is not one.
+int versionNumber(std::string_view rest) {
     int version = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), version);
-    if (error != std::errc{} || end != rest.data() + rest.size() || rest.empty() || version < 1)
-        refuse(1, "not a zmatch design: version '" + shown(rest) + "' is not a number");
+    return error != std::errc{} || end != rest.data() + rest.size() || rest.empty() || version < 1 ? 0 : version;
+}
+
+void checkFirstLine(std::string_view text) {
+    const std::optional<std::string_view> rest = versionText(text);
+    if (!rest) refuse(1, "not a zmatch design (its first line is not '# zmatch design 1')");
+    const int version = versionNumber(*rest);
+    if (version == 0) refuse(1, "not a zmatch design: version '" + shown(*rest) + "' is not a number");
     if (version > DesignVersion)
         refuse(1, "a design of version " + std::to_string(version) + ", newer than this program reads (" +
                       std::to_string(DesignVersion) + ")");
@@ -589,8 +609,7 @@ std::string writeDesign(const Design& d) {
 
 DesignReading readDesign(std::string_view text) {
     DesignReading reading;
-    // Editors on some systems start a UTF-8 file with a byte-order mark.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = withoutByteOrderMark(text);
     try {
         if (text.size() > MaxDesignBytes) refuse(1, "too large to be a design");
         checkFirstLine(text);
@@ -610,4 +629,9 @@ DesignReading readDesign(std::string_view text) {
         reading.problem = r.problem;
     }
     return reading;
+}
+
+int declaredDesignVersion(std::string_view text) {
+    const std::optional<std::string_view> rest = versionText(withoutByteOrderMark(text));
+    return rest ? versionNumber(*rest) : 0;
 }

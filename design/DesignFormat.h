@@ -31,3 +31,8 @@ struct DesignReading {
 // Reads a design and checks it: a text that is not a design, of a newer version, damaged, or
 // holding values the program could never have made is refused.
 DesignReading readDesign(std::string_view text);
+
+// The design's version that a text's first line declares, as readDesign reads it (a byte-order
+// mark before it skipped, spaces and a carriage return after it allowed): 0 when the text does
+// not begin as a design. A version newer than this program reads still marks a design.
+int declaredDesignVersion(std::string_view text);

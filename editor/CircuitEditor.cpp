@@ -14,6 +14,7 @@
 #include "platform/Program.h"
 #include "ui/NumberField.h"
 #include "ui/Pointer.h"
+#include "ui/ScreenWords.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -83,6 +84,14 @@ struct Editor {
 // Every element appended or deleted is kept at once.
 void progressMade(const Editor& ed) {
     announceProgress({circuit.frequencyCount, false, ed.nextSlot - 1});
+    screenWords.elements = ed.nextSlot - 1;
+    screenWordsChanged();
+}
+
+// The palette entry whose values the dialogs ask for, -1 between choices.
+void choiceInWords(int entry) {
+    screenWords.choice = entry;
+    screenWordsChanged();
 }
 
 void drawElement(int i) {
@@ -201,8 +210,10 @@ void append(Editor& ed, int entry) {
     const AppendRule* row = appendRuleFor(entry, circuit.elements[i - 1].kindFlags);
     if (!row) return;
     createElement(i);
+    choiceInWords(row->entry);
     for (Dialog dialog : EntryDialogs[row->entry].steps)
         if (dialog) dialog(i);
+    choiceInWords(-1);
     ed.penX += row->penMove;
     setColour(WireColour);
     drawSchematicElement(row->drawingIndex, ed.penX, ed.penY, i);
@@ -266,7 +277,18 @@ int schematicDrawIndex(uint16_t kindFlags) {
 }
 
 void editCircuit() {
+    screenWords = {};
+    screenWords.screen = WordedScreen::Editor;
+    // However the editor is left, the words no longer describe it.
+    struct Leaving {
+        ~Leaving() {
+            screenWords = {};
+            screenWordsChanged();
+        }
+    } leaving;
     Editor ed = enterEditor();
+    screenWords.elements = ed.nextSlot - 1;
+    screenWordsChanged();
     try {
         for (;;) {
             showSelectPrompt();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <numbers>
+#include <string>
 
 #include "editor/Schematic.h"
 #include "model/Circuit.h"
@@ -9,6 +10,7 @@
 #include "model/Microstrip.h"
 #include "platform/Graphics.h"
 #include "ui/NumberField.h"
+#include "ui/ScreenWords.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -106,6 +108,7 @@ void readField(Field field, double& target) {
     setColour(PromptColour);
     drawTextAt(PromptX, PromptLine1Y, step.line1);
     if (step.line2) drawTextAt(PromptX, PromptLine2Y, step.line2);
+    askInWords(step.line2 ? std::string(step.line1) + " " + step.line2 : step.line1);
     setColour(*step.colour);
     for (;;) {
         inputNumber(FieldX, FieldY, step.label, target, step.m);
@@ -130,6 +133,7 @@ void showSelectPrompt() {
     drawTextAt(PromptX, PromptLine1Y, "Select circuit element. ");
     setColour(PromptColour);
     drawTextAt(PromptX, PromptLine2Y, "(Press RIGHT mouse button to view SMITH chart.)");
+    askInWords("Select circuit element. (Press RIGHT mouse button to view SMITH chart.)");
     setColour(colour);
 }
 
@@ -140,6 +144,7 @@ void showPromptNotice(const char* text) {
     selectFont(TextFont);
     setColour(PromptColour);
     drawTextAt(PromptX, PromptLine1Y, text);
+    askInWords(text);
     setColour(colour);
     noticeHeld = true;
 }

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Program.h"
 #include "ui/Pointer.h"
+#include "ui/ScreenWords.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -94,6 +95,7 @@ void showAndWait(const std::string& message) {
     drawTextAt(16, 55, message.c_str());
     setColour(HintColour);
     drawTextAt(16, 70, "(Click mouse or press any key to CONTINUE.)");
+    askInWords(message + " (Click mouse or press any key to CONTINUE.)");
     if (pointerPresent) {
         while (readPointer().buttons == 0 && !keyWaiting()) {
             // a button or a key

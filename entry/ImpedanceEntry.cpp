@@ -15,6 +15,7 @@
 #include "platform/Program.h"
 #include "ui/NumberField.h"
 #include "ui/Pointer.h"
+#include "ui/ScreenWords.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -140,6 +141,14 @@ void ask(int colour, const char* label, double& value, int m) {
 void question(int y, const std::string& text) {
     setColour(QuestionColour);
     drawAt(16, y, text);
+    askInWords(text);
+}
+
+// A hint line below the question, which the words carry after it.
+void hint(int y, const std::string& text) {
+    setColour(HintColour);
+    drawAt(16, y, text);
+    askInWords(screenWords.question + " " + text);
 }
 
 // The builds of the screen: on entry, and again if the disk prompt took the window away.
@@ -165,6 +174,7 @@ KeyOrClick waitForChoice() {
 // Each completed value is kept: the first `frequencies` rows, as far as they are entered.
 void progressMade(int frequencies) {
     announceProgress({frequencies, true, circuit.elementCount});
+    screenWordsChanged();  // the table holds the value now
 }
 
 // Resistance, then (unless it was left at 50 ohms) reactance of one termination at row i.
@@ -176,8 +186,7 @@ void askTermination(const Side& side, int i, bool capped) {
     }
     blankEntryPrompt();
     question(50, textf(side.realQuestion, frequency));
-    setColour(HintColour);
-    drawAt(16, 70, side.hint);
+    hint(70, side.hint);
     double resistance = 0.0;
     do {
         ask(side.colour, "R:", resistance, 10);
@@ -248,12 +257,16 @@ int choosePrefix() {
         blankEntryPrompt();
         question(55, "Select the appropriate prefix for the desired RF device:");
         setColour(HintColour);
+        std::string choices = screenWords.question;
         for (int k = 0; k < PrefixCount; ++k) {
+            choices += textf(" %d %s,", k + 1, DevicePrefixes[k]);
             drawTextAt(PrefixTextX[k], 72, DevicePrefixes[k]);
             const char digit[2] = {char('1' + k), '\0'};
             drawTextAt(prefixBox(k).left + 3, 72, digit);
             prefixBox(k).draw();
         }
+        choices.back() = '.';
+        askInWords(choices);
         const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
             if (!choice.key.extended && choice.key.code >= '1' && choice.key.code < '1' + PrefixCount)
@@ -278,6 +291,7 @@ char chooseInputOrOutput() {
         OutputBox.draw();
         drawTextAt(68, 72, "I");
         drawTextAt(156, 72, "O");
+        askInWords(screenWords.question + " I INPUT, O OUTPUT.");
         const KeyOrClick choice = waitForChoice();
         if (choice.isKey) {
             const int code = choice.key.code;
@@ -329,8 +343,7 @@ void freshEntry() {
     if (circuit.frequencyCount > 0) discardTerminations();
     blankEntryPrompt();
     question(55, "At how many FREQUENCIES will you be entering data? (MAX: 11)");
-    setColour(HintColour);
-    drawAt(16, 70, "(Press ENTER if you prefer to specify an ZPT device)");
+    hint(70, "(Press ENTER if you prefer to specify an ZPT device)");
     double count = 0.0;
     do {
         ask(HintColour, "Number:", count, 2);
@@ -418,6 +431,9 @@ void moveMark(int& column, int& row, int toColumn, int toRow) {
     column = toColumn;
     row = toRow;
     markCell(column, row, CellMarkColour);
+    screenWords.cellColumn = column;
+    screenWords.cellRow = row;
+    screenWordsChanged();
 }
 
 // The cell strictly inside whose rectangle (x, y) lies.
@@ -435,11 +451,13 @@ bool editTable() {
     const int rows = circuit.frequencyCount;
     int column = 0;
     int row = 0;
-    markCell(column, row, CellMarkColour);
+    moveMark(column, row, 0, 0);
     blankEntryPrompt();
     setColour(HintColour);
     drawTextAt(16, 50, "(Please press RIGHT mouse button or ESC when done)");
     drawTextAt(16, 70, "To change a value: Select using left/right arrows. Press 'E' to edit.");
+    askInWords("(Please press RIGHT mouse button or ESC when done) To change a value: Select using left/right "
+               "arrows. Press 'E' to edit.");
     drawTextAt(512, 24, "          ");
     for (;;) {
         if (pointerPresent) {
@@ -553,6 +571,16 @@ void drawEntryLayout() {
 bool keepStoredTerminations = false;
 
 void enterImpedances() {
+    screenWords = {};
+    screenWords.screen = WordedScreen::Entry;
+    screenWordsChanged();
+    // However the screen is left, the words no longer describe it.
+    struct Leaving {
+        ~Leaving() {
+            screenWords = {};
+            screenWordsChanged();
+        }
+    } leaving;
     buildScreen();
     const bool stored = circuit.elementCount > 0 || (keepStoredTerminations && circuit.frequencyCount > 0);
     keepStoredTerminations = false;

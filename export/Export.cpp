@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <span>
 
 #include "design/DesignCircuit.h"
@@ -74,6 +75,14 @@ namespace {
 
 // A line's delay in seconds: its length in wavelengths at its reference frequency.
 double lineDelay(const Element& e) { return e.electricalLength / (e.referenceFrequency * MegaHertz); }
+
+// An error of a DIST CAP's sections, to two digits: its last digits would tell nothing, and could
+// differ where the page's tools round a complex quotient otherwise.
+std::string errorText(double error) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", error);
+    return text;
+}
 
 // A SPICE simulator finds its operating point before an AC analysis, even of a linear network,
 // and inductors and shorted lines are shorts there: two of them to ground (a shunt inductor
@@ -142,9 +151,10 @@ struct Netlist {
     // A DIST CAP (or a pair) between a and b: the section's line loaded with its capacitors.
     // Without parasitic inductance the loaded line is exact as one line of the loaded impedance
     // Zd and the loaded delay; otherwise the line is cut into lumped sections with each
-    // capacitor's share at every joint: `n` sections, 0 for the exact line.
+    // capacitor's share at every joint: `cut.count` sections, 0 for the exact line.
     void distributed(int j, const Element& first, const Element* second, const std::string& a,
-                     const std::string& b, int n) {
+                     const std::string& b, const DistCapSections& cut) {
+        const int n = cut.count;
         const std::string id = std::to_string(j);
         const double delay = lineDelay(first);
         const double inductance = first.lineImpedance * delay;  // the whole line's L and C
@@ -158,7 +168,9 @@ struct Netlist {
         }
         add("* the loaded line as " + std::to_string(n) + " sections: the line's L / n in series (in halves at the");
         add("* ends), at each joint the line's C / n to ground and the capacitors' shares, C / n in series");
-        add("* with L n (which keeps each capacitor's effective capacitance C / (1 - w^2 L C) per section)");
+        add("* with L n (which keeps each capacitor's effective capacitance C / (1 - w^2 L C) per section);");
+        add("* |dS| from zmatch's model at most " + errorText(cut.error.worst) + " (at " +
+            shortestText(cut.error.frequency) + " MHz) at the frequencies named above");
         std::string from = b;
         for (int k = 0; k <= n; ++k) {
             const std::string to = k == n ? a : "d" + id + "_" + std::to_string(k);
@@ -185,26 +197,92 @@ struct Netlist {
 
 }  // namespace
 
-double distCapWavelengths(const Element& first, const Element* second, const std::vector<double>& frequencies) {
-    const double delay = lineDelay(first);
-    const double inductance = first.lineImpedance * delay, capacitance = delay / first.lineImpedance;
-    double turns = 0;  // the loaded line's length in wavelengths (of its |propagation|)
-    for (double f : frequencies) {
-        const double w = 2 * std::numbers::pi * f * MegaHertz;
-        double loaded = capacitance;
-        for (const Element* e : {&first, second})
-            if (e) loaded += e->capacitance / (1 - w * w * e->inductance * e->capacitance);
-        const double length = f * MegaHertz * std::sqrt(inductance * std::fabs(loaded));
-        // A capacitor met exactly at its resonance loads the line without bound.
-        turns = std::isnan(length) ? INFINITY : std::max(turns, length);
-    }
-    return turns;
+namespace {
+
+using textbook::Complex;
+using textbook::J;
+
+// S11 (= S22) and S21 (= S12) against `reference` ohms of a uniform lossless line of impedance Z
+// and electrical length t (radians), from its ABCD matrix [[cos t, jZ sin t], [j sin t / Z, cos t]]
+// (Pozar, Microwave Engineering, 4th ed., Table 4.2): with z = Z / reference and
+// D = 2 cos t + j (z + 1/z) sin t, S11 = j (z - 1/z) sin t / D and S21 = 2 / D. Where the line
+// does not propagate, t is imaginary and cos t and sin t grow as e^|Im t|: both are taken divided
+// by it, so that a line far past its cutoff neither overflows nor loses its S11.
+struct SymmetricScattering {
+    Complex reflection, transmission;
+};
+SymmetricScattering lineScattering(Complex impedance, Complex length, double reference) {
+    const double x = length.real(), b = length.imag();
+    const double fade = maths::exp(-2 * std::fabs(b));
+    // cosh b and sinh b divided by e^|b|.
+    const double coshPart = (1 + fade) / 2, sinhPart = std::copysign((1 - fade) / 2, b);
+    // cos(x + jb) = cos x cosh b - j sin x sinh b; sin(x + jb) = sin x cosh b + j cos x sinh b.
+    const double c = maths::cos(x), s = maths::sin(x);
+    const Complex cosine(c * coshPart, -s * sinhPart), sine(s * coshPart, c * sinhPart);
+    const Complex z = impedance / reference;
+    const Complex d = 2.0 * cosine + J * (z + 1.0 / z) * sine;
+    return {J * (z - 1.0 / z) * sine / d, 2.0 * maths::exp(-std::fabs(b)) / d};
 }
 
-int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies) {
-    const double turns = distCapWavelengths(first, second, frequencies);
-    const double wanted = std::ceil(turns * DistCapSectionsPerWavelength);
-    return wanted <= MaxDistCapSections ? std::max(MinDistCapSections, int(wanted)) : 0;
+// The ladder that the netlist writes for a loaded line of impedance Zd and length t: n equal T
+// sections, each of series Z / 2, shunt Y, series Z / 2 with the line's and the capacitors'
+// shares (ZY = -(t / n)^2, Z / Y = Zd^2). By the image parameters of a T network (Pozar, 4th ed.,
+// section 8.2: cos p = 1 + ZY / 2, Zi = sqrt(Z / Y (1 + ZY / 4))) the ladder is a uniform line of
+// impedance Zi = Zd sqrt(1 - q^2) and length n p = 2 n asin q, q = t / 2n, written here from the
+// half angle so that short sections keep their digits. Past the ladder's own cutoff (|q| > 1
+// for a real t) it passes nothing that the line passes: no parameters then.
+std::optional<textbook::LineParameters> ladderParameters(const textbook::LineParameters& line, int sections) {
+    const Complex q = line.length / (2.0 * sections);
+    if (q.imag() == 0) {  // the loaded line propagates
+        const double half = q.real();
+        if (!(std::fabs(half) <= 1)) return std::nullopt;
+        const double root = std::sqrt(1 - half * half);
+        return textbook::LineParameters{line.impedance * root, 2.0 * sections * maths::atan2(half, root)};
+    }
+    if (q.real() == 0) {  // it does not: asin(jv) = j asinh(v)
+        const double v = q.imag();
+        return textbook::LineParameters{line.impedance * std::sqrt(1 + v * v), Complex(0, 2.0 * sections * maths::asinh(v))};
+    }
+    return std::nullopt;  // a loaded line is lossless: its length is real or imaginary
+}
+
+}  // namespace
+
+DistCapError distCapError(const Element& first, const Element* second, int sections,
+                          const std::vector<double>& frequencies, double reference) {
+    DistCapError error;
+    for (double f : frequencies) {
+        const textbook::LineParameters line = textbook::loadedLineParameters(first, second, f);
+        const std::optional<textbook::LineParameters> ladder = ladderParameters(line, sections);
+        double difference = INFINITY;
+        if (ladder) {
+            const SymmetricScattering model = lineScattering(line.impedance, line.length, reference);
+            const SymmetricScattering cut = lineScattering(ladder->impedance, ladder->length, reference);
+            difference = std::max(maths::abs(cut.reflection - model.reflection),
+                                  maths::abs(cut.transmission - model.transmission));
+        }
+        if (!(difference <= error.worst)) {  // also where it is not a number
+            error.worst = std::isnan(difference) ? INFINITY : difference;
+            error.frequency = f;
+            if (std::isinf(error.worst)) break;
+        }
+    }
+    return error;
+}
+
+DistCapSections distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies,
+                                double reference) {
+    // The ladder's error falls as 1 / n^2 (its length and impedance are off by (t / n)^2 / 24 and
+    // (t / n)^2 / 8): each count is scaled up by the root of how far its error is from the bound,
+    // and one more at least, since the error may ripple about that trend.
+    int n = 1;
+    for (;;) {
+        const DistCapError error = distCapError(first, second, n, frequencies, reference);
+        if (error.worst <= DistCapBound) return {n, error};
+        if (n == MaxDistCapSections) return {0, error};
+        const double wanted = std::isfinite(error.worst) ? std::ceil(n * std::sqrt(error.worst / DistCapBound)) : 2.0 * n;
+        n = int(std::min<double>(MaxDistCapSections, std::max<double>(n + 1, wanted)));
+    }
 }
 
 
@@ -280,10 +358,17 @@ std::vector<std::string> nodesWithoutDcPath(const std::string& body) {
 
 // The netlist's subcircuit: its header (ports, elements), then the network between src and load.
 std::string subcircuitText(const Design& design, const std::string& title, const std::string& name,
-                           std::string& problem) {
+                           std::string& problem, const std::vector<double>& sweep) {
     analyseDesign(design);
     Netlist net;
-    const std::vector<double> frequencies = designFrequenciesAscending(design);
+    // Where the netlist is to hold: the design's frequencies, where the test bench prints, and
+    // the sweep asked for.
+    const std::vector<double> own = designFrequenciesAscending(design);
+    std::vector<double> frequencies = own;
+    frequencies.insert(frequencies.end(), sweep.begin(), sweep.end());
+    std::sort(frequencies.begin(), frequencies.end());
+    frequencies.erase(std::unique(frequencies.begin(), frequencies.end()), frequencies.end());
+    bool sectioned = false;
     int lastInPath = 0;
     for (int j = 1; j <= design.elementCount; ++j)
         if (inPath(design.elements[j].kindFlags)) lastInPath = j;
@@ -316,18 +401,22 @@ std::string subcircuitText(const Design& design, const std::string& title, const
                 net.line("T" + id, next, "0", node, "0", e.lineImpedance, lineDelay(e));
             else if (kind == DistCap) {
                 const Element* second = pair ? &design.elements[j + 1] : nullptr;
-                const int n = hasParasitic(e, second) ? distCapSections(e, second, frequencies) : 0;
-                if (hasParasitic(e, second) && n == 0) {
-                    const double wavelengths = distCapWavelengths(e, second, frequencies);
-                    problem = "element " + id + ": the DIST CAP's loaded line is too long electrically to be cut " +
-                              "into at most " + std::to_string(MaxDistCapSections) + " sections of 1/" +
-                              shortestText(DistCapSectionsPerWavelength) + " wavelength (" +
-                              (std::isfinite(wavelengths)
-                                   ? shortestText(wavelengths) + " loaded wavelengths at a design frequency)"
-                                   : "a capacitor is met exactly at its resonance)");
-                    return "";
+                DistCapSections cut;
+                if (hasParasitic(e, second)) {
+                    cut = distCapSections(e, second, frequencies, design.referenceImpedance);
+                    sectioned = true;
+                    if (cut.count == 0) {
+                        problem = "element " + id + ": no count of sections up to " + std::to_string(MaxDistCapSections) +
+                                  " brings the DIST CAP's loaded line within " + shortestText(DistCapBound) +
+                                  " of its model (|dS| against ZO) at " + shortestText(cut.error.frequency) + " MHz (" +
+                                  (std::isfinite(cut.error.worst)
+                                       ? "|dS| " + errorText(cut.error.worst) + " with " +
+                                             std::to_string(MaxDistCapSections) + "; the line is too long electrically)"
+                                       : "a capacitor is met at its resonance, or the line is too long electrically)");
+                        return "";
+                    }
                 }
-                net.distributed(j, e, second, next, node, n);
+                net.distributed(j, e, second, next, node, cut);
             }
             else
                 net.lumped(j, e, next, node);
@@ -359,6 +448,18 @@ std::string subcircuitText(const Design& design, const std::string& title, const
             out += "* " + (k == 0 ? std::to_string(j) + ": " : std::string()) + lines[k] + "\n";
     }
     if (design.elementCount == 0) out += "* (none: a through connection)\n";
+    if (sectioned) {
+        std::string where = "the design's frequencies (";
+        for (size_t k = 0; k < own.size(); ++k) where += (k ? " " : "") + shortestText(own[k]);
+        where += " MHz)";
+        if (!sweep.empty())
+            where += " and the " + std::to_string(sweep.size()) + " frequencies of the sweep from " +
+                     shortestText(sweep.front()) + " to " + shortestText(sweep.back()) + " MHz";
+        out += "* Every element is exact at any frequency, except the DIST CAPs with parasitic inductance:\n";
+        out += "* their sections are within " + shortestText(DistCapBound) + " of zmatch's model (|dS| against ZO " +
+               shortestText(design.referenceImpedance) + " ohm)\n";
+        out += "* at " + where + ", and unchecked elsewhere.\n";
+    }
     out += ".subckt " + name + " src load\n" + net.text + ".ends " + name + "\n";
     return out;
 }
@@ -382,14 +483,14 @@ std::string subcircuitNameProblem(std::string_view name) {
 }
 
 std::string spiceSubcircuit(const Design& design, const std::string& title, const std::string& name,
-                            std::string& problem) {
+                            std::string& problem, const std::vector<double>& sweep) {
     problem = subcircuitNameProblem(name);
-    return problem.empty() ? subcircuitText(design, title, name, problem) : "";
+    return problem.empty() ? subcircuitText(design, title, name, problem, sweep) : "";
 }
 
 std::string spiceNetlist(const Design& design, const std::string& title, const std::string& name,
-                         std::string& problem) {
-    const std::string subcircuit = spiceSubcircuit(design, title, name, problem);
+                         std::string& problem, const std::vector<double>& sweep) {
+    const std::string subcircuit = spiceSubcircuit(design, title, name, problem, sweep);
     if (!problem.empty()) return "";
     Netlist net;
     net.add("* " + title + ": the matching network of zmatch with a test bench (ngspice -b FILE)");

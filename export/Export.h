@@ -44,20 +44,36 @@ bool startsPair(const Design& design, int j);
 
 // ---- spice ----
 
-// A DIST CAP whose capacitors have parasitic inductance is written as sections of its line, each
+// A DIST CAP whose capacitors have parasitic inductance is written as n sections of its line, each
 // carrying its share of the capacitors; without it the loaded line is exact as one line. The
-// sections are short against the loaded line's wavelength at every design frequency: at most
-// 1/100 of it, with at least 20 sections. A line loaded so heavily that it would take more than
-// 10,000 (100 wavelengths) is refused rather than written coarser: ngspice would then be
-// knowingly off.
-constexpr double DistCapSectionsPerWavelength = 100;
-constexpr int MinDistCapSections = 20;
+// count is chosen from the error it leaves: the ladder of n sections is compared with the
+// program's model of the loaded line (its S-parameters against the design's ZO) at every
+// frequency the netlist is made for, and n grows until they differ by at most
+// DistCapBound there. A DIST CAP that no count up to MaxDistCapSections brings within the bound
+// (a line of more than about two loaded wavelengths, a capacitor met at its resonance) is
+// refused rather than written coarser: the simulator would then be knowingly off.
+constexpr double DistCapBound = 1e-6;
 constexpr int MaxDistCapSections = 10000;
-// The loaded line's length in wavelengths at the design frequency where it is longest (infinite
-// where a capacitor is met exactly at its resonance).
-double distCapWavelengths(const Element& first, const Element* second, const std::vector<double>& frequencies);
-// The number of sections, or 0 when more than MaxDistCapSections would be needed.
-int distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies);
+
+// How far the ladder of `sections` sections is from the model: the largest |dS| (of S11 = S22 and
+// S21 = S12) against `reference` ohms over `frequencies` (MHz), and the frequency where it is
+// largest. Infinite where either has no finite S-parameters or the ladder is past its own
+// cutoff (sections of more than half a loaded wavelength).
+struct DistCapError {
+    double worst = 0;
+    double frequency = 0;
+};
+DistCapError distCapError(const Element& first, const Element* second, int sections,
+                          const std::vector<double>& frequencies, double reference);
+
+// The number of sections found within DistCapBound, and its error; 0 sections when none up to
+// MaxDistCapSections is (the error then that of MaxDistCapSections).
+struct DistCapSections {
+    int count = 0;
+    DistCapError error;
+};
+DistCapSections distCapSections(const Element& first, const Element* second, const std::vector<double>& frequencies,
+                                double reference);
 
 // The network as a subcircuit to include in any SPICE circuit: `.subckt NAME src load` (src at
 // the source end, load at the load end, ground node 0), headed by comment lines that name the
@@ -67,14 +83,16 @@ int distCapSections(const Element& first, const Element* second, const std::vect
 // 1e15 ohms to ground, so that the operating point before an AC analysis can be solved.
 // Answers "" with `problem` set when the name is not one (subcircuitNameProblem) or an element
 // cannot be written as SPICE elements.
+// `sweep`: frequencies (MHz, ascending) that the subcircuit is to hold at besides the design's:
+// its DIST CAPs' sections are chosen for both, and its header says where it holds.
 std::string spiceSubcircuit(const Design& design, const std::string& title, const std::string& name,
-                            std::string& problem);
+                            std::string& problem, const std::vector<double>& sweep = {});
 
 // A netlist that `ngspice -b` runs as it is: the subcircuit above and a test bench that prints
 // the input impedance with the design's load at every design frequency as lines "rK = R" and
 // "xK = X" (ohms, K = 1.. in the design's order).
 std::string spiceNetlist(const Design& design, const std::string& title, const std::string& name,
-                         std::string& problem);
+                         std::string& problem, const std::vector<double>& sweep = {});
 
 // The subcircuit's name unless one is given: the design's file name without its extension,
 // anything but letters, digits and _ made _, and zm_ before it unless it begins with a letter.
@@ -159,7 +177,7 @@ struct PlotSweep {
     std::vector<ComplexOhms> inputs;  // not finite where there is none: the curves break there
     std::vector<ComplexOhms> sources;
     std::string loadNote;             // what the network is ended in
-    bool traced = false;              // points close enough to join on the Smith chart
+    bool traced = false;              // points close enough to join into curves
 };
 // The design's own load at its frequencies (ascending), each with its own source.
 PlotSweep designPlotSweep(const Design& design);

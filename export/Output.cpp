@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "design/DesignFile.h"
+#include "design/DesignFormat.h"
 #include "design/FileWriting.h"
 #include "export/Export.h"
 
@@ -27,21 +28,26 @@ using namespace fileio;
 
 constexpr std::string_view SavingSuffix = ".saving-";
 constexpr size_t MkstempLetters = 6;  // the XXXXXX that mkstemp fills
-constexpr std::string_view DesignFirstLine = "# zmatch design 1";
+// Enough of a file to hold a design's first line: its mark, "# zmatch design N" and any spaces
+// after it.
+constexpr size_t DesignHeadBytes = 4096;
 
+// Whether the file is a zmatch design as the design reader recognises one: by its first line,
+// also after a byte-order mark and also of a newer version than this program reads.
 bool startsAsDesign(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    char head[DesignFirstLine.size()];
+    std::string head(DesignHeadBytes, '\0');
     size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+    while (got < head.size() && std::string_view(head.data(), got).find('\n') == std::string_view::npos) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += size_t(n);
     }
     ::close(fd);
-    return std::string_view(head, got) == DesignFirstLine;
+    head.resize(got);
+    return declaredDesignVersion(head) != 0;
 }
 
 // ---- The temporary file and the signals that end the tool ----

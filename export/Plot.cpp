@@ -38,7 +38,10 @@ constexpr int LabelColour = LightCyan;
 // has it: smithPoint's centre and radius).
 constexpr int GraphLeft = 40, GraphTop = 70, GraphRight = 215, GraphBottom = 400;
 constexpr double LeastGraphDb = 20, MostGraphDb = 60, GraphDbStep = 10;
-constexpr double LeastSpanMHz = 1.0;  // a single frequency is drawn in the middle of 1 MHz
+// A single frequency is drawn in the middle of a span of 1 MHz, or of a millionth of itself where
+// that is wider: far up, 1 MHz is below the doubles' spacing, and the span would be none.
+constexpr double LeastSpanMHz = 1.0;
+constexpr double LeastRelativeSpan = 1e-6;
 constexpr int MarkerRadius = 3;
 constexpr int TextBaseline = 8;  // below a text's top, where the SVG puts its baseline
 // The chart's grid: resistance circles and reactance arcs at these normalised values.
@@ -119,10 +122,11 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
     const double bottomDb = std::clamp(std::ceil(deepest / GraphDbStep) * GraphDbStep, LeastGraphDb, MostGraphDb);
 
     double first = n ? sweep.frequencies.front() : 0, last = n ? sweep.frequencies.back() : 0;
-    if (last - first < LeastSpanMHz) {
-        const double middle = (first + last) / 2;
-        first = middle - LeastSpanMHz / 2;
-        last = middle + LeastSpanMHz / 2;
+    const double middle = first + (last - first) / 2;
+    const double leastSpan = std::max(LeastSpanMHz, middle * LeastRelativeSpan);
+    if (last - first < leastSpan) {
+        first = middle - leastSpan / 2;
+        last = middle + leastSpan / 2;
     }
     auto column = [&](double f) { return GraphLeft + (GraphRight - GraphLeft) * (f - first) / (last - first); };
     // Down from 0 dB at the top; a negative return loss is held at the top, a deep one at the bottom.
@@ -191,10 +195,13 @@ Layout plotLayout(const Design& design, const std::string& title, const PlotSwee
         l.text("axis", GridLabelColour, p.x + 2, p.y + 2, shortestText(v));
     }
 
-    addCurve(l, "return-loss curve", lossPoints, lossDrawn);
-    // Only a sweep of close points traces the impedance's path; lines between the design's own
-    // frequencies would show a path it does not take.
-    if (sweep.traced) addCurve(l, "smith curve", chartPoints, chartDrawn);
+    // Only a sweep of close points traces the curves; lines between the design's own frequencies
+    // would show a return loss and a path that nothing computed (the load is known at them
+    // alone), so those are their marks only.
+    if (sweep.traced) {
+        addCurve(l, "return-loss curve", lossPoints, lossDrawn);
+        addCurve(l, "smith curve", chartPoints, chartDrawn);
+    }
 
     // The design's frequencies: a dotted line on the graph, a mark where the sweep holds them.
     for (double f : designFrequenciesAscending(design)) {

@@ -32,10 +32,16 @@ inline Abcd lineSection(Complex zo, Complex theta) {
     return {c, J * zo * s, J * s / zo, c};
 }
 
+// A uniform line's impedance and electrical length (radians); both imaginary where it does not
+// propagate.
+struct LineParameters {
+    Complex impedance, length;
+};
+
 // A line loaded with capacitors spread along it: series L and shunt C per wavelength, with the
 // capacitors' effective (possibly negative) capacitance added; complex roots carry the case
 // where the section no longer propagates.
-inline Abcd loadedLine(const Element& first, const Element* second, double f) {
+inline LineParameters loadedLineParameters(const Element& first, const Element* second, double f) {
     const double hz = f * 1e6, w = 2 * std::numbers::pi * hz;
     const double l = first.electricalLength * f / first.referenceFrequency;
     auto effective = [&](const Element& e) {
@@ -47,7 +53,13 @@ inline Abcd loadedLine(const Element& first, const Element* second, double f) {
     const Complex zd = maths::sqrt(Complex(lw / c));
     // gamma = series impedance / Zd keeps the two roots on matching branches.
     const Complex theta = 2 * std::numbers::pi * l * hz * lw / zd;
-    return lineSection(zd, theta);
+    return {zd, theta};
+}
+
+// Its ABCD matrix.
+inline Abcd loadedLine(const Element& first, const Element* second, double f) {
+    const LineParameters line = loadedLineParameters(first, second, f);
+    return lineSection(line.impedance, line.length);
 }
 
 inline Abcd elementMatrix(const Element& e, const Element* partner, double f) {

@@ -1,5 +1,7 @@
 #include "model/Listing.h"
 
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "model/Format.h"
@@ -60,9 +62,23 @@ const ListingEntry* listingEntry(ElementKind kind) {
     return nullptr;
 }
 
-}  // namespace
+// The number as the listing shows it where it fits; otherwise written out whole with its
+// decimals, however wide, and words for what is no number.
+std::string wholeNumber(double value, int decimals) {
+    const std::string fitted = formatFixed(value, decimals);
+    if (fitted.find('*') == std::string::npos) return fitted;
+    if (std::isnan(value)) return " not a number ";
+    if (std::isinf(value)) return value > 0 ? " infinite " : " minus infinite ";
+    // The sign column, as in the listing.
+    std::string text(size_t(std::snprintf(nullptr, 0, "% .*f", decimals, value)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "% .*f", decimals, value);
+    return text;
+}
 
-std::string listingText(const Element& e, std::string_view seriesWord, std::string_view shuntWord) {
+using NumberText = std::string (*)(double value, int decimals);
+
+std::string listingWith(const Element& e, std::string_view seriesWord, std::string_view shuntWord,
+                        NumberText number) {
     std::string text;
     // Plain series or plain shunt elements say so; lines and DIST CAPs carry a family bit too
     // and their text says where they sit.
@@ -77,7 +93,19 @@ std::string listingText(const Element& e, std::string_view seriesWord, std::stri
     for (const ListingPart& part : entry->parts) {
         if (!part.text && part.value == NoValue) break;
         if (part.text) text += part.text;
-        if (part.value != NoValue) text += formatFixed(listingValue(e, part.value), part.decimals);
+        if (part.value != NoValue) text += number(listingValue(e, part.value), part.decimals);
     }
     return text;
+}
+
+}  // namespace
+
+std::string listingText(const Element& e, std::string_view seriesWord, std::string_view shuntWord) {
+    return listingWith(e, seriesWord, shuntWord, [](double value, int decimals) -> std::string {
+        return formatFixed(value, decimals);
+    });
+}
+
+std::string spokenListingText(const Element& e, std::string_view seriesWord, std::string_view shuntWord) {
+    return listingWith(e, seriesWord, shuntWord, wholeNumber);
 }

@@ -15,3 +15,7 @@ constexpr const char* ShuntWord = "SHUNT ";
 // plain shunt elements begin with `seriesWord` or `shuntWord`; an unknown kind is its prefix
 // alone.
 std::string listingText(const Element& e, std::string_view seriesWord, std::string_view shuntWord);
+
+// The same entry with every value written out whole, however wide ("123456789012.000" where the
+// listing's fixed width shows asterisks), for a reader that speaks it.
+std::string spokenListingText(const Element& e, std::string_view seriesWord, std::string_view shuntWord);

@@ -37,15 +37,18 @@ EM_JS(int, pageTakeKey, (char* name, int size), {
     return lengthBytesUTF8(key);
 });
 
-// The pointer: buttons held (bit 0 left, bit 1 right), buttons pressed since the last read,
-// and the position in framebuffer pixels. Answers whether any input arrived since the last call.
-EM_JS(int, pagePointer, (int* state), {
-    const p = Module.zmatchPage.takePointer();
+// Whether the pointer moved or a button changed since the last call.
+EM_JS(int, pagePointerNews, (), { return Module.zmatchPage.takePointerNews() ? 1 : 0; });
+
+// What a read of the pointer finds: the buttons (bit 0 left, bit 1 right) and the position in
+// framebuffer pixels, of the oldest change of the buttons not yet read, or of the pointer as it
+// is. Answers whether it was such a change.
+EM_JS(int, pageReadPointer, (int* state), {
+    const p = Module.zmatchPage.readPointer();
     HEAP32[state >> 2] = p.buttons;
-    HEAP32[(state >> 2) + 1] = p.pressed;
-    HEAP32[(state >> 2) + 2] = p.x;
-    HEAP32[(state >> 2) + 3] = p.y;
-    return p.fresh ? 1 : 0;
+    HEAP32[(state >> 2) + 1] = p.x;
+    HEAP32[(state >> 2) + 2] = p.y;
+    return p.change ? 1 : 0;
 });
 
 EM_JS(void, pageShowCanvas, (int shown), { Module.zmatchPage.showCanvas(shown !== 0); });
@@ -147,10 +150,17 @@ class WebBackend : public PollingBackend {
     void pointerShow() override { pageShowCursor(1); }
     void pointerHide() override { pageShowCursor(0); }
 
+    // Every change of the buttons is read in turn, where it happened (web/page.js): a press
+    // made within a frame of a release is neither lost nor read at the place released.
     PointerReading pointerRead() override {
         const bool fresh = poll();
+        int state[3];
+        const bool change = pageReadPointer(state) != 0;
+        pointer_.setButtons(state[0]);
+        // The page cannot move the cursor: a position outside the ranges is held at their edge.
+        pointer_.moveTo(state[1], state[2]);
         const PointerReading reading = pointer_.read(pageNow());
-        if (!fresh) nap();
+        if (!fresh && !change) nap();
         return reading;
     }
 
@@ -180,12 +190,7 @@ class WebBackend : public PollingBackend {
             appendKey(name, keys_);
             fresh = true;
         }
-        int state[4];
-        if (pagePointer(state)) fresh = true;
-        pointer_.setButtons(state[0]);
-        if (state[1]) pointer_.press(state[1], pageNow());
-        // The page cannot move the cursor: a position outside the ranges is held at their edge.
-        pointer_.moveTo(state[2], state[3]);
+        if (pagePointerNews()) fresh = true;
         if (fresh) idleNaps_ = 0;
         if (open_ && framebufferGeneration() != shownGeneration_) present();
         pageAtPoll();

@@ -7,9 +7,10 @@
 # by ngspice, and one too long refused; and its netlists of random
 # designs of every kind run by ngspice, whose input impedances must agree with the program's own
 # analysis (the table verb's numbers): within 1e-6 where the netlist is exact, within
-# SectionsBound where DIST CAPs with parasitic inductance are cut into sections of at most 1/100
-# of the loaded wavelength (the error of the lumped sections, about (2 pi / 100)^2 at worst;
-# 3.7e-3 is the worst of these designs).
+# SectionsBound where DIST CAPs with parasitic inductance are cut into sections (each DIST CAP's
+# S-parameters within 1e-6 of the model's, which the input impedance may magnify; 9.7e-7 is the
+# worst of these designs). A random DIST CAP that no count of sections brings within 1e-6 (one
+# met near its capacitors' resonance) may be refused, with its number.
 #   tests/export-cli.sh PATH/TO/zmatch-export PATH/TO/random_designs SEEDS_FOLDER
 set -uo pipefail
 tool=$(realpath "$1")
@@ -23,7 +24,7 @@ fail() { echo "export cli: FAILED: $*"; failures=$((failures + 1)); }
 export HOME=$work/home XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
 mkdir -p "$HOME" "$work/out"
 ExactBound=1e-6
-SectionsBound=1e-2
+SectionsBound=1e-5
 
 run() {
   out=$("$tool" "$@" 2>"$work/stderr"); status=$?
@@ -122,6 +123,20 @@ done
 run table "$work/link.zmatch" -o "$work/in.zmatch"; expect 2 "is the design being exported" "table of a link onto its target"
 run spice "$ten" -o "$work/other.zmatch"; expect 2 "$work/other.zmatch: is a zmatch design" "spice onto another design"
 cmp -s "$ten" "$work/in.zmatch" && cmp -s "$lines" "$work/other.zmatch" || fail "a refused output changed a design"
+# A design is known by its first line as zmatch reads it: also after a byte-order mark, of a newer
+# version, or with spaces and a CR after the number. A first line that zmatch would not read as a
+# design's is no design, and is written over.
+for head in $'\xEF\xBB\xBF# zmatch design 1' '# zmatch design 2' $'# zmatch design 1 \r' '# zmatch design notes'; do
+  { printf '%s\n' "$head"; tail -n +2 "$lines"; } >"$work/marked.zmatch"
+  cp "$work/marked.zmatch" "$work/marked.kept"
+  run spice "$ten" -o "$work/marked.zmatch"
+  if [[ $head == *notes ]]; then
+    expect 0 "" "spice onto a file beginning '$head'"
+  else
+    expect 2 "$work/marked.zmatch: is a zmatch design" "spice onto a design beginning $(printf %q "$head")"
+    cmp -s "$work/marked.kept" "$work/marked.zmatch" || fail "a refused output changed a design beginning $(printf %q "$head")"
+  fi
+done
 run standard "$work/in.zmatch" --series E24 --write "$work/in.zmatch"; expect 2 "is the design being exported" "--write onto its input"
 run standard "$ten" --series E24 --write "$work/other.zmatch"; expect 0 "33 nH" "--write replaces another design with a design"
 grep -q '^inductance = 3.3e-08' "$work/other.zmatch" || fail "--write did not replace the other design"
@@ -190,10 +205,16 @@ run touchstone "$work/short.zmatch"; expect 0 "# MHZ S RI R 50" "touchstone of a
 
 # ---- ngspice runs the netlists of random designs ----
 "$generator" 20260613 30 "$work/out" || fail "random_designs failed"
-worst_exact=0 worst_sections=0 checked=0
+worst_exact=0 worst_sections=0 checked=0 refused=0
 for design in "$work"/out/[0-9]*.zmatch; do
   base=${design%.zmatch}
-  "$tool" spice "$design" -o "$base.cir" || { fail "spice $design"; continue; }
+  run spice "$design" -o "$base.cir"
+  if [[ $status -eq 1 && $design == *-sections.zmatch ]]; then
+    expect 1 ": no count of sections up to 10000 brings the DIST CAP's loaded line within 1e-06" "spice $(basename "$design")"
+    refused=$((refused + 1))
+    continue
+  fi
+  [[ $status -eq 0 ]] || { fail "spice $design: status $status: $err"; continue; }
   "$tool" table "$design" -o "$base.csv" || { fail "table $design"; continue; }
   ngspice -b "$base.cir" >"$base.out" 2>&1 || { fail "ngspice failed on $(basename "$base").cir: $(tail -5 "$base.out")"; continue; }
   # The input node is the table's last; its R and X against ngspice's rK and xK.
@@ -225,10 +246,10 @@ for design in "$work"/out/[0-9]*.zmatch; do
     worst_sections=$(awk -v a="$worst" -v b="$worst_sections" 'BEGIN { print (a > b ? a : b) }')
   fi
 done
-echo "export cli: ngspice agreed on $checked random designs: worst relative error $worst_exact exact, $worst_sections in sections"
-[[ $checked -eq 30 ]] || fail "only $checked of 30 designs were checked"
+echo "export cli: ngspice agreed on $checked random designs: worst relative error $worst_exact exact, $worst_sections in sections; $refused refused"
+[[ $checked -ge 27 && $((checked + refused)) -eq 30 ]] || fail "only $checked of 30 designs were checked ($refused refused)"
 
-# ---- A DIST CAP many wavelengths long, loaded by capacitors with parasitic inductance ----
+# ---- A DIST CAP over a wavelength long, loaded by capacitors with parasitic inductance ----
 # The 10-ohm design at 500 MHz with a DIST CAP of LENGTH wavelengths at 100 MHz: 100 pF with
 # 0.5 nH on a 50-ohm line.
 long_dist_cap() {
@@ -237,13 +258,14 @@ long_dist_cap() {
   printf 'lineImpedance = 50.0  # ohm\nelectricalLength = %s  # wavelengths\nreferenceFrequency = 100.0  # MHz\n' "$1"
   printf 'inverseVelocity = 0.0  # s/cm\nstripWidth = 0.0  # mil\nphysicalLength = 0.0  # mil\nschematicX = 535\nschematicY = 360\n'
 }
-# 5 wavelengths: 27.4 loaded wavelengths at 500 MHz, in 2736 sections. Sections of 1/100
-# wavelength leave a phase error of about 2 pi 27.4 (2 pi / 100)^2 / 24 = 0.03 rad over the line,
-# which turns the reflection by twice that: |dGamma| at most about 0.06 against ZO (0.017 here).
-# At most 1000 sections (1/27 wavelength) gave 0.147.
-long_dist_cap 5.0 >"$work/long.zmatch"
+# 0.1 wavelength: 1.65 loaded wavelengths at 500 MHz, in 7214 sections whose S-parameters are
+# within 1e-6 of the model's; ngspice's input reflection against ZO must then agree to about as
+# much (1.4e-6 here).
+long_dist_cap 0.1 >"$work/long.zmatch"
 run spice "$work/long.zmatch" -o "$work/long.cir"; expect 0 "" "spice of a long loaded DIST CAP"
-grep -q "as 2736 sections" "$work/long.cir" || fail "the long DIST CAP is not in 2736 sections: $(grep sections "$work/long.cir")"
+grep -q "as 7214 sections" "$work/long.cir" || fail "the long DIST CAP is not in 7214 sections: $(grep sections "$work/long.cir")"
+grep -q "^\* at the design's frequencies (500 MHz), and unchecked elsewhere.$" "$work/long.cir" ||
+  fail "the netlist does not say where it holds: $(grep -A2 '^\* Every element' "$work/long.cir")"
 "$tool" table "$work/long.zmatch" -o "$work/long.csv" || fail "table of the long DIST CAP"
 ngspice -b "$work/long.cir" >"$work/long.out" 2>&1 || fail "ngspice failed on the long DIST CAP: $(tail -5 "$work/long.out")"
 gamma_error=$(awk -F, '
@@ -259,12 +281,17 @@ gamma_error=$(awk -F, '
     gamma(R, X, 10); g1 = G[1]; g2 = G[2]; gamma(r, x, 10)
     printf "%.3g\n", sqrt((G[1] - g1) ^ 2 + (G[2] - g2) ^ 2)
   }' "$work/long.csv" "$work/long.out")
-echo "export cli: the 27-wavelength loaded DIST CAP: |dGamma| $gamma_error between ngspice and the analysis"
-awk -v e="$gamma_error" 'BEGIN { exit !(e != "missing" && e <= 0.06) }' || fail "the long DIST CAP: |dGamma| $gamma_error above 0.06"
-# 20 wavelengths: over 100 loaded wavelengths, more than the 10,000 sections written at most.
+echo "export cli: the 1.65-wavelength loaded DIST CAP: |dGamma| $gamma_error between ngspice and the analysis"
+awk -v e="$gamma_error" 'BEGIN { exit !(e != "missing" && e <= 1e-5) }' || fail "the long DIST CAP: |dGamma| $gamma_error above 1e-5"
+# A sweep asked for: the sections hold there too, and the netlist says so.
+run spice "$work/long.zmatch" --subckt --from 450 --to 550 --points 3; expect 0 "" "spice with a sweep"
+grep -q "^\* at the design's frequencies (500 MHz) and the 3 frequencies of the sweep from 450 to 550 MHz," <<<"$out" ||
+  fail "the netlist does not say that it holds over the sweep: $(grep -A2 '^\* Every element' <<<"$out")"
+run spice "$ten" --from 450; expect 2 "a sweep needs --from, --to and --points together" "spice with --from alone"
+# 20 wavelengths: over 100 loaded wavelengths, far more than 10,000 sections could hold.
 long_dist_cap 20.0 >"$work/longer.zmatch"
 run spice "$work/longer.zmatch" -o "$work/longer.cir"
-expect 1 "element 3: the DIST CAP's loaded line is too long electrically" "spice of a DIST CAP beyond the sections"
+expect 1 "element 3: no count of sections up to 10000 brings the DIST CAP's loaded line within 1e-06" "spice of a DIST CAP beyond the sections"
 [[ ! -e $work/longer.cir ]] || fail "a refused netlist was written"
 
 # ---- the same digits on every processor path ----

@@ -254,7 +254,8 @@ status, out, err = run("plot", lines)
 svg = ET.fromstring(out)
 marked = sorted(float(c.get("data-mhz")) for c in svg.findall("s:circle[@class='design-frequency smith']", ns))
 check(status == 0 and marked == [100.0, 150.0, 200.0], f"plot of the design's frequencies: {status} {err} {marked}")
-check(svg.find("s:polyline[@class='smith curve']", ns) is None, "a path drawn between the design's own frequencies")
+for curve in ("smith curve", "return-loss curve"):
+    check(svg.find(f"s:polyline[@class='{curve}']", ns) is None, f"a {curve} drawn between the design's own frequencies")
 status, _, err = run("plot", ten, "--from", "90", "-o", path("p.svg"))
 check(status == 2 and "go with --load" in err and not os.path.exists(path("p.svg")), f"plot --from without --load: {status} {err}")
 

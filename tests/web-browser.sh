@@ -5,8 +5,10 @@
 # program: opening designs, the storage, closed tabs, two tabs, the frame (tests/web/page-test.js);
 # then the same session by touch alone on a phone-sized screen, by a fingertip's area through the
 # magnifier (tests/web/touch-test.js); then pinches and a phone held sideways (tests/web/phone-test.js);
-# then the links of Share design (tests/web/share-test.js); then the page offline and a new
-# version deployed, on a server of its own (tests/web/offline-test.js); then the tools in the page
+# then the same session by keyboard alone with the page's controls and its words for screen
+# readers (tests/web/keyboard-test.js); then the links of Share design (tests/web/share-test.js);
+# then the page offline and a new version deployed, on a server of its own
+# (tests/web/offline-test.js); then the tools in the page
 # against the desktop's tools in RUN_DIR (tests/web/tools-test.js); then a first visit, a second
 # tab, the downloads' names, a file that is no Touchstone file, a new version deployed and the
 # tools offline, on a server of its own (tests/web/visits-test.js); and the page's zmatch-export,
@@ -51,6 +53,8 @@ NODE_PATH="$here/web/node_modules" node "$here/web/page-test.js" "http://127.0.0
 NODE_PATH="$here/web/node_modules" node "$here/web/touch-test.js" "http://127.0.0.1:$port/" \
   "$work/reference" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/phone-test.js" "http://127.0.0.1:$port/" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/keyboard-test.js" "http://127.0.0.1:$port/" \
+  "$work/reference" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/share-test.js" "http://127.0.0.1:$port/" \
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/offline-test.js" "$site" "$work" || status=$?

@@ -59,16 +59,20 @@ struct VerbRow {
     std::string_view help;
 };
 const VerbRow Verbs[] = {
-    {Verb::Spice, "spice", {Option::Subckt}, "spice DESIGN [--subckt [NAME]] [-o FILE.cir]",
+    {Verb::Spice, "spice", {Option::Subckt, Option::From, Option::To, Option::Points},
+     "spice DESIGN [--subckt [NAME]] [--from MHZ --to MHZ --points N] [-o FILE.cir]",
      "Writes a netlist that ngspice runs as it is (ngspice -b FILE.cir): the matching network as a\n"
      "subcircuit with ports (source end, load end), every element as SPICE elements (capacitors and\n"
      "inductors; L-C pairs as their two parts; stubs and series lines as lossless lines of the\n"
      "element's impedance and delay), and a test bench that prints the input impedance seen from\n"
      "the source end with the design's load at every design frequency K as \"rK = R\" and\n"
      "\"xK = X\" in ohms. A DIST CAP is its loaded line: exact as one line when its capacitors have no\n"
-     "parasitic inductance, otherwise lumped sections of its line (each at most 1/100 of the loaded\n"
-     "line's wavelength at every design frequency; at least 20) each carrying its share of the\n"
-     "capacitors. One that would need more than 10000 sections is refused (status 1).\n"
+     "parasitic inductance, otherwise lumped sections of its line, each carrying its share of the\n"
+     "capacitors, as many as bring the sections' S-parameters (against ZO) within 1e-6 of zmatch's\n"
+     "model at every design frequency, and at every frequency of the sweep --from, --to and\n"
+     "--points N when one is given (the test bench still prints at the design frequencies). The\n"
+     "netlist says where it holds. One that more than 10000 sections would not bring within 1e-6\n"
+     "is refused (status 1).\n"
      "\n"
      "--subckt [NAME] writes the subcircuit alone, to .include in a circuit of your own:\n"
      "\".subckt NAME src load\" (ground is node 0), its ports and elements listed in comment lines\n"
@@ -180,14 +184,34 @@ int writeOrRefuse(const std::string& path, std::string_view text, bool design = 
     return Done;
 }
 
+// The sweep of --from, --to and --points, given together; status 0 when read, and no frequencies
+// when none is asked for.
+int readSweep(const cli::Arguments& args, std::vector<double>& frequencies) {
+    if (!args.has(Option::From) && !args.has(Option::To) && !args.has(Option::Points)) return Done;
+    if (!args.has(Option::From) || !args.has(Option::To) || !args.has(Option::Points))
+        return refuse("a sweep needs --from, --to and --points together", BadUsage);
+    double from = 0, to = 0;
+    long long points = 0;
+    if (!parseNumber(args.value(Option::From), from)) return refuse("--from: a frequency in MHz is needed", BadUsage);
+    if (!parseNumber(args.value(Option::To), to)) return refuse("--to: a frequency in MHz is needed", BadUsage);
+    if (!parseCount(args.value(Option::Points), points)) return refuse("--points: a whole number is needed", BadUsage);
+    const std::string problem = sweepProblem(from, to, points);
+    if (!problem.empty()) return refuse(problem, BadUsage);
+    frequencies = sweepFrequencies(from, to, int(points));
+    return Done;
+}
+
 int exportSpice(const Design& design, const std::string& title, const cli::Arguments& args) {
+    std::vector<double> sweep;
+    const int status = readSweep(args, sweep);
+    if (status != Done) return status;
     const bool alone = args.has(Option::Subckt);
     const std::string name = alone && !args.value(Option::Subckt).empty() ? args.value(Option::Subckt)
                                                                           : subcircuitName(title);
     std::string problem = subcircuitNameProblem(name);
     if (!problem.empty()) return refuse(problem, BadUsage);
     const std::string netlist =
-        alone ? spiceSubcircuit(design, title, name, problem) : spiceNetlist(design, title, name, problem);
+        alone ? spiceSubcircuit(design, title, name, problem, sweep) : spiceNetlist(design, title, name, problem, sweep);
     if (!problem.empty()) return refuse(title + ": " + problem);
     return writeOrRefuse(args.value(Option::Output), netlist);
 }
@@ -237,16 +261,8 @@ int exportTouchstone(const Design& design, const std::string& title, const cli::
     if (sweep && args.has(Option::DesignFrequencies))
         return refuse("--design-frequencies does not go with a sweep", BadUsage);
     if (sweep) {
-        if (!args.has(Option::From) || !args.has(Option::To) || !args.has(Option::Points))
-            return refuse("a sweep needs --from, --to and --points together", BadUsage);
-        double from = 0, to = 0;
-        long long points = 0;
-        if (!parseNumber(args.value(Option::From), from)) return refuse("--from: a frequency in MHz is needed", BadUsage);
-        if (!parseNumber(args.value(Option::To), to)) return refuse("--to: a frequency in MHz is needed", BadUsage);
-        if (!parseCount(args.value(Option::Points), points)) return refuse("--points: a whole number is needed", BadUsage);
-        const std::string problem = sweepProblem(from, to, points);
-        if (!problem.empty()) return refuse(problem, BadUsage);
-        frequencies = sweepFrequencies(from, to, int(points));
+        const int status = readSweep(args, frequencies);
+        if (status != Done) return status;
     } else if (args.has(Option::DesignFrequencies)) {
         frequencies = designFrequenciesAscending(design);
     } else {

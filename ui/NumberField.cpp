@@ -7,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "ui/Pointer.h"
+#include "ui/ScreenWords.h"
 #include "ui/Theme.h"
 
 const uint16_t KeypadDigits[10][KeypadDigitHeight] = {
@@ -218,6 +219,11 @@ void showField(int x, int y, const char* label, const EditText& e, int colour) {
     char shown[64];
     std::snprintf(shown, sizeof shown, "%s%s", label ? label : "", e.text);
     drawTextAt(x + 7, y - 35, shown);
+    // In words: the sign column's blank is no part of the number.
+    screenWords.fieldOpen = true;
+    screenWords.fieldLabel = label ? label : "";
+    screenWords.fieldText = e.text[0] == ' ' ? e.text + 1 : e.text;
+    screenWordsChanged();
 }
 }  // namespace
 
@@ -265,7 +271,11 @@ void inputNumber(int x, int y, const char* label, double& target, int m) {
     // The display window as drawKeypad frames it for the anchor (x, y); closed on every return.
     numberFieldWindow = {1, x + WindowLeft, y + WindowTop, x + WindowRight, y + WindowBottom};
     struct Closing {
-        ~Closing() { numberFieldWindow.open = 0; }
+        ~Closing() {
+            numberFieldWindow.open = 0;
+            screenWords.fieldOpen = false;
+            screenWordsChanged();
+        }
     } closing;
 
     const int colour = getColour();

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -16,11 +18,15 @@
 #include "entry/ImpedanceEntry.h"
 #include "fonttable/FontTable.h"
 #include "model/Analysis.h"
+#include "model/AppendRules.h"
 #include "model/Circuit.h"
+#include "model/ElementModels.h"
+#include "model/Listing.h"
 #include "platform/Backend.h"
 #include "platform/Paths.h"
 #include "platform/Program.h"
 #include "ui/NumberField.h"
+#include "ui/ScreenWords.h"
 
 namespace {
 // Where Open design puts a chosen file to be checked, outside the kept folder.
@@ -31,18 +37,23 @@ constexpr const char* BuiltInProgramFolder = "/usr/bin";
 }  // namespace
 
 // Mounts the browser's storage at `folder` once this tab holds the design, and waits until
-// what it kept is there. `opened` is where the page puts a chosen file for zmatchCheckOpened.
-// `library` is where devices imported in the page are kept, also in the browser's storage.
-EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* opened, double largest,
-                                     const char* library), {
-    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(opened), largest,
-                                         UTF8ToString(library));
+// what it kept is there. `previous` is where a design opened in the page keeps the one it
+// replaces, as the desktop keeps the previous run's autosave. `opened` is where the page puts a
+// chosen file for zmatchCheckOpened. `library` is where devices imported in the page are kept,
+// also in the browser's storage.
+EM_ASYNC_JS(void, pageMountStorage, (const char* folder, const char* design, const char* previous, const char* opened,
+                                     double largest, const char* library), {
+    await Module.zmatchPage.mountStorage(UTF8ToString(folder), UTF8ToString(design), UTF8ToString(previous),
+                                         UTF8ToString(opened), largest, UTF8ToString(library));
 });
 
 // Where the page finds the open number field's window (numberFieldWindow: five int32s).
 EM_JS(void, pageNumberFieldAt, (const NumberFieldWindow* window), { Module.zmatchPage.numberFieldAt(window); });
 
 EM_JS(void, pageProgramEnded, (int status), { Module.zmatchPage.programEnded(status); });
+
+// What the entry screen or the editor shows, in words (describeScreen), each time it changes.
+EM_JS(void, pageScreenInWords, (const char* json), { Module.zmatchSpeech.show(UTF8ToString(json)); });
 
 // ---- What the page calls at a poll (platform/WebBackend.cpp) -------------------------------
 
@@ -82,16 +93,21 @@ std::string jsonNumber(double value) {
     return text;
 }
 
-// The listing's lines of an element as one line of printable text, as a JSON string.
-std::string jsonListing(int slot, const MainScreenState& state) {
+// Text as one line of printable characters, as a JSON string.
+std::string jsonText(const std::string& line) {
     std::string text = "\"";
-    for (char c : elementListing(slot, state)) {
+    for (char c : line) {
         if (c == '\n') text += ' ';
         else if (c == '"' || c == '\\') text += std::string("\\") + c;
         else if (c >= 0x20 && c < 0x7F) text += c;
     }
     while (text.size() > 1 && text.back() == ' ') text.pop_back();
     return text + "\"";
+}
+
+// The listing's lines of element `slot` as one line, every value written out whole.
+std::string jsonListing(int slot) {
+    return jsonText(spokenListingText(circuit.elements[slot], SeriesWord, ShuntWord));
 }
 
 // The design in `circuit`, analysed, as JSON: {"frequencies": [MHz], "referenceOhms",
@@ -106,7 +122,7 @@ std::string describeCircuit(const MainScreenState& state) {
     json += ",\"selectedElement\":" + std::to_string(state.selectedElement);
     json += ",\"frequencyIndex\":" + std::to_string(state.frequencyIndex);
     json += ",\"elements\":[";
-    for (int j = 1; j <= circuit.elementCount; ++j) json += (j > 1 ? "," : "") + jsonListing(j, state);
+    for (int j = 1; j <= circuit.elementCount; ++j) json += (j > 1 ? "," : "") + jsonListing(j);
     json += "],\"nodes\":[";
     for (int n = 0; n <= circuit.elementCount; ++n) {
         json += n ? ",[" : "[";
@@ -122,6 +138,70 @@ std::string describeCircuit(const MainScreenState& state) {
         json += (i ? "," : "") +
                 jsonNumber(returnLossDb(circuit.nodes[circuit.elementCount][i], circuit.sourceConjugate[i]));
     return json + "]}";
+}
+
+// What the palette's entries add, in their order (the keys 1 to 9, A, B and C).
+constexpr const char* PaletteChoices[] = {
+    "series capacitor",
+    "shunt capacitor",
+    "series inductor",
+    "shunt inductor",
+    "series L-C (series resonant)",
+    "shunt series-resonant L-C",
+    "series parallel-resonant L-C",
+    "shunt parallel-resonant L-C",
+    "open stub",
+    "shorted stub",
+    "series transmission line",
+    "distributed capacitor on a line section",
+};
+static_assert(std::size(PaletteChoices) == PaletteEntries);
+
+// The entry screen or the editor in words, as JSON: {"screen": "entry", "editor" or "",
+// "question", "field": {"label", "text"} or null, and for the entry screen "rows": [[MHz, load
+// series R, X, load parallel R, X, source series R, X, source parallel R, X] ohm per frequency]
+// and "cell": [column, row] of the table's selection or null; for the editor "choice" (what is
+// being added, or null) and "elements" (the listing text of each, from the load)}. While the
+// entry screen runs its terminations are in ohms, as typed.
+std::string describeScreen() {
+    const ScreenWords& w = screenWords;
+    const bool entry = w.screen == WordedScreen::Entry, editor = w.screen == WordedScreen::Editor;
+    std::string json = std::string("{\"screen\":") + (entry ? "\"entry\"" : editor ? "\"editor\"" : "\"\"");
+    json += ",\"question\":" + jsonText(w.question);
+    json += ",\"field\":" + (w.fieldOpen ? "{\"label\":" + jsonText(w.fieldLabel) + ",\"text\":" +
+                                                jsonText(w.fieldText) + "}"
+                                          : std::string("null"));
+    if (entry) {
+        json += ",\"rows\":[";
+        for (int i = 0; i < heldFrequencyCount(); ++i) {
+            const NodeSample& load = circuit.nodes[0][i];
+            const NodeSample& source = circuit.sourceConjugate[i];
+            // A termination without reactance has none in parallel either: an open, not the
+            // table's stand-in for it.
+            const auto inParallel = [](const NodeSample& s) {
+                const ParallelForm p = parallelForm(s.resistance, s.reactance);
+                return s.reactance == 0 ? ParallelForm{p.resistance, HUGE_VAL} : p;
+            };
+            const ParallelForm loadParallel = inParallel(load), sourceParallel = inParallel(source);
+            const double row[] = {circuit.frequencies[i],      load.resistance,         load.reactance,
+                                  loadParallel.resistance,     loadParallel.reactance,  source.resistance,
+                                  source.reactance,            sourceParallel.resistance, sourceParallel.reactance};
+            json += i ? ",[" : "[";
+            for (size_t k = 0; k < std::size(row); ++k) json += (k ? "," : "") + jsonNumber(row[k]);
+            json += "]";
+        }
+        json += "],\"cell\":" + (w.cellRow >= 0 ? "[" + std::to_string(w.cellColumn) + "," +
+                                                      std::to_string(w.cellRow) + "]"
+                                                : std::string("null"));
+    }
+    if (editor) {
+        json += ",\"choice\":" + (w.choice >= 0 && w.choice < PaletteEntries ? jsonText(PaletteChoices[w.choice])
+                                                                            : std::string("null"));
+        json += ",\"elements\":[";
+        for (int j = 1; j <= std::min(w.elements, int(MaxElements)); ++j) json += (j > 1 ? "," : "") + jsonListing(j);
+        json += "]";
+    }
+    return json + "}";
 }
 
 }  // namespace
@@ -157,11 +237,12 @@ int main() {
     useWindowBackend(makeWebBackend);
     useGlyphSource(tableGlyphSource());
     pageNumberFieldAt(&numberFieldWindow);
+    onScreenWordsChanged = [] { pageScreenInWords(describeScreen().c_str()); };
     // The sample library is built in as if installed beside the program (web/CMakeLists.txt);
     // devices imported in the page go to the user's data folder, kept with the design.
     overrideExecutableFolder(BuiltInProgramFolder);
-    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), OpenedDesignPath, double(MaxDesignBytes),
-                     userDataFolder().c_str());
+    pageMountStorage(userStateFolder().c_str(), autosavePath().c_str(), previousAutosavePath().c_str(), OpenedDesignPath,
+                     double(MaxDesignBytes), userDataFolder().c_str());
     const char* const arguments[] = {ProgramName, "--resume"};
     const int status = runCommandLine(2, arguments);
     pageProgramEnded(status);

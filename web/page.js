@@ -12,10 +12,14 @@ Module.zmatchPage = (() => {
   canvas.style.cursor = 'none';  // until the program shows its pointer
 
   const keys = [];  // DOM key names, oldest first
-  const pointer = {buttons: 0, pressed: 0, x: Width >> 1, y: Height >> 1, fresh: false};
+  const pointer = {buttons: 0, x: Width >> 1, y: Height >> 1, fresh: false};
+  // The buttons' changes that the program has not read yet, oldest first, each with the place
+  // where it happened (page.readPointer).
+  const changes = [];
   let wake = null;  // resolves the program's wait for input
   let storageFolder = '';
   let openedPath = '';      // where a chosen file is put to be checked
+  let previousPath = '';    // the design that the last one opened here replaced
   let largestDesign = 0;    // bytes
 
   const page = {
@@ -25,11 +29,16 @@ Module.zmatchPage = (() => {
     running: false,       // the program has started on the kept design
     owner: true,          // this tab keeps the design; false once another tab took it over
     storageWorks: true,   // false where the browser keeps nothing for this site
+    onceKept: '',         // what this tab does once it keeps the design, said while another keeps it
     firstFrameAt: null,   // ms after navigation
     frames: 0,
     picture,              // the program's 640x480 RGBA pixels as last painted
     fingersElsewhere: false,  // touches on the canvas go to the magnifier (web/touch.js)
   };
+
+  // Keys, clicks and touches reach the program only in the tab that keeps the design: another
+  // tab's edits would be lost.
+  const taking = () => page.owner;
 
   function arrived() {
     if (wake) {
@@ -80,10 +89,17 @@ Module.zmatchPage = (() => {
   // ---- Help: the keys and mouse actions of each screen, over the page ----
   const help = document.getElementById('help');
   const helpLink = document.getElementById('helpLink');
+  let helpOpener = null;  // where the keys were when the help was opened: they go back there
   function showHelp(shown) {
+    if (shown === !help.hidden) return;
     help.hidden = !shown;
     helpLink.setAttribute('aria-expanded', String(shown));
-    if (shown) help.focus();
+    if (shown) {
+      helpOpener = document.activeElement;
+      help.focus();
+    } else if (helpOpener && help.contains(document.activeElement)) {
+      helpOpener.focus({preventScroll: true});
+    }
   }
   helpLink.addEventListener('click', (event) => {
     event.preventDefault();
@@ -93,7 +109,8 @@ Module.zmatchPage = (() => {
   // The program uses neither F1 nor "?" on any screen.
   const HelpKeys = ['F1', '?'];
 
-  // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12) ----
+  // ---- Keys: every key but the browser's own (with Ctrl, Alt or Meta; F11, F12; Tab) ----
+  // Which keys are the program's, and where they must be typed: web/keys.js.
   // Ctrl+S and Ctrl+O save and open the design file as the browser's own would a document.
   // While the help is shown, keys are the help's: Esc, F1 or "?" close it, and the browser's
   // keys scroll it; none reaches the program.
@@ -114,16 +131,20 @@ Module.zmatchPage = (() => {
       }
       return;
     }
-    if (!plainKey) return;
-    if (event.key === 'F11' || event.key === 'F12') return;
+    const key = Module.zmatchKeys.keyOf(event);
+    if (key === null || key === 'F11' || key === 'F12') return;
     // A device's on-screen keyboard names no key here: what it types arrives through touchInput.
     if (event.key === 'Unidentified' || event.key === 'Process') return;
+    // The help opens from anywhere but a text field; the rest is the program's where it is typed.
+    const field = event.target instanceof HTMLInputElement && event.target !== touchInput;
+    if (!(HelpKeys.includes(key) && !field) && !Module.zmatchKeys.forProgram(event.target)) return;
     event.preventDefault();
-    if (HelpKeys.includes(event.key)) return showHelp(true);
+    if (HelpKeys.includes(key)) return showHelp(true);
+    if (!taking()) return;
     // The device's keyboard names some keys (Enter, Backspace): they come as its characters do.
-    if (event.target === touchInput) return typed(event.key);
+    if (event.target === touchInput) return typed(key);
     acted();
-    keys.push(event.key);
+    keys.push(key);
     arrived();
   });
 
@@ -143,22 +164,27 @@ Module.zmatchPage = (() => {
     pointer.x = at.x;
     pointer.y = at.y;
   }
+  // The buttons (bit 0 left, bit 1 right) are now `buttons`, at the pointer's place.
+  function buttonsChanged(buttons) {
+    if (buttons !== pointer.buttons) {
+      changes.push({buttons, x: pointer.x, y: pointer.y, released: (pointer.buttons & ~buttons) !== 0,
+                    reads: 0, polledAt: null});
+      pointer.buttons = buttons;
+    }
+    pointer.fresh = true;
+    arrived();
+  }
   const buttonBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : 0);
   canvas.addEventListener('mousedown', (event) => {
     event.preventDefault();
+    if (!taking()) return;
     acted();
     track(event);
-    const bit = buttonBit(event.button);
-    pointer.buttons |= bit;
-    pointer.pressed |= bit;
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons | buttonBit(event.button));
   });
   window.addEventListener('mouseup', (event) => {
     track(event);
-    pointer.buttons &= ~buttonBit(event.button);
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons & ~buttonBit(event.button));
   });
   window.addEventListener('mousemove', (event) => {
     track(event);
@@ -174,20 +200,22 @@ Module.zmatchPage = (() => {
   const touching = (event) => event.pointerType === 'touch' && !page.fingersElsewhere;
   // A finger at the program's pixel `at` ({x, y}; null: where it was): 'down', 'move', 'up', or
   // 'cancel' (lifted by the browser, not the user).
+  // Fingers from the magnifier pass here too, so a tab that does not keep the design takes none.
   page.finger = (phase, at) => {
+    if (phase === 'down' && !taking()) return;
     if (at) {
       pointer.x = at.x;
       pointer.y = at.y;
     }
     if (phase === 'down') {
       acted();
-      pointer.buttons |= 1;
-      pointer.pressed |= 1;
-    } else if (phase !== 'move') {
-      pointer.buttons &= ~1;
+      buttonsChanged(pointer.buttons | 1);
+    } else if (phase === 'move') {
+      pointer.fresh = true;
+      arrived();
+    } else {
+      buttonsChanged(pointer.buttons & ~1);
     }
-    pointer.fresh = true;
-    arrived();
     // A finger lifted from the window of a number field being read brings up the device's
     // keyboard for numbers: the keypad's keys stay under the finger for the rest.
     if (phase === 'up' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
@@ -195,6 +223,7 @@ Module.zmatchPage = (() => {
   canvas.addEventListener('pointerdown', (event) => {
     if (!touching(event)) return;
     event.preventDefault();
+    if (!taking()) return;
     canvas.setPointerCapture(event.pointerId);
     page.finger('down', pixelAt(event));
   });
@@ -232,7 +261,7 @@ Module.zmatchPage = (() => {
   };
   const typed = (key) => {
     // (Keys before the program has started, or after it ended, go nowhere, as typed ones do.)
-    if (!help.hidden || !page.running) return;
+    if (!help.hidden || !page.running || !taking()) return;
     acted();
     offButtons();
     // A screen reads the pointer, then looks for a key: the key comes at the next poll, once
@@ -247,27 +276,25 @@ Module.zmatchPage = (() => {
   let chord = null;
   both.addEventListener('pointerdown', (event) => {
     event.preventDefault();
+    if (!taking()) return;
     both.setPointerCapture(event.pointerId);
     acted();
     offButtons();
-    pointer.buttons |= 1;
-    pointer.pressed |= 1;
-    pointer.fresh = true;
-    arrived();
+    buttonsChanged(pointer.buttons | 1);
     clearTimeout(chord);
     chord = setTimeout(() => {
-      pointer.buttons |= 2;
-      pointer.pressed |= 2;
-      pointer.fresh = true;
-      arrived();
+      chord = null;
+      buttonsChanged(pointer.buttons | 2);
     }, ChordDelay);
   });
+  // A tap shorter than the delay still presses both: the browser may hold timers back while a
+  // touch begins (Chromium for about 0.1 s), so the right button goes down at the latest here.
   for (const end of ['pointerup', 'pointercancel'])
-    both.addEventListener(end, () => {
+    both.addEventListener(end, (event) => {
+      if (chord !== null && event.type === 'pointerup') buttonsChanged(pointer.buttons | 2);
       clearTimeout(chord);
-      pointer.buttons &= ~3;
-      pointer.fresh = true;
-      arrived();
+      chord = null;
+      buttonsChanged(pointer.buttons & ~3);
     });
   const touchInput = document.getElementById('touchInput');
   // The device's keyboard comes up for a focused field (in the gesture that asked for it):
@@ -281,9 +308,11 @@ Module.zmatchPage = (() => {
     for (const c of touchInput.value) typed(c);
     touchInput.value = '';
   });
-  // A release that goes elsewhere is never seen: from focus loss on, no button is down.
+  // A release that goes elsewhere is never seen: from focus loss on, no button is down, and a
+  // press not yet read is forgotten.
   const letGo = () => {
-    pointer.buttons = pointer.pressed = 0;
+    changes.length = 0;
+    pointer.buttons = 0;
     pointer.fresh = true;
     arrived();
   };
@@ -539,7 +568,7 @@ Module.zmatchPage = (() => {
       navigator.locks.request(LockName, {ifAvailable: true}, (lock) => {
         if (lock) return held();
         loading.remove();  // nothing loads until the other tab lets go
-        declare('This design is open in another tab of zmatch, which keeps it.', {
+        declare('This design is open in another tab of zmatch, which keeps it.' + (page.onceKept ? ' ' + page.onceKept : ''), {
           label: 'Take it over here',
           run: () => {
             declare('Waiting for the other tab to let go of the design...');
@@ -555,6 +584,8 @@ Module.zmatchPage = (() => {
     });
   }
 
+  // From the hand-over on this tab takes no edit: it shows the design as it handed it over until
+  // it takes the design back, and then starts again on the design as the other tab leaves it.
   async function handOver() {
     if (!page.owner || !letGoOfTheDesign) return;
     // What this tab holds back is written first, then no more.
@@ -563,20 +594,33 @@ Module.zmatchPage = (() => {
       await atNextPoll(() => {});
     }
     page.owner = false;
+    letGo();
+    keys.length = 0;
     await whenStored();
-    declare('zmatch: another tab has taken this design over and keeps it; nothing done here is kept ' +
-            'from now on (Save design still downloads it). Reload the page to take it back.');
+    declare('zmatch: another tab has taken this design over and keeps it; this tab takes no edit until it takes ' +
+            'the design back (Save design still downloads what it shows).', {
+      label: 'Take it back here',
+      run: () => {
+        declare('Waiting for the other tab to let go of the design...');
+        channel.postMessage('hand over');
+        // The lock is let go of at once: the page loaded again asks for it as any start does.
+        navigator.locks.request(LockName, () => location.reload());
+      },
+    });
     letGoOfTheDesign();
   }
   if (channel) channel.onmessage = (event) => event.data === 'hand over' && handOver();
 
-  page.mountStorage = async (folder, design, opened, largest, library) => {
+  page.mountStorage = async (folder, design, previous, opened, largest, library) => {
     storageFolder = folder;
     page.designPath = design;
+    previousPath = previous;
     openedPath = opened;
     largestDesign = largest;
     await holdTheDesign();
-    keys.length = 0;  // typed while another tab kept the design: not meant for this one
+    // Typed and pressed while another tab kept the design: not meant for this one.
+    keys.length = 0;
+    changes.length = 0;
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
     // Devices imported with the tools (web/tools.js), kept as the design is.
@@ -606,18 +650,35 @@ Module.zmatchPage = (() => {
     // No design kept yet (a first visit): the program's word that it starts a new one is no news.
     page.newDesign = !FS.analyzePath(design).exists;
     if (error) {
+      // Said for as long as the page is open, and asked again before the tab closes.
       page.storageWorks = false;
-      say('zmatch: this browser keeps nothing for this page (its site storage is blocked): the design ' +
-          'is lost when the tab is closed; Save design downloads it.');
+      declare('zmatch: this browser keeps nothing for this page (its site storage is blocked): the design ' +
+              'is lost when the tab is closed; Save design downloads it.');
     } else if (pruneRefused()) {
       keep();
     }
+    previousLink.hidden = !page.storageWorks || readFile(previousPath) === null;
     page.running = true;
     started.splice(0).forEach((resolve) => resolve());
     describe();
   };
   const started = [];
   page.whenRunning = () => new Promise((resolve) => (page.running ? resolve() : started.push(resolve)));
+
+  // Nothing is kept here: closing the tab would lose the design without a word.
+  window.addEventListener('beforeunload', (event) => {
+    if (page.storageWorks || readFile(page.designPath) === null) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  const readFile = (path) => {
+    try {
+      return FS.readFile(path);
+    } catch (e) {
+      return null;
+    }
+  };
 
   // ---- The design's name: that of the file it was opened from, or "design" ----
   // The downloads are named after it, as the desktop's tools name their files after the design's.
@@ -653,7 +714,8 @@ Module.zmatchPage = (() => {
 
   // A design from disk (chosen, or dropped on the page) is read by the program's own reader
   // first; only one that it reads replaces the kept design, and the page starts again on it.
-  // Anything else leaves the design as it is and says why.
+  // Anything else leaves the design as it is and says why. The design it replaces is kept beside
+  // it, and Previous design brings that one back the same way (so the two change places).
   const chooser = document.getElementById('chooser');
   const chooseDesign = () => chooser.click();
   document.getElementById('open').addEventListener('click', (event) => {
@@ -675,6 +737,12 @@ Module.zmatchPage = (() => {
     const files = event.dataTransfer.files;
     if (files.length > 1) return say('zmatch: one design file at a time; nothing was opened.');
     openFile(files[0]);
+  });
+  const previousLink = document.getElementById('previousLink');
+  document.getElementById('previous').addEventListener('click', (event) => {
+    event.preventDefault();
+    const bytes = readFile(previousPath);
+    if (bytes) openDesign('the previous design', bytes.length, async () => bytes);
   });
   function openFile(file) {
     if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
@@ -708,15 +776,27 @@ Module.zmatchPage = (() => {
     // No save of the program's may land over it from here on.
     replacing = true;
     await whenStored();
+    // The design replaced is kept beside it, in the same transaction; opening the design that is
+    // kept already leaves the previous one as it is.
+    const was = {[page.designPath]: readFile(page.designPath), [previousPath]: readFile(previousPath)};
+    const keepsPrevious = was[page.designPath] !== null && !same(was[page.designPath], bytes);
+    if (keepsPrevious) FS.writeFile(previousPath, was[page.designPath]);
     FS.writeFile(page.designPath, bytes);
-    if (await storeAtOnce([page.designPath])) {
+    if (await storeAtOnce(keepsPrevious ? [previousPath, page.designPath] : [page.designPath])) {
+      // The page starts again on the design alone, without whatever its address carried.
+      if (location.hash) history.replaceState(null, '', location.href.slice(0, location.href.length - location.hash.length));
       nameDesign(name);
       location.reload();
     } else {
+      for (const [path, bytes] of Object.entries(was)) {
+        if (bytes) FS.writeFile(path, bytes);
+        else if (readFile(path)) FS.unlink(path);
+      }
       replacing = false;
       refuse('the browser did not keep it');
     }
   }
+  const same = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
   page.openDesign = openDesign;
   page.download = download;
   page.largestDesign = () => largestDesign;
@@ -725,12 +805,29 @@ Module.zmatchPage = (() => {
   // ---- What the program calls ----
   page.say = say;
   page.takeKey = () => (keys.length ? keys.shift() : null);
-  page.takePointer = () => {
-    const reading = {buttons: pointer.buttons, pressed: pointer.pressed, x: pointer.x, y: pointer.y,
-                     fresh: pointer.fresh};
-    pointer.pressed = 0;
+  // Whether the pointer moved or a button changed since the last poll.
+  page.takePointerNews = () => {
+    const now = performance.now();
+    for (const change of changes) if (change.polledAt === null) change.polledAt = now;
+    const fresh = pointer.fresh;
     pointer.fresh = false;
-    return reading;
+    return fresh;
+  };
+  // What the program's next read of the pointer finds: each change of the buttons in turn, at the
+  // place where it happened, then the pointer as it is ({buttons, x, y, change}). So a press and
+  // a release between two reads both count, and a press is read where it was made, never as the
+  // button held before it. A release is read twice: by the loop that it ends (CONT's repeat) and
+  // by the wait for the buttons to come up after it, which would otherwise take the next press
+  // for the button still held. A change left unread for ChangeLifetime after a poll took it (the
+  // program reading keys alone) is forgotten, as the desktop forgets such a press.
+  const ChangeLifetime = 500;  // ms
+  page.readPointer = () => {
+    const now = performance.now();
+    while (changes.length && changes[0].polledAt !== null && now - changes[0].polledAt > ChangeLifetime) changes.shift();
+    if (!changes.length) return {buttons: pointer.buttons, x: pointer.x, y: pointer.y, change: false};
+    const next = changes[0];
+    if (!next.released || ++next.reads >= 2) changes.shift();
+    return {buttons: next.buttons, x: next.x, y: next.y, change: true};
   };
   // Resolves when input (or a task for the next poll) arrives, or after `ms` when that is not
   // below 0. `idle`: the program has nothing else to do.

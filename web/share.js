@@ -93,21 +93,33 @@
   });
 
   // A link that carries a design: once the program runs on the kept design, the link's design is
-  // read by the program's reader and opened, after asking when another design is kept.
+  // read by the program's reader and opened, after asking when another design is kept. The link
+  // stays in the address until that is settled (while another tab keeps the design, too, and
+  // across a reload meanwhile); from then on a reload starts on the kept design, not on the link.
   async function openLink() {
     if (!location.hash.startsWith(Key)) return;
     const text = location.hash.slice(Key.length);
-    const refuse = (why) => page.say(`zmatch: ${LinkName}: ${why}; the design is left as it is.`);
-    // A reload from here on starts on the kept design, not on the link again.
-    history.replaceState(null, '', withoutDesign());
+    const settled = () => {
+      if (location.hash.slice(Key.length) === text) history.replaceState(null, '', withoutDesign());
+    };
+    const refuse = (why) => {
+      settled();
+      page.say(`zmatch: ${LinkName}: ${why}; the design is left as it is.`);
+    };
     if (!canPack) return refuse(NoPacking);
+    page.onceKept = 'The shared link stays in this tab\'s address: take the design over here to open it.';
     await page.whenRunning();
+    page.onceKept = '';
     const packed = fromBase64Url(text);
     const bytes = packed && (await inflate(packed, page.largestDesign()));
     if (!bytes) return refuse('it carries no design (it is cut short, or was not made by Share design)');
     const current = kept();
-    if (current && same(current, bytes)) return page.say('The shared design is the one kept here.');
-    page.openDesign(LinkName, bytes.length, async () => bytes, current && (() => new Promise((answer) => {
+    if (current && same(current, bytes)) {
+      settled();
+      return page.say('The shared design is the one kept here.');
+    }
+    // Opened, the page starts again without the link; refused or declined, it is dropped here.
+    await page.openDesign(LinkName, bytes.length, async () => bytes, current && (() => new Promise((answer) => {
       page.declare('The shared link carries a design other than the one kept in this browser.', {
         label: 'Open the shared design',
         run: () => {
@@ -122,6 +134,7 @@
         },
       });
     })));
+    settled();
   }
   window.addEventListener('hashchange', openLink);
   openLink();

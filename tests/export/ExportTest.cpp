@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/Export.h"
 #include "library/Touchstone.h"
+#include "model/AbcdCascade.h"
 #include "model/Analysis.h"
 #include "platform/Graphics.h"
 #include "readouts/ReturnLossGraph.h"
 #include "tests/export/RandomDesign.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -328,6 +332,44 @@ TEST(ExportPicture, TheScreensDrawWithoutAWindow) {
     EXPECT_EQ(framebufferPng(4), "");
 }
 
+// The SVG's circles of one class, as (cx, cy).
+std::vector<std::pair<double, double>> svgMarkers(const std::string& svg, const std::string& role) {
+    std::vector<std::pair<double, double>> found;
+    const std::string opening = "<circle class=\"" + role + "\"";
+    for (size_t at = svg.find(opening); at != std::string::npos; at = svg.find(opening, at + 1)) {
+        const size_t cx = svg.find(" cx=\"", at) + 5, cy = svg.find(" cy=\"", at) + 5;
+        found.emplace_back(std::stod(svg.substr(cx)), std::stod(svg.substr(cy)));
+    }
+    return found;
+}
+
+// Without a measured load the plot knows the design's frequencies alone: marks there, no line
+// between them; a lone frequency stands in the middle of the graph, however high it is.
+TEST(ExportPlot, TheDesignsOwnFrequenciesAreMarkedWhereverTheyAre) {
+    constexpr double GraphMiddle = (40 + 215) / 2.0;
+    for (double mhz : {100.0, 5e15, 1e39}) {
+        SCOPED_TRACE(mhz);
+        Design d = tenOhm();
+        d.frequencies[0].frequency = mhz;
+        const std::string svg = plotSvg(d, "high", designPlotSweep(d));
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+        const auto marks = svgMarkers(svg, "design-frequency return-loss");
+        ASSERT_EQ(marks.size(), 1u) << svg;
+        EXPECT_EQ(marks[0].first, GraphMiddle);
+        ASSERT_EQ(drawPlot(d, "high", designPlotSweep(d)), "");
+        EXPECT_EQ(getPixel(int(marks[0].first) + 3, int(marks[0].second)), LightRed);
+    }
+    // 2.4 and 5.5 GHz, both matched: a line between them would claim the match all the way.
+    Design two = tenOhm();
+    two.frequencyCount = 2;
+    two.frequencies[0].frequency = 2400;
+    two.frequencies[1] = two.frequencies[0];
+    two.frequencies[1].frequency = 5500;
+    const std::string svg = plotSvg(two, "two", designPlotSweep(two));
+    EXPECT_EQ(svgMarkers(svg, "design-frequency return-loss").size(), 2u) << svg;
+    EXPECT_EQ(svg.find("curve"), std::string::npos) << svg;
+}
+
 // A line SPICE cannot hold is refused with its element named, not written.
 TEST(ExportSpice, ALineWithoutImpedanceIsRefused) {
     Design d = tenOhm();
@@ -339,37 +381,109 @@ TEST(ExportSpice, ALineWithoutImpedanceIsRefused) {
     EXPECT_NE(problem.find("element 3: a line needs an impedance"), std::string::npos) << problem;
 }
 
-// A DIST CAP with parasitic inductance is cut into sections of at most 1/100 of its loaded
-// wavelength; one that would need more than the most sections is refused with its number, as
-// is any number of a netlist or a table that is not finite.
-TEST(ExportSpice, LongLoadedLinesAreCutFinelyOrRefused) {
-    const auto withDistCap = [](double wavelengths) {
-        Design d = tenOhm();
-        d.frequencies[0].frequency = 500;
-        d.elementCount = 3;
-        d.elements[3] = Element{.kindFlags = DistCapFirst, .capacitance = 100e-12, .inductance = 0.5e-9,
-                                .lineImpedance = 50, .electricalLength = wavelengths, .referenceFrequency = 100};
-        return d;
-    };
-    // 5 wavelengths at 100 MHz: 25 at 500 MHz, 27.4 with the capacitors' loading (1.197 nF on 2.5 uH).
-    const Design longLine = withDistCap(5);
-    const double turns = 500e6 * std::sqrt(2.5e-6 * (1e-9 + 100e-12 / (1 - std::pow(2 * std::numbers::pi * 500e6, 2) *
-                                                                              0.5e-9 * 100e-12)));
-    EXPECT_NEAR(distCapWavelengths(longLine.elements[3], nullptr, {500}), turns, 1e-9 * turns);
-    EXPECT_EQ(distCapSections(longLine.elements[3], nullptr, {500}), int(std::ceil(turns * 100)));
-    std::string problem;
-    const std::string netlist = spiceNetlist(longLine, "long", "long", problem);
-    EXPECT_EQ(problem, "");
-    EXPECT_NE(netlist.find("as " + std::to_string(int(std::ceil(turns * 100))) + " sections"), std::string::npos);
+// The ladder of n sections as the netlist writes it, cascaded section by section: the line's
+// L / 2n, at the joint its C / n and each capacitor's C / n in series with its L n, L / 2n again.
+textbook::Abcd writtenLadder(const Element& first, const Element* second, int n, double mhz) {
+    const double w = 2 * std::numbers::pi * mhz * 1e6;
+    const double delay = first.electricalLength / (first.referenceFrequency * 1e6);
+    const C halfSeries = J * w * first.lineImpedance * delay / (2.0 * n);
+    C shunt = J * w * delay / first.lineImpedance / double(n);
+    for (const Element* e : {&first, second})
+        if (e) shunt += 1.0 / (J * w * e->inductance * double(n) + 1.0 / (J * w * e->capacitance / double(n)));
+    const textbook::Abcd half{1, halfSeries, 0, 1}, joint{1, 0, shunt, 1};
+    const textbook::Abcd section = half * joint * half;
+    textbook::Abcd ladder{1, 0, 0, 1};
+    for (int k = 0; k < n; ++k) ladder = section * ladder;
+    return ladder;
+}
 
-    // 20 wavelengths: over 100 loaded ones. A short line whose capacitor meets its resonance at
-    // the design frequency is loaded without bound.
-    Design resonant = withDistCap(0.1);
+// The largest |dS11| or |dS21| between two symmetric reciprocal two-ports against z0 (Pozar,
+// Microwave Engineering, 4th ed., Table 4.2).
+double scatteringDifference(const textbook::Abcd& p, const textbook::Abcd& q, double z0) {
+    const auto s = [&](const textbook::Abcd& m) {
+        const C b = m.b / z0, c = m.c * z0, delta = m.a + b + c + m.d;
+        return std::pair<C, C>{(m.a + b - c - m.d) / delta, 2.0 / delta};
+    };
+    const auto [p11, p21] = s(p);
+    const auto [q11, q21] = s(q);
+    return std::max(std::abs(p11 - q11), std::abs(p21 - q21));
+}
+
+// The 10-ohm example with a DIST CAP of C and its parasitic L on a 50-ohm line (or a pair of
+// them) at the given frequencies.
+Design withDistCap(double capacitance, double inductance, double wavelengths, double referenceMhz,
+                   const std::vector<double>& mhz, bool pair = false) {
+    Design d = tenOhm();
+    d.frequencyCount = int(mhz.size());
+    for (size_t i = 0; i < mhz.size(); ++i) {
+        d.frequencies[i] = d.frequencies[0];
+        d.frequencies[i].frequency = mhz[i];
+    }
+    d.elementCount = pair ? 4 : 3;
+    for (int j = 3; j <= d.elementCount; ++j)
+        d.elements[j] = Element{.kindFlags = j == 3 ? DistCapFirst : DistCapSecond, .capacitance = capacitance,
+                                .inductance = inductance, .lineImpedance = 50, .electricalLength = wavelengths,
+                                .referenceFrequency = referenceMhz};
+    return d;
+}
+
+// A DIST CAP with parasitic inductance is written as as many sections as bring the ladder within
+// 1e-6 of the model at every frequency it is made for (the design's, and a sweep asked for),
+// checked here against the ladder cascaded as written; the netlist says where it holds.
+TEST(ExportSpice, DistCapSectionsHoldTheirBoundWhereTheNetlistSays) {
+    struct Case {
+        const char* what;
+        Design design;
+        std::vector<double> sweep;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a pair at three frequencies", withDistCap(2e-12, 0.5e-9, 0.1, 100, {100, 150, 200}, true), {},
+         "at the design's frequencies (100 150 200 MHz), and unchecked elsewhere."},
+        {"above the capacitors' self-resonance (1.6 GHz), the line no longer propagating",
+         withDistCap(10e-12, 1e-9, 0.02, 1000, {2000}), {}, "(2000 MHz)"},
+        {"above the self-resonance (7.1 GHz), the line still propagating", withDistCap(0.5e-12, 1e-9, 0.1, 1000, {8000}),
+         {}, "(8000 MHz)"},
+        {"a sweep far beyond the design band", withDistCap(1e-12, 0.5e-9, 0.05, 1000, {1000}),
+         sweepFrequencies(100, 5000, 41), "(1000 MHz) and the 41 frequencies of the sweep from 100 to 5000 MHz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        const std::string netlist = spiceNetlist(c.design, "d", "d", problem, c.sweep);
+        ASSERT_EQ(problem, "");
+        EXPECT_NE(netlist.find(c.where), std::string::npos) << netlist.substr(0, 1500);
+        const size_t at = netlist.find("* the loaded line as ");
+        ASSERT_NE(at, std::string::npos);
+        const int n = std::stoi(netlist.substr(at + 21));
+        std::vector<double> frequencies = designFrequenciesAscending(c.design);
+        frequencies.insert(frequencies.end(), c.sweep.begin(), c.sweep.end());
+        const Element& first = c.design.elements[3];
+        const Element* second = c.design.elementCount == 4 ? &c.design.elements[4] : nullptr;
+        double worst = 0;
+        for (double f : frequencies) {
+            const double difference =
+                scatteringDifference(writtenLadder(first, second, n, f), textbook::loadedLine(first, second, f), 50);
+            worst = std::max(worst, difference);
+            // The closed form that chose n agrees with the cascade.
+            EXPECT_NEAR(distCapError(first, second, n, {f}, 50).worst, difference, 1e-10) << f;
+        }
+        EXPECT_LE(worst, 1.001e-6) << n << " sections";
+    }
+}
+
+// A DIST CAP that no count of sections up to the most brings within the bound is refused with
+// its number: a line of 100 loaded wavelengths, and a capacitor met exactly at its resonance.
+TEST(ExportSpice, DistCapsBeyondTheSectionsAreRefused) {
+    Design resonant = withDistCap(100e-12, 0.5e-9, 0.1, 100, {500});
     const double w = 2 * std::numbers::pi * 500e6;
     resonant.elements[3].capacitance = 1 / (w * w * resonant.elements[3].inductance);
-    for (const Design& d : {withDistCap(20), resonant}) {
+    for (const Design& d : {withDistCap(100e-12, 0.5e-9, 20, 100, {500}), resonant}) {
+        std::string problem;
         EXPECT_EQ(spiceNetlist(d, "too long", "too_long", problem), "");
-        EXPECT_NE(problem.find("element 3: the DIST CAP's loaded line is too long"), std::string::npos) << problem;
+        EXPECT_EQ(problem.rfind("element 3: no count of sections up to 10000 brings the DIST CAP's loaded line within", 0), 0u)
+            << problem;
+        EXPECT_NE(problem.find(" at 500 MHz"), std::string::npos) << problem;
     }
 }
 

@@ -2,8 +2,8 @@
 // steps of a session file and compares the picture painted at every snapshot with the desktop build's
 // screen (tests/web/Reference.cpp) byte for byte; then checks that the listing downloaded by
 // "P" is the desktop's print job (with plain line feeds), that the page's files come gzipped,
-// and that a held button in CONT mode steps and stops on
-// release. Reports the time from navigation to the first frame.
+// that a held button in CONT mode steps and stops on release, and that a press within a frame
+// of a release counts, on the arrow pressed. Reports the time from navigation to the first frame.
 //   node browser-test.js URL SESSION REFERENCE_DIR WORK_DIR
 'use strict';
 const fs = require('fs');
@@ -11,8 +11,9 @@ const path = require('path');
 const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, fail, run} = require('./driver');
 
 const [url, sessionFile, referenceDir, workDir] = process.argv.slice(2);
-// (203, 8): the up arrow of the selected element's second value (L in nH).
+// (203, 8) and (203, 24): the up and down arrows of the selected element's second value (L in nH).
 const InductanceUpArrow = {x: 203, y: 8};
+const InductanceDownArrow = {x: 203, y: 24};
 
 function compareWithDesktop(name, pixels) {
   const difference = differenceFromDesktop(referenceDir, workDir, name, pixels);
@@ -104,6 +105,39 @@ run(async () => {
     else if (!released.equals(later)) fail('CONT: the value kept stepping after the release');
     else if (Number(await inductance()) !== afterRelease) fail('CONT: the design kept changing after the release');
     else console.log(`CONT: ${steps} steps of 0.01 nH while held for 0.5 s, none after the release`);
+
+    // A press within a frame of a release: the mouse's events given to the page in one task, so
+    // that no read of the program's comes between them. Each press counts, on the arrow pressed.
+    const mouse = (events) => page.evaluate((events) => {
+      const canvas = document.getElementById('screen');
+      for (const [type, x, y] of events)
+        canvas.dispatchEvent(new MouseEvent(type, {clientX: x, clientY: y, button: 0, bubbles: true, cancelable: true}));
+    }, events);
+    const saved = async () => {
+      await sleep(1200);  // the last step's save, held back for its turn
+      await settled(page);
+      return Number(await inductance());
+    };
+    const down = await pagePoint(page, InductanceDownArrow.x, InductanceDownArrow.y);
+    // CONT: the up arrow held 0.2 s, then released and the down arrow pressed at once and held
+    // 1.5 s: the value ends below where it started.
+    const start = await saved();
+    await mouse([['mousedown', arrow.x, arrow.y]]);
+    await sleep(200);
+    await mouse([['mouseup', arrow.x, arrow.y], ['mousedown', down.x, down.y]]);
+    await sleep(1500);
+    await mouse([['mouseup', down.x, down.y]]);
+    const net = Math.round((await saved() - start) / 1e-11);
+    if (net >= 0) fail(`CONT: up held 0.2 s, then down pressed at its release and held 1.5 s: ${net} steps (below 0)`);
+    else console.log(`CONT: up held 0.2 s, then down pressed at its release and held 1.5 s: ${net} steps`);
+    // STEP: two clicks on the up arrow in one task step twice.
+    await page.keyboard.type('C');
+    const stepStart = await saved();
+    await mouse([['mousedown', arrow.x, arrow.y], ['mouseup', arrow.x, arrow.y],
+                 ['mousedown', arrow.x, arrow.y], ['mouseup', arrow.x, arrow.y]]);
+    const clicked = Math.round((await saved() - stepStart) / 1e-11);
+    if (clicked !== 2) fail(`STEP: two clicks on the up arrow within a frame: ${clicked} step(s) (2)`);
+    else console.log('STEP: two clicks on the up arrow within a frame: 2 steps');
   } finally {
     await browser.close();
   }

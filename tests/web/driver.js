@@ -83,12 +83,12 @@ async function settled(page) {
                              {timeout: 20000, polling: 20});
 }
 
-// A finger on a button of the page (the touch strip's, by id) for a tenth of a second, as a short
-// press is; then the program has handled it.
-async function pressButton(page, id) {
+// A finger on a button of the page (the touch strip's, by id) for `ms`, by default a tenth of a
+// second, as a short press is; then the program has handled it.
+async function pressButton(page, id, ms = 100) {
   const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
   const touch = await page.touchscreen.touchStart(r.x + r.width / 2, r.y + r.height / 2);
-  await sleep(100);
+  await sleep(ms);
   await touch.end();
   await settled(page);
 }
@@ -145,6 +145,14 @@ async function waitForFile(file, ms) {
   return null;
 }
 
+// Downloads of `page` go to the folder `dir`, made if need be; answers the page's DevTools session.
+async function downloadInto(page, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  return cdp;
+}
+
 // The canvas's RGB bytes against the desktop's screen NAME.rgb in referenceDir: null when they
 // are equal, pixel for pixel; otherwise what differs, with the canvas left in workDir as
 // NAME.browser.rgb.
@@ -164,4 +172,4 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
 }
 
 module.exports = {Width, Height, launch, freePort, startServer, stopServer, check, fail, finish, run, sleep, settled, pressButton, pagePoint, magnifiedPoint, canvasPixels,
-                  differenceFromDesktop, waitForFile};
+                  differenceFromDesktop, waitForFile, downloadInto};

@@ -1,10 +1,12 @@
 // The page around the program, in Debian's Chromium (headless): Open design reads a file with
 // the program's own reader before it replaces anything; files moved aside do not pile up in the
 // browser's storage; the last change survives a tab left idle and then closed; two tabs never
-// overwrite each other's design, and a browser that keeps nothing says so; the page's frame
+// overwrite each other's design, and the tab that handed it over takes no edit until it takes it
+// back; a browser that keeps nothing says so until the tab is closed, and asks then; the page's frame
 // scrolls, wraps and words its messages plainly, and says when the program did not start or
 // has ended; the canvas fits any window, crisp at any scale; the page's help, its Ctrl+S and
-// Ctrl+O, a file dropped on it, and its loading line; the design as text beside the canvas; a
+// Ctrl+O, a file dropped on it and the previous design brought back, and its loading line; the
+// design as text beside the canvas; a
 // finger on a phone-sized screen. Each case runs in a browser context of its own (its own storage).
 //   node page-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
@@ -205,22 +207,41 @@ async function twoTabsKeepTheirSteps(context) {
   const taken = await keptDesign(second);
   const said = await text(first, 'status');
   check(taken === firstBefore, 'the second tab starts on the first tab\'s last step');
-  check(said.includes('another tab has taken this design over'), `the first tab says “${said}”`);
-  // The first tab's later steps stay its own; the second tab's are kept.
+  check(said.includes('another tab has taken this design over') && said.includes('takes no edit') && !said.includes('Reload'),
+        `the first tab says “${said}”`);
+  // The first tab takes no edit now, by key or by click, and the storage keeps the second's.
   await first.bringToFront();
+  const shown = () => first.evaluate(() => Array.from(Module.zmatchPage.picture.data).join());
+  const firstShown = await shown();
   await keys(first, '@', '@');
+  const arrow = await pagePoint(first, InductanceUpArrow.x, InductanceUpArrow.y);
+  await first.mouse.click(arrow.x, arrow.y);
+  // A finger in the magnifier (web/touch.js) presses where it is through page.finger.
+  await first.evaluate((at) => {
+    Module.zmatchPage.finger('down', at);
+    Module.zmatchPage.finger('up', at);
+  }, InductanceUpArrow);
   await sleep(1200);
   await settled(first);
-  check((await storedDesign(second)) === taken && (await keptDesign(first)) !== taken,
-        'steps in the first tab no longer reach the storage');
+  check((await storedDesign(second)) === taken && (await keptDesign(first)) === taken && (await shown()) === firstShown,
+        'keys, clicks and the magnifier\'s fingers in the first tab change nothing there and nothing kept');
   await second.bringToFront();
   await keys(second, '@');
   const secondStep = await keptDesign(second);
-  await second.close();
+  // Take it back here: the first tab starts again on the second tab's last step, which stops.
+  await first.bringToFront();
+  await Promise.all([first.waitForNavigation({waitUntil: 'load'}), first.click('#status a')]);
+  await settled(first);
+  const back = await text(second, 'status');
+  check(secondStep !== taken && (await keptDesign(first)) === secondStep && back.includes('another tab has taken this design over'),
+        `Take it back here: the first tab starts on the second tab's step, and the second says “${back}”`);
+  await keys(first, '@');
+  const firstStep = await keptDesign(first);
+  await Promise.all([first.close(), second.close()]);
   const third = await open(context);
-  check(secondStep !== taken && (await keptDesign(third)) === secondStep,
-        'the second tab\'s step is in the page opened after it closed');
-  await Promise.all([first.close(), third.close()]);
+  check(firstStep !== secondStep && (await keptDesign(third)) === firstStep,
+        'the first tab\'s step, once it took the design back, is in the page opened after both closed');
+  await third.close();
 }
 
 async function blockedStorageSaysSo() {
@@ -233,8 +254,23 @@ async function blockedStorageSaysSo() {
   const browser = await launch(profile);
   try {
     const page = await open(browser.defaultBrowserContext());
-    const atStart = await text(page, 'message');
+    const atStart = await text(page, 'status');
     check(atStart.includes('keeps nothing for this page'), `at start: “${atStart}”`);
+    // It stays while the design is worked on, and closing the tab then asks first.
+    await enterTerminations(page);
+    await page.mouse.click(...Object.values(await pagePoint(page, 320, 240)));
+    await settled(page);
+    const working = await text(page, 'status');
+    check(working === atStart, `after keys and a click: “${working}”`);
+    const asked = [];
+    page.on('dialog', (dialog) => {
+      asked.push(dialog.type());
+      dialog.dismiss();  // stay
+    });
+    await page.close({runBeforeUnload: true});
+    await sleep(500);
+    check(asked.join() === 'beforeunload' && !page.isClosed(), `closing the tab asks first (asked: ${asked.join() || 'nothing'})`);
+    if (page.isClosed()) return;
     await page.evaluate(() => { window.notReloaded = true; });
     await chooseFile(page, 'design.zmatch', design);
     await page.waitForFunction(() => document.getElementById('message').textContent.includes('design.zmatch:'),
@@ -427,6 +463,17 @@ async function helpKeysAndDrops(context) {
   await Promise.all([page.waitForNavigation({waitUntil: 'load'}), drop('other.zmatch', emptied)]);
   await settled(page);
   check(elementsIn(await keptDesign(page)) === 0, 'a dropped design opens');
+  // The design it replaced is kept: Previous design brings it back, and the two change places.
+  const previousShown = () => page.$eval('#previousLink', (e) => !e.hidden);
+  for (const expected of [design.toString('latin1'), await keptDesign(page)]) {
+    if (!(await previousShown())) {
+      check(false, 'Previous design is offered once a design was opened');
+      break;
+    }
+    await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#previous')]);
+    await settled(page);
+    check((await keptDesign(page)) === expected, `Previous design brings back the design with ${elementsIn(expected)} element(s)`);
+  }
 
   // Ctrl+O asks for a file as Open design does (a file chooser opens only for the page in front).
   await page.bringToFront();
@@ -525,11 +572,12 @@ async function byTouch(context) {
   await settled(page);
   const steps = Math.round((lifted - held) / 1e-11);
   check(steps >= 5 && (await inductance()) === lifted, `a finger held 0.5 s in CONT: ${steps} steps, none after it is lifted`);
-  // Both buttons: from the tuning screen to the editor, where they remove the last element; Esc
-  // then goes on to the tuning screen.
+  // Both buttons: from the tuning screen to the editor, where they remove the last element (a tap
+  // too short for the right button's delay presses both all the same); Esc then goes on to the
+  // tuning screen.
   const press = (id) => pressButton(page, id);
   await press('touchBoth');
-  await press('touchBoth');
+  await pressButton(page, 'touchBoth', 0);
   await press('touchEscape');
   await sleep(1200);  // a save held back for its turn
   await settled(page);

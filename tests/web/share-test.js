@@ -2,7 +2,8 @@
 // design, and the same canvas, in a browser with a fresh profile; a browser that keeps another
 // design asks first and keeps its own until told otherwise; damaged links, links that swell past a
 // design's size, links to a text that is no design and a browser without deflate change nothing;
-// a design too large for a link says so.
+// a link opened while another tab keeps the design waits in the address until it is taken over
+// and answered; a design too large for a link says so.
 //   node share-test.js URL DESIGN WORK_DIR    (DESIGN: a design file with elements)
 'use strict';
 const fs = require('fs');
@@ -131,6 +132,28 @@ run(async () => {
     check((await text(old, 'message')).includes('cannot unpack shared links') && (await keptDesign(fresh)) === shared,
           `a browser without deflate: “${await text(old, 'message')}”`);
     await old.close();
+
+    console.log('A link opened while another tab keeps the design: the link waits until it is answered');
+    // `fresh` keeps the shared design; a second tab of its browser opens a link to `mine`.
+    const mineLink = linkFor(Buffer.from(mine, 'latin1'));
+    const waiting = await other.defaultBrowserContext().newPage();
+    waiting.on('pageerror', (error) => check(false, 'the page: ' + error.message));
+    await waiting.setViewport({width: 1300, height: 1000});
+    await waiting.goto(mineLink, {waitUntil: 'load'});
+    await waitForText(waiting, 'status', 'another tab');
+    const said = await text(waiting, 'status');
+    check(said.includes('shared link') && waiting.url() === mineLink,
+          `while another tab keeps the design: “${said}”, the link still in the address`);
+    await waiting.reload({waitUntil: 'load'});
+    await waitForText(waiting, 'status', 'another tab');
+    check(waiting.url() === mineLink, 'a reload meanwhile keeps the link');
+    await waiting.click('#status a');  // Take it over here
+    await waitForText(waiting, 'status', 'other than the one kept');
+    check(waiting.url() === mineLink && (await keptDesign(waiting)) === shared,
+          'taken over, the tab asks about the link, on the design the other tab kept');
+    await waiting.click('#status a:first-of-type');  // Open the shared design
+    check((await reopened(waiting, shared)) === mine && !waiting.url().includes('#'), 'Open the shared design opens the link');
+    await waiting.close();
 
     console.log('A design too large for a link says so');
     // A design whose notes (comments) do not compress: 48 KB of them.
