@@ -682,19 +682,25 @@ Module.zmatchPage = (() => {
 
   // ---- The design's name: that of the file it was opened from, or "design" ----
   // The downloads are named after it, as the desktop's tools name their files after the design's.
-  const NameKey = 'zmatch design name';
-  page.designName = () => {
+  // The previous design keeps its name beside it, and takes it back with it.
+  const NameKey = 'zmatch design name', PreviousNameKey = 'zmatch previous design name';
+  const storedName = (key) => {
     try {
-      return localStorage.getItem(NameKey) || 'design';
+      return localStorage.getItem(key) || '';
     } catch (e) {
-      return 'design';
+      return '';
     }
   };
-  function nameDesign(fileName) {
-    const stem = /\.zmatch$/i.test(fileName) ? fileName.slice(0, -7).replace(/[^\w.-]+/g, '-').replace(/^[.-]+/, '') : '';
+  page.designName = () => storedName(NameKey) || 'design';
+  const fileStem = (fileName) =>
+    (/\.zmatch$/i.test(fileName) ? fileName.slice(0, -7).replace(/[^\w.-]+/g, '-').replace(/^[.-]+/, '') : '');
+  // The design named `stem` ('' for none) is kept now; with `keepsPrevious` the one it replaced
+  // is kept beside it as the previous design.
+  function nameDesign(stem, keepsPrevious) {
+    const put = (key, value) => (value ? localStorage.setItem(key, value) : localStorage.removeItem(key));
     try {
-      if (stem) localStorage.setItem(NameKey, stem);
-      else localStorage.removeItem(NameKey);
+      if (keepsPrevious) put(PreviousNameKey, storedName(NameKey));
+      put(NameKey, stem);
     } catch (e) {
       // Nothing kept here: the downloads go by "design".
     }
@@ -742,7 +748,7 @@ Module.zmatchPage = (() => {
   document.getElementById('previous').addEventListener('click', (event) => {
     event.preventDefault();
     const bytes = readFile(previousPath);
-    if (bytes) openDesign('the previous design', bytes.length, async () => bytes);
+    if (bytes) openDesign('the previous design', bytes.length, async () => bytes, undefined, storedName(PreviousNameKey));
   });
   function openFile(file) {
     if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
@@ -750,8 +756,8 @@ Module.zmatchPage = (() => {
   // Checks the `size` bytes that `read` resolves to and, once the program reads them as a design,
   // puts them in place of the kept design and starts again on them. Anything else leaves the
   // design as it is and says why. `mayReplace`, when given, is asked once they are found to be a
-  // design.
-  async function openDesign(name, size, read, mayReplace) {
+  // design. The downloads are named after `stem` from then on (by default the file `name`'s).
+  async function openDesign(name, size, read, mayReplace, stem) {
     if (replacing) return;
     const refuse = (why) => say(`zmatch: ${name}: ${why}; the design is left as it is.`);
     // Why nothing may be opened now, or ''.
@@ -785,7 +791,7 @@ Module.zmatchPage = (() => {
     if (await storeAtOnce(keepsPrevious ? [previousPath, page.designPath] : [page.designPath])) {
       // The page starts again on the design alone, without whatever its address carried.
       if (location.hash) history.replaceState(null, '', location.href.slice(0, location.href.length - location.hash.length));
-      nameDesign(name);
+      nameDesign(stem === undefined ? fileStem(name) : stem, keepsPrevious);
       location.reload();
     } else {
       for (const [path, bytes] of Object.entries(was)) {

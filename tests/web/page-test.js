@@ -462,17 +462,20 @@ async function helpKeysAndDrops(context) {
   const emptied = design.toString('latin1').replace(/\n*\[\[element\]\][^]*$/, '\n').replace(/^selectedNode = .*/m, 'selectedNode = 0');
   await Promise.all([page.waitForNavigation({waitUntil: 'load'}), drop('other.zmatch', emptied)]);
   await settled(page);
-  check(elementsIn(await keptDesign(page)) === 0, 'a dropped design opens');
-  // The design it replaced is kept: Previous design brings it back, and the two change places.
+  const designName = () => page.evaluate(() => Module.zmatchPage.designName());
+  check(elementsIn(await keptDesign(page)) === 0 && (await designName()) === 'other', 'a dropped design opens, named after its file');
+  // The design it replaced is kept: Previous design brings it back with its name (the downloads'),
+  // and the two change places.
   const previousShown = () => page.$eval('#previousLink', (e) => !e.hidden);
-  for (const expected of [design.toString('latin1'), await keptDesign(page)]) {
+  for (const [expected, name] of [[design.toString('latin1'), 'design'], [await keptDesign(page), 'other']]) {
     if (!(await previousShown())) {
       check(false, 'Previous design is offered once a design was opened');
       break;
     }
     await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#previous')]);
     await settled(page);
-    check((await keptDesign(page)) === expected, `Previous design brings back the design with ${elementsIn(expected)} element(s)`);
+    check((await keptDesign(page)) === expected && (await designName()) === name,
+          `Previous design brings back the design with ${elementsIn(expected)} element(s), named ${name}`);
   }
 
   // Ctrl+O asks for a file as Open design does (a file chooser opens only for the page in front).
