@@ -3,11 +3,15 @@
 # in tests/web/session.txt, then the page served by a local static server and driven in
 # headless Chromium on the same session (tests/web/browser-test.js); then the page around the
 # program: opening designs, the storage, closed tabs, two tabs, the frame (tests/web/page-test.js);
-# then the same session by touch alone on a phone-sized screen (tests/web/touch-test.js), and by
-# keyboard alone with the page's controls and its words for screen readers (tests/web/keyboard-test.js);
-# then the links of Share design (tests/web/share-test.js); then the page offline and a new
-# version deployed, on a server of its own (tests/web/offline-test.js); then the tools in the page
-# against the desktop's tools in RUN_DIR (tests/web/tools-test.js); and the page's zmatch-export,
+# then the same session by touch alone on a phone-sized screen, by a fingertip's area through the
+# magnifier (tests/web/touch-test.js); then pinches and a phone held sideways (tests/web/phone-test.js);
+# then the same session by keyboard alone with the page's controls and its words for screen
+# readers (tests/web/keyboard-test.js); then the links of Share design (tests/web/share-test.js);
+# then the page offline and a new version deployed, on a server of its own
+# (tests/web/offline-test.js); then the tools in the page
+# against the desktop's tools in RUN_DIR (tests/web/tools-test.js); then a first visit, a second
+# tab, the downloads' names, a file that is no Touchstone file, a new version deployed and the
+# tools offline, on a server of its own (tests/web/visits-test.js); and the page's zmatch-export,
 # under Node.js, against the desktop's on 150 random designs (drawn by RANDOM_DESIGNS, by default
 # the test build's random_designs beside WEB_REFERENCE) and the repository's (tests/web/agree-test.js).
 #   tests/web-browser.sh SITE_DIR WEB_REFERENCE RUN_DIR [RANDOM_DESIGNS]
@@ -48,6 +52,7 @@ NODE_PATH="$here/web/node_modules" node "$here/web/page-test.js" "http://127.0.0
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/touch-test.js" "http://127.0.0.1:$port/" \
   "$work/reference" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/phone-test.js" "http://127.0.0.1:$port/" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/keyboard-test.js" "http://127.0.0.1:$port/" \
   "$work/reference" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/share-test.js" "http://127.0.0.1:$port/" \
@@ -56,6 +61,8 @@ NODE_PATH="$here/web/node_modules" node "$here/web/offline-test.js" "$site" "$wo
 NODE_PATH="$here/web/node_modules" node "$here/web/tools-test.js" "http://127.0.0.1:$port/" \
   "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$here/../fuzz/seeds-design/lines-and-dist-caps.zmatch" \
   "$run_dir" "$work" || status=$?
+NODE_PATH="$here/web/node_modules" node "$here/web/visits-test.js" "$site" \
+  "$here/../fuzz/seeds-design/ten-ohm.zmatch" "$site/icons/192x192/apps/zmatch.png" "$work" || status=$?
 NODE_PATH="$here/web/node_modules" node "$here/web/agree-test.js" "$site" "$run_dir" "$random_designs" \
   "$here/.." "$work" 150 || status=$?
 if [[ $status -ne 0 ]]; then

@@ -33,6 +33,7 @@ Module.zmatchPage = (() => {
     firstFrameAt: null,   // ms after navigation
     frames: 0,
     picture,              // the program's 640x480 RGBA pixels as last painted
+    fingersElsewhere: false,  // touches on the canvas go to the magnifier (web/touch.js)
   };
 
   // Keys, clicks and touches reach the program only in the tab that keeps the design: another
@@ -148,15 +149,20 @@ Module.zmatchPage = (() => {
   });
 
   // ---- The mouse: positions in framebuffer pixels, both buttons ----
-  function track(event) {
+  // The framebuffer pixel under the event, or null over the margins.
+  function pixelAt(event) {
     const r = canvas.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) return;
+    if (r.width === 0 || r.height === 0) return null;
     const x = Math.floor((event.clientX - r.left) * Width / r.width);
     const y = Math.floor((event.clientY - r.top) * Height / r.height);
+    return x < 0 || x >= Width || y < 0 || y >= Height ? null : {x, y};
+  }
+  function track(event) {
     // Over the margins the position stays where it was left, as outside the desktop's window.
-    if (x < 0 || x >= Width || y < 0 || y >= Height) return;
-    pointer.x = x;
-    pointer.y = y;
+    const at = pixelAt(event);
+    if (!at) return;
+    pointer.x = at.x;
+    pointer.y = at.y;
   }
   // The buttons (bit 0 left, bit 1 right) are now `buttons`, at the pointer's place.
   function buttonsChanged(buttons) {
@@ -188,30 +194,45 @@ Module.zmatchPage = (() => {
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
   // ---- Touch: a finger on the canvas is the left button, held while it stays there ----
-  // (A pointerdown whose default is prevented brings no mouse events after it.)
-  const touching = (event) => event.pointerType === 'touch';
+  // (A pointerdown whose default is prevented brings no mouse events after it.) Where the screen
+  // is too small for a finger, the magnifier (web/touch.js) takes the fingers instead and passes
+  // them on through page.finger.
+  const touching = (event) => event.pointerType === 'touch' && !page.fingersElsewhere;
+  // A finger at the program's pixel `at` ({x, y}; null: where it was): 'down', 'move', 'up', or
+  // 'cancel' (lifted by the browser, not the user).
+  // Fingers from the magnifier pass here too, so a tab that does not keep the design takes none.
+  page.finger = (phase, at) => {
+    if (phase === 'down' && !taking()) return;
+    if (at) {
+      pointer.x = at.x;
+      pointer.y = at.y;
+    }
+    if (phase === 'down') {
+      acted();
+      buttonsChanged(pointer.buttons | 1);
+    } else if (phase === 'move') {
+      pointer.fresh = true;
+      arrived();
+    } else {
+      buttonsChanged(pointer.buttons & ~1);
+    }
+    // A finger lifted from the window of a number field being read brings up the device's
+    // keyboard for numbers: the keypad's keys stay under the finger for the rest.
+    if (phase === 'up' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
+  };
   canvas.addEventListener('pointerdown', (event) => {
     if (!touching(event)) return;
     event.preventDefault();
     if (!taking()) return;
     canvas.setPointerCapture(event.pointerId);
-    acted();
-    track(event);
-    buttonsChanged(pointer.buttons | 1);
+    page.finger('down', pixelAt(event));
   });
   canvas.addEventListener('pointermove', (event) => {
-    if (!touching(event)) return;
-    track(event);
-    pointer.fresh = true;
-    arrived();
+    if (touching(event)) page.finger('move', pixelAt(event));
   });
   for (const end of ['pointerup', 'pointercancel'])
     canvas.addEventListener(end, (event) => {
-      if (!touching(event)) return;
-      buttonsChanged(pointer.buttons & ~1);
-      // A finger lifted from the window of a number field being read brings up the device's
-      // keyboard for numbers: the keypad's keys stay under the finger for the rest.
-      if (event.type === 'pointerup' && overNumberField(pointer.x, pointer.y)) showDeviceKeyboard('decimal');
+      if (touching(event)) page.finger(end === 'pointerup' ? 'up' : 'cancel', pixelAt(event));
     });
   // The program's numberFieldWindow, as an index into HEAP32: open, left, top, right, bottom.
   let numberField = 0;
@@ -311,6 +332,9 @@ Module.zmatchPage = (() => {
   source.width = Width;
   source.height = Height;
   const sourceContext = source.getContext('2d', {alpha: false});
+  page.source = source;
+  page.painted = [];  // called after each paint
+  page.fitted = [];   // called after each fit to the window
   const larger = document.createElement('canvas');  // the picture at the whole scale above
   const largerContext = larger.getContext('2d', {alpha: false});
   function show() {
@@ -344,8 +368,10 @@ Module.zmatchPage = (() => {
     canvas.style.width = frame.style.width = (width / ratio) + 'px';
     canvas.style.height = (height / ratio) + 'px';
     show();
+    page.fitted.forEach((each) => each());
   }
   window.addEventListener('resize', fit);
+  page.fit = fit;
   fit();
 
   // ---- The design as text, for those who cannot see the canvas ----
@@ -541,6 +567,7 @@ Module.zmatchPage = (() => {
       };
       navigator.locks.request(LockName, {ifAvailable: true}, (lock) => {
         if (lock) return held();
+        loading.remove();  // nothing loads until the other tab lets go
         declare('This design is open in another tab of zmatch, which keeps it.' + (page.onceKept ? ' ' + page.onceKept : ''), {
           label: 'Take it over here',
           run: () => {
@@ -620,6 +647,8 @@ Module.zmatchPage = (() => {
       if (leaving && path === page.designPath && mayStore()) storeAtOnce([path]);
     };
     const error = await new Promise((resolve) => FS.syncfs(true, resolve));
+    // No design kept yet (a first visit): the program's word that it starts a new one is no news.
+    page.newDesign = !FS.analyzePath(design).exists;
     if (error) {
       // Said for as long as the page is open, and asked again before the tab closes.
       page.storageWorks = false;
@@ -651,9 +680,35 @@ Module.zmatchPage = (() => {
     }
   };
 
+  // ---- The design's name: that of the file it was opened from, or "design" ----
+  // The downloads are named after it, as the desktop's tools name their files after the design's.
+  // The previous design keeps its name beside it, and takes it back with it.
+  const NameKey = 'zmatch design name', PreviousNameKey = 'zmatch previous design name';
+  const storedName = (key) => {
+    try {
+      return localStorage.getItem(key) || '';
+    } catch (e) {
+      return '';
+    }
+  };
+  page.designName = () => storedName(NameKey) || 'design';
+  const fileStem = (fileName) =>
+    (/\.zmatch$/i.test(fileName) ? fileName.slice(0, -7).replace(/[^\w.-]+/g, '-').replace(/^[.-]+/, '') : '');
+  // The design named `stem` ('' for none) is kept now; with `keepsPrevious` the one it replaced
+  // is kept beside it as the previous design.
+  function nameDesign(stem, keepsPrevious) {
+    const put = (key, value) => (value ? localStorage.setItem(key, value) : localStorage.removeItem(key));
+    try {
+      if (keepsPrevious) put(PreviousNameKey, storedName(NameKey));
+      put(NameKey, stem);
+    } catch (e) {
+      // Nothing kept here: the downloads go by "design".
+    }
+  }
+
   function saveDesign() {
     try {
-      download(FS.readFile(page.designPath), 'design.zmatch', 'application/toml');
+      download(FS.readFile(page.designPath), page.designName() + '.zmatch', 'application/toml');
     } catch (e) {
       say('Nothing to save yet: the design is saved once a frequency is entered.');
     }
@@ -693,7 +748,7 @@ Module.zmatchPage = (() => {
   document.getElementById('previous').addEventListener('click', (event) => {
     event.preventDefault();
     const bytes = readFile(previousPath);
-    if (bytes) openDesign('the previous design', bytes.length, async () => bytes);
+    if (bytes) openDesign('the previous design', bytes.length, async () => bytes, undefined, storedName(PreviousNameKey));
   });
   function openFile(file) {
     if (file) openDesign(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
@@ -701,8 +756,8 @@ Module.zmatchPage = (() => {
   // Checks the `size` bytes that `read` resolves to and, once the program reads them as a design,
   // puts them in place of the kept design and starts again on them. Anything else leaves the
   // design as it is and says why. `mayReplace`, when given, is asked once they are found to be a
-  // design.
-  async function openDesign(name, size, read, mayReplace) {
+  // design. The downloads are named after `stem` from then on (by default the file `name`'s).
+  async function openDesign(name, size, read, mayReplace, stem) {
     if (replacing) return;
     const refuse = (why) => say(`zmatch: ${name}: ${why}; the design is left as it is.`);
     // Why nothing may be opened now, or ''.
@@ -736,6 +791,7 @@ Module.zmatchPage = (() => {
     if (await storeAtOnce(keepsPrevious ? [previousPath, page.designPath] : [page.designPath])) {
       // The page starts again on the design alone, without whatever its address carried.
       if (location.hash) history.replaceState(null, '', location.href.slice(0, location.href.length - location.hash.length));
+      nameDesign(stem === undefined ? fileStem(name) : stem, keepsPrevious);
       location.reload();
     } else {
       for (const [path, bytes] of Object.entries(was)) {
@@ -816,6 +872,7 @@ Module.zmatchPage = (() => {
     picture.data.set(rgba);
     sourceContext.putImageData(picture, 0, 0);
     show();
+    page.painted.forEach((each) => each());
     page.frames++;
     if (page.firstFrameAt === null) {
       page.firstFrameAt = performance.now();
@@ -851,7 +908,9 @@ Module.zmatchPage = (() => {
 // runtime's appear in the browser's console only. No key is read from a terminal.
 Module.printErr = (text) => {
   console.warn(text);
-  if (text.startsWith('zmatch')) Module.zmatchPage.say(text);
+  const page = Module.zmatchPage;
+  if (page.newDesign && /^zmatch: no autosaved design in /.test(text)) return;
+  if (text.startsWith('zmatch')) page.say(text);
 };
 // A program that cannot be fetched or compiled ends in an abort, or (the network failing) in a
 // promise that nobody awaits: either way the page says it in one sentence.

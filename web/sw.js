@@ -11,12 +11,15 @@ const Page = './';
 const Files = [Page, 'zmatch.js?v=' + Version, 'zmatch.wasm?v=' + Version, 'manifest.webmanifest',
                'icons/192x192/apps/zmatch.png', 'icons/512x512/apps/zmatch.png'];
 
-// The files are fetched past the browser's HTTP cache; a page that does not name this version's
-// program (a deployment under way) installs nothing, and the browser tries again later.
+// The page and the unversioned files are fetched past the browser's HTTP cache. A file with the
+// version in its address is the same whatever the day, so the copy that the page loaded a moment
+// ago serves: a first visit downloads the program once, not twice. A page that does not name this
+// version's program (a deployment under way) installs nothing, and the browser tries again later.
+const versioned = (file) => file.endsWith('?v=' + Version);
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const responses = await Promise.all(Files.map(async (file) => {
-      const response = await fetch(new Request(file, {cache: 'reload'}));
+      const response = await fetch(new Request(file, {cache: versioned(file) ? 'force-cache' : 'reload'}));
       if (!response.ok) throw new Error(`${file}: ${response.status}`);
       return response;
     }));

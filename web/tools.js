@@ -2,13 +2,12 @@
 // it from zmatch-synth, which open in place of it, and devices imported into the page's device
 // library by zmatch-library. The tools are the desktop's own programs,
 // run in a worker (tools-worker.js) that loads them on first use, so the page starts as quickly
-// as without them and stays responsive while they work. Each run gets the kept design as
-// design.zmatch, the name Save design gives it, so that its outputs are those of the desktop
-// tool run on the saved file.
+// as without them and stays responsive while they work. Each run gets the kept design under the
+// name Save design gives it (NAME.zmatch, after the file it was opened from), so that its outputs
+// are those of the desktop tool run on the saved file, and are named as that file's.
 Module.zmatchTools = (() => {
   const script = document.currentScript;
   const version = script ? new URL(script.src).search : '';
-  const DesignName = 'design.zmatch';
   const page = Module.zmatchPage;
 
   const panel = document.getElementById('tools');
@@ -59,14 +58,44 @@ Module.zmatchTools = (() => {
       worker = null;
     };
   }
+  // The version of the site as served now (the build writes it beside the page), or null when
+  // the server cannot be reached.
+  async function servedVersion() {
+    try {
+      const response = await fetch('version.json', {cache: 'no-store'});
+      return response.ok ? '?v=' + (await response.json()).version : null;
+    } catch (e) {
+      return null;
+    }
+  }
+  // A tool's files are fetched at its first use, and must be of this page's version: a tab left
+  // open while a new version was put on the server would otherwise fetch the new tools under its
+  // own version and mix the two. Such a tab is reloaded whole instead.
+  const fetched = new Set();  // the tools whose files this tab has loaded
+  async function sameVersion(tool) {
+    if (fetched.has(tool)) return {fine: true};
+    const served = await servedVersion();
+    if (served !== null && version && served !== version) {
+      page.declare('zmatch has been updated since this page was loaded; the tools are of the new version.',
+                   {label: 'Reload the page to use them', run: () => location.reload()});
+      return {failed: 'zmatch has been updated since this page was loaded: reload the page to use the tools'};
+    }
+    return {fine: true, offline: served === null};
+  }
   // `line` and `errLine` take the lines of its standard output and error as the tool prints them.
-  function runTool(tool, args, files, outputs, line = () => {}, errLine = () => {}) {
+  async function runTool(tool, args, files, outputs, line = () => {}, errLine = () => {}) {
+    const checked = await sameVersion(tool);
+    if (!checked.fine) return checked;
     if (!worker) start();
     const id = nextId++;
-    return new Promise((resolve) => {
+    const answer = await new Promise((resolve) => {
       running.set(id, {resolve, line, errLine});
       worker.postMessage({id, tool, args, files, outputs});
     });
+    if (!answer.failed) fetched.add(tool);
+    else if (checked.offline) answer.failed = 'the tools are fetched at their first use, which needs the network: ' +
+                                              'use them once online, and from then on they work offline too';
+    return answer;
   }
 
   // The kept design's bytes, or null (with the reason told) when there is none yet.
@@ -87,13 +116,16 @@ Module.zmatchTools = (() => {
   }
 
   // ---- Downloads: zmatch-export's outputs ----
+  // Each download: the button, its words, zmatch-export's arguments after the design, and the
+  // file's name after the design's.
   const Exports = [
-    {id: 'exportSpice', label: 'SPICE subcircuit', args: ['spice', DesignName, '--subckt'], file: 'design.cir', type: 'text/plain'},
-    {id: 'exportTouchstone', label: 'Touchstone file', args: ['touchstone', DesignName], file: 'design.s2p', type: 'text/plain'},
-    {id: 'exportNodes', label: 'Node table', args: ['table', DesignName], file: 'design-nodes.csv', type: 'text/csv'},
-    {id: 'exportElements', label: 'Element table', args: ['table', DesignName, '--elements'], file: 'design-elements.csv', type: 'text/csv'},
-    {id: 'exportPlot', label: 'Plot', args: ['plot', DesignName], file: 'design-plot.svg', type: 'image/svg+xml'},
+    {id: 'exportSpice', label: 'SPICE subcircuit', args: ['spice', '--subckt'], suffix: '.cir', type: 'text/plain'},
+    {id: 'exportTouchstone', label: 'Touchstone file', args: ['touchstone'], suffix: '.s2p', type: 'text/plain'},
+    {id: 'exportNodes', label: 'Node table', args: ['table'], suffix: '-nodes.csv', type: 'text/csv'},
+    {id: 'exportElements', label: 'Element table', args: ['table', '--elements'], suffix: '-elements.csv', type: 'text/csv'},
+    {id: 'exportPlot', label: 'Plot', args: ['plot'], suffix: '-plot.svg', type: 'image/svg+xml'},
   ];
+  const designFile = () => page.designName() + '.zmatch';
   let busy = false;  // one run at a time from the buttons
   async function exportFile(row) {
     if (busy) return;
@@ -101,16 +133,19 @@ Module.zmatchTools = (() => {
     if (!bytes) return;
     busy = true;
     status.textContent = `Writing the ${row.label.toLowerCase()}…`;
-    const output = 'out/' + row.file;
-    const answer = await runTool('zmatch-export', [...row.args, '-o', output], {[DesignName]: bytes}, [output]);
+    const file = page.designName() + row.suffix;
+    const output = 'out/' + file;
+    const [command, ...options] = row.args;
+    const answer = await runTool('zmatch-export', [command, designFile(), ...options, '-o', output],
+                                 {[designFile()]: bytes}, [output]);
     busy = false;
-    const file = answer.files && answer.files[output];
-    if (answer.status !== 0 || !file) {
+    const written = answer.files && answer.files[output];
+    if (answer.status !== 0 || !written) {
       status.textContent = problem(answer, 'zmatch-export');
       return;
     }
-    page.download(file, row.file, row.type);
-    status.textContent = `${row.file} downloaded.`;
+    page.download(written, file, row.type);
+    status.textContent = `${file} downloaded.`;
   }
   for (const row of Exports)
     document.getElementById(row.id).addEventListener('click', () => exportFile(row));
@@ -145,7 +180,7 @@ Module.zmatchTools = (() => {
       searched = `searched ${told[1]} of ${told[2]} ladders`;
       progress();
     };
-    const answer = await runTool('zmatch-synth', [DesignName, '--progress', '-o', 'matches'], {[DesignName]: bytes},
+    const answer = await runTool('zmatch-synth', [designFile(), '--progress', '-o', 'matches'], {[designFile()]: bytes},
                                  ['matches'], undefined, counted);
     clearInterval(timer);
     busy = false;
@@ -228,7 +263,7 @@ Module.zmatchTools = (() => {
     const index = answer.files && answer.files['library/devfile.asc'];
     const data = answer.files && answer.files['library/datafile.bin'];
     if (answer.status !== 0 || !index || !data) {
-      status.textContent = problem(answer, 'zmatch-library');
+      status.textContent = inWords(problem(answer, 'zmatch-library'), touchstone, fileName);
       return;
     }
     if (barred()) return (status.textContent = `The device was not kept: ${barred()}.`);
@@ -237,10 +272,21 @@ Module.zmatchTools = (() => {
     FS.writeFile(page.libraryFolder + '/devfile.asc', index);
     const error = await new Promise((resolve) => FS.syncfs(false, resolve));
     // The tool's first line names its folder, which here is the worker's own.
-    const said = answer.out.split('\n').filter((line) => line && !line.startsWith('library: ')).join(' ');
-    status.textContent = said + (error ? ' The browser did not keep the library: it lasts until the tab is closed.'
-                                                     : ' Kept in this browser\'s device library.');
+    const said = answer.out.split('\n').filter((line) => line && !line.startsWith('library: ')).join('\n');
+    status.textContent = inWords(said, touchstone, fileName) +
+      (error ? '\nThe browser did not keep the library: it lasts until the tab is closed.' : '\nKept in this browser\'s device library.');
   }
+  // The tool's words about the file the user chose, under that file's name rather than the one
+  // it had in the worker. A file that is no text shows as characters that mean nothing (bytes
+  // read as text): they are named for what they are.
+  const NotText = /[\x00-\x08\x0b-\x1f\x7f-\x9f\ufffd\ud800-\udfff\ue000-\uf8ff]+/;
+  function inWords(text, workerPath, fileName) {
+    const named = text.split(workerPath).join(fileName);
+    if (!NotText.test(named)) return named;
+    return `${fileName} is not a text file, as a Touchstone file is.\n` + named.replace(new RegExp(NotText.source, 'g'), '(bytes that are not text)');
+  }
+  // Each line the tools say stays a line of its own.
+  status.style.whiteSpace = 'pre-line';
 
   return {runTool};
 })();

@@ -3,6 +3,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const net = require('net');
+const {spawn} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
 const Width = 640, Height = 480;
@@ -15,6 +17,34 @@ function launch(profile) {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+}
+
+// A free port on this machine.
+async function freePort() {
+  const probe = net.createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const port = probe.address().port;
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+// A server of a test's own, `command` with `args` (spawn's `options`), once it answers at `url`.
+async function startServer(command, args, url, options) {
+  const server = spawn(command, args, options);
+  for (let i = 0; i < 50; i++) {
+    try {
+      await fetch(url);
+      return server;
+    } catch (e) {
+      await sleep(100);
+    }
+  }
+  server.kill();
+  throw new Error(`${command}: the server did not start`);
+}
+async function stopServer(server) {
+  const ended = new Promise((resolve) => server.once('exit', resolve));
+  server.kill();
+  await ended;
 }
 
 // A script's checks: each says ok or FAIL, and finish() ends the script with status 1 when any
@@ -71,6 +101,29 @@ async function pagePoint(page, x, y) {
   }, x, y, Width, Height);
 }
 
+// On a screen where fingers go through the magnifier (web/touch.js): the page's point of the
+// program's pixel (x, y) in the magnifier's view, with `margin` CSS px of the view around it.
+// When the view does not show it so, a tap on the canvas at `aim(point)` (the pixel's own page
+// point unless given) brings the magnifier up there first.
+async function magnifiedPoint(page, x, y, margin = 0, aim = (point) => point) {
+  const inView = () => page.evaluate((x, y, margin) => {
+    const view = document.getElementById('loupeView');
+    if (!view || view.closest('#loupe').hidden) return null;
+    const {shown, scale} = Module.zmatchTouch, r = view.getBoundingClientRect();
+    const px = (x + 0.5 - shown.left) * scale, py = (y + 0.5 - shown.top) * scale;
+    const within = (v, size) => v - margin >= 0 && v + margin <= size;
+    return within(px, r.width) && within(py, r.height) ? {x: r.left + px, y: r.top + py} : null;
+  }, x, y, margin);
+  let point = await inView();
+  if (point) return point;
+  const landed = aim(await pagePoint(page, x, y));
+  await page.touchscreen.tap(landed.x, landed.y);
+  point = await inView();
+  if (!point) throw new Error(`a tap at (${landed.x.toFixed(1)}, ${landed.y.toFixed(1)}) did not bring up the magnifier ` +
+                              `with the screen's (${x}, ${y}) and ${margin} px around it in view`);
+  return point;
+}
+
 // The canvas as RGB bytes, row after row.
 async function canvasPixels(page) {
   const data = await page.evaluate(() => {
@@ -118,4 +171,5 @@ function differenceFromDesktop(referenceDir, workDir, name, pixels) {
          `${Math.floor(first / Width)}); the canvas is in ${name}.browser.rgb`;
 }
 
-module.exports = {Width, Height, launch, check, fail, finish, run, sleep, settled, pressButton, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, downloadInto};
+module.exports = {Width, Height, launch, freePort, startServer, stopServer, check, fail, finish, run, sleep, settled, pressButton, pagePoint, magnifiedPoint, canvasPixels,
+                  differenceFromDesktop, waitForFile, downloadInto};

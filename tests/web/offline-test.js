@@ -7,10 +7,9 @@
 //   node offline-test.js SITE_DIR WORK_DIR
 'use strict';
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
-const {spawn, execFileSync} = require('child_process');
-const {launch, sleep, settled, canvasPixels, check, run} = require('./driver');
+const {execFileSync} = require('child_process');
+const {launch, freePort, startServer, stopServer, settled, canvasPixels, check, run} = require('./driver');
 
 const [siteDir, workDir] = process.argv.slice(2);
 const webSource = path.join(__dirname, '..', '..', 'web');
@@ -20,31 +19,17 @@ let port = 0, url = '';
 
 // A free port, kept for the whole test: the site's origin, which the worker belongs to.
 async function choosePort() {
-  const probe = net.createServer();
-  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
-  port = probe.address().port;
+  port = await freePort();
   url = `http://127.0.0.1:${port}/`;
-  await new Promise((resolve) => probe.close(resolve));
 }
 
 let server = null;
 async function serve() {
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
-                 {stdio: 'ignore'});
-  for (let i = 0; i < 50; i++) {
-    try {
-      await fetch(url);
-      return;
-    } catch (e) {
-      await sleep(100);
-    }
-  }
-  throw new Error('the static server did not start');
+  server = await startServer('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+                             url, {stdio: 'ignore'});
 }
 async function stopServing() {
-  const ended = new Promise((resolve) => server.once('exit', resolve));
-  server.kill();
-  await ended;
+  await stopServer(server);
   server = null;
 }
 

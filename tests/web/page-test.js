@@ -12,7 +12,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, check, pressButton, run} = require('./driver');
+const {launch, sleep, settled, pagePoint, magnifiedPoint, check, pressButton, run} = require('./driver');
 
 const [url, designFile, workDir] = process.argv.slice(2);
 const design = fs.readFileSync(designFile);
@@ -216,10 +216,15 @@ async function twoTabsKeepTheirSteps(context) {
   await keys(first, '@', '@');
   const arrow = await pagePoint(first, InductanceUpArrow.x, InductanceUpArrow.y);
   await first.mouse.click(arrow.x, arrow.y);
+  // A finger in the magnifier (web/touch.js) presses where it is through page.finger.
+  await first.evaluate((at) => {
+    Module.zmatchPage.finger('down', at);
+    Module.zmatchPage.finger('up', at);
+  }, InductanceUpArrow);
   await sleep(1200);
   await settled(first);
   check((await storedDesign(second)) === taken && (await keptDesign(first)) === taken && (await shown()) === firstShown,
-        'keys and clicks in the first tab change nothing there and nothing kept');
+        'keys, clicks and the magnifier\'s fingers in the first tab change nothing there and nothing kept');
   await second.bringToFront();
   await keys(second, '@');
   const secondStep = await keptDesign(second);
@@ -457,17 +462,20 @@ async function helpKeysAndDrops(context) {
   const emptied = design.toString('latin1').replace(/\n*\[\[element\]\][^]*$/, '\n').replace(/^selectedNode = .*/m, 'selectedNode = 0');
   await Promise.all([page.waitForNavigation({waitUntil: 'load'}), drop('other.zmatch', emptied)]);
   await settled(page);
-  check(elementsIn(await keptDesign(page)) === 0, 'a dropped design opens');
-  // The design it replaced is kept: Previous design brings it back, and the two change places.
+  const designName = () => page.evaluate(() => Module.zmatchPage.designName());
+  check(elementsIn(await keptDesign(page)) === 0 && (await designName()) === 'other', 'a dropped design opens, named after its file');
+  // The design it replaced is kept: Previous design brings it back with its name (the downloads'),
+  // and the two change places.
   const previousShown = () => page.$eval('#previousLink', (e) => !e.hidden);
-  for (const expected of [design.toString('latin1'), await keptDesign(page)]) {
+  for (const [expected, name] of [[design.toString('latin1'), 'design'], [await keptDesign(page), 'other']]) {
     if (!(await previousShown())) {
       check(false, 'Previous design is offered once a design was opened');
       break;
     }
     await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#previous')]);
     await settled(page);
-    check((await keptDesign(page)) === expected, `Previous design brings back the design with ${elementsIn(expected)} element(s)`);
+    check((await keptDesign(page)) === expected && (await designName()) === name,
+          `Previous design brings back the design with ${elementsIn(expected)} element(s), named ${name}`);
   }
 
   // Ctrl+O asks for a file as Open design does (a file chooser opens only for the page in front).
@@ -534,7 +542,7 @@ async function theDesignAsText(context) {
 }
 
 async function byTouch(context) {
-  console.log('Touch: a phone-sized screen, a finger on the canvas, and the strip below it');
+  console.log('Touch: a phone-sized screen, a finger in the magnifier, and the strip below the canvas');
   const page = await open(context, {viewport: {width: 390, height: 844, isMobile: true, hasTouch: true}});
   await putKept(page, design.toString('latin1'));
   await reload(page);
@@ -542,7 +550,8 @@ async function byTouch(context) {
   const c = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
   check(strip && c.left >= 0 && c.right <= 390 && c.width >= 380, `the strip is shown, the canvas ${c.width} px wide`);
   const inductance = async () => Number((await keptDesign(page)).match(/^inductance = (\S+)/m)[1]);
-  const arrow = await pagePoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  // The screen's buttons are too small for a finger here: they are tapped in the magnifier.
+  const arrow = await magnifiedPoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
   // A tap on an arrow steps once.
   const before = await inductance();
   await page.touchscreen.tap(arrow.x, arrow.y);
@@ -550,12 +559,13 @@ async function byTouch(context) {
   const tapped = Math.round((await inductance() - before) / 1e-11);
   check(tapped === 1, `a tap on the inductance's up arrow: ${tapped} step(s) (1)`);
   // A tap on STEP / CONT turns CONT on; a finger held on the arrow then steps until lifted.
-  const stepMode = await pagePoint(page, StepModeButton.x, StepModeButton.y);
+  const stepMode = await magnifiedPoint(page, StepModeButton.x, StepModeButton.y);
   await page.touchscreen.tap(stepMode.x, stepMode.y);
   await settled(page);
   check(/^continuousStep = 1/m.test(await keptDesign(page)), 'a tap on STEP / CONT turns CONT on');
   const held = await inductance();
-  const finger = await page.touchscreen.touchStart(arrow.x, arrow.y);
+  const arrowAgain = await magnifiedPoint(page, InductanceUpArrow.x, InductanceUpArrow.y);
+  const finger = await page.touchscreen.touchStart(arrowAgain.x, arrowAgain.y);
   await sleep(500);
   await finger.end();
   await sleep(1200);  // the repeat's last save, held back for its turn

@@ -1,16 +1,19 @@
 // The 10-ohm example built and tuned by touch alone on a phone-sized screen (390x844, touch
-// emulated in Debian's Chromium): taps on the canvas (the screens' keypads, the editor's boxes,
-// the tuning screen's arrows) and on the strip below it, no mouse and no key. At each of
-// tests/web/session.txt's snapshots the canvas must equal the desktop's screen after the same
-// session typed (tests/web/Reference.cpp), and the strip's Listing, after a tap on an arrow,
-// must download the desktop's print job (a key from the strip acts on no button under the last
-// tap). On the way, a tap on the window of a number field being read must bring up the device's
-// keyboard for numbers, and a tap elsewhere must not.
+// emulated in Debian's Chromium), by a finger's area rather than exact taps: every tap lands at a
+// random point (seeded, the same on each run) within a fingertip's reach (7 mm, 26 CSS px) of its
+// target's centre. A tap on the screen brings up the magnifier around it; the screens' keypads,
+// the editor's boxes and the tuning screen's arrows are then tapped in the magnifier, the strip's
+// buttons below the canvas as they are; no mouse and no key. At each of tests/web/session.txt's
+// snapshots the canvas must equal the desktop's screen after the same session typed
+// (tests/web/Reference.cpp), and the strip's Listing, after a tap on an arrow, must download the
+// desktop's print job (a key from the strip acts on no button under the last tap). On the way, a
+// tap on the window of a number field being read must bring up the device's keyboard for
+// numbers, and a tap elsewhere must not.
 //   node touch-test.js URL REFERENCE_DIR WORK_DIR
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launch, sleep, settled, pagePoint, canvasPixels, differenceFromDesktop, waitForFile, check, pressButton, run} = require('./driver');
+const {launch, settled, magnifiedPoint, canvasPixels, differenceFromDesktop, waitForFile, check, run} = require('./driver');
 
 const [url, referenceDir, workDir] = process.argv.slice(2);
 
@@ -30,6 +33,22 @@ const PaletteBox = {'3': {x: 205, y: 90}, '2': {x: 125, y: 90}};
 // The tuning screen's up arrows: the selected element's second value (L), and Q.
 const InductanceUpArrow = {x: 203, y: 8};
 const QUpArrow = {x: 261, y: 8};
+
+// A fingertip 7 mm across, centred on the target, lands anywhere within this of its centre.
+const FingertipCss = 26;
+// Seeded draws (mulberry32), so that a failure comes again on the next run.
+let seed = 33;
+function random() {
+  seed = (seed + 0x6d2b79f5) | 0;
+  let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+  t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+}
+// A point anywhere within the fingertip of (x, y), evenly over its area.
+function fingertip(x, y) {
+  const r = FingertipCss * Math.sqrt(random()), angle = 2 * Math.PI * random();
+  return {x: x + r * Math.cos(angle), y: y + r * Math.sin(angle)};
+}
 
 run(async () => {
   const browser = await launch(path.join(workDir, 'touch-profile'));
@@ -56,15 +75,28 @@ run(async () => {
       const difference = differenceFromDesktop(referenceDir, workDir, name, await canvasPixels(page));
       check(!difference, difference || `${name}: the canvas is the desktop's screen, pixel for pixel`);
     };
+    // A tap on the screen's pixel (x, y) in the magnifier, which a tap on the screen there first
+    // brings up around it where it does not show it with a whole fingertip around.
+    let taps = 0;
     const tap = async ({x, y}) => {
-      const point = await pagePoint(page, x, y);
-      await page.touchscreen.tap(point.x, point.y);
+      const point = await magnifiedPoint(page, x, y, FingertipCss, (near) => fingertip(near.x, near.y));
+      const landed = fingertip(point.x, point.y);
+      await page.touchscreen.tap(landed.x, landed.y);
+      taps++;
       await settled(page);
     };
     const keypad = async (field, text) => {
       for (const c of text) await tap({x: field.x + KeypadKeys[c][0], y: field.y + KeypadKeys[c][1]});
     };
-    const press = (id) => pressButton(page, id);
+    // A finger on a button of the strip for a tenth of a second, as a short press is.
+    const press = async (id) => {
+      const r = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+      const landed = fingertip(r.x + r.width / 2, r.y + r.height / 2);
+      const touch = await page.touchscreen.touchStart(landed.x, landed.y);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      await touch.end();
+      await settled(page);
+    };
     const keyboardUp = () => page.evaluate(() => {
       const focused = document.activeElement;
       return focused && focused.id === 'touchInput' ? focused.inputMode : null;
@@ -105,6 +137,7 @@ run(async () => {
     const job = fs.readFileSync(path.join(referenceDir, 'listing.txt'), 'latin1').replace(/\n\r/g, '\n');
     check(listing !== null && listing.toString('latin1') === job,
           `Listing downloads the desktop's listing (${listing ? listing.length + ' bytes' : 'nothing'})`);
+    check(taps > 0, `${taps} taps, each within ${FingertipCss} CSS px of its target's centre, did the task`);
     const others = await page.evaluate(() => window.notByTouch);
     check(others.length === 0, `no mouse or key event reached the page (${others.join(', ') || 'none'})`);
   } finally {
