@@ -8,7 +8,8 @@
 #include <sstream>
 
 #include "design/DesignCircuit.h"
-#include "export/Export.h"
+#include "export/Common.h"
+#include "export/MeasuredLoad.h"
 #include "library/DeviceImport.h"
 #include "library/Touchstone.h"
 #include "maths/Maths.h"

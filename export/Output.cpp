@@ -20,7 +20,7 @@
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "design/FileWriting.h"
-#include "export/Export.h"
+#include "export/Output.h"
 
 namespace {
 

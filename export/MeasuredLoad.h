@@ -1,0 +1,31 @@
+// The design's network ended in a measured load: the input at every point of the load's file.
+#pragma once
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "design/Design.h"
+#include "library/MeasuredLoad.h"
+
+using ComplexOhms = std::complex<double>;
+
+// The input impedance seen from the source end with the network ended in `loads[k]` at
+// `frequencies[k]` (MHz): the sections' textbook two-ports applied one by one from the load.
+// Not finite where the network has no finite input impedance (an element at an ideal open or
+// short, a capacitor met at its resonance).
+std::vector<ComplexOhms> inputImpedances(const Design& design, const std::vector<double>& frequencies,
+                                         const std::vector<ComplexOhms>& loads);
+
+// The reflection at the input against the source Zs, the mismatch that the return loss measures:
+// G = (Z - conj(Zs)) / (Z + Zs); return loss -20 log10 |G| dB (negative when |G| > 1).
+ComplexOhms sourceReflection(ComplexOhms input, ComplexOhms source);
+
+// The loaded input at every point of the load: frequency, R, X, the reflection against the
+// source (magnitude, angle in degrees), VSWR (empty or null when |G| >= 1) and the return loss.
+// CSV or JSON; "" with `problem` set when a point has no finite input impedance.
+std::string loadedTable(const Design& design, const std::string& title, const MeasuredLoad& load, bool json,
+                        std::string& problem);
+// The loaded input as a one-port Touchstone 1.1 file against `reference` ohms at the load's points.
+std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
+                             double reference, std::string& problem);
