@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <span>
 #include <string_view>
 
 struct OutputRules {
@@ -20,3 +21,15 @@ bool writeOutput(const std::string& path, std::string_view text, std::string& pr
 
 // Leftovers of interrupted writes are removed as a design's are (removeSaveLeftovers in
 // design/DesignFile.h), except those that a live run still holds locked.
+
+// Several outputs of one run, written all or none: each is checked and refused as above before
+// anything is written, then every file is written beside itself, then the streams, and only
+// then is each file renamed over its name. A refusal or a failure before the renames leaves
+// every output as it was (a stream already written excepted).
+struct Output {
+    std::string path;  // "" for standard output
+    std::string_view text;
+    OutputRules rules;
+};
+constexpr size_t MaxOutputsTogether = 4;
+bool writeOutputs(std::span<const Output> outputs, std::string& problem);

@@ -7,6 +7,7 @@
 #include "export/Common.h"
 #include "model/Analysis.h"
 #include "model/ElementModels.h"
+#include "model/StandardValues.h"
 
 namespace {
 struct PartRow {
@@ -25,6 +26,18 @@ std::vector<double> returnLosses(const Design& d) {
         loss.push_back(returnLossDb(circuit.nodes[d.elementCount][i], circuit.sourceConjugate[i]));
     return loss;
 }
+
+// A part's value in the unit the report and the bill give it in.
+struct PartUnit {
+    double unit;
+    const char* name;
+    double least;  // the smallest that is made
+    const char* kind;
+    const char* reference;
+};
+constexpr PartUnit CapacitorUnit = {Picofarad, "pF", LeastPartCapacitance, "capacitor", "C"};
+constexpr PartUnit InductorUnit = {Nanohenry, "nH", LeastPartInductance, "inductor", "L"};
+const PartUnit& unitOf(const StandardPart& p) { return p.capacitor ? CapacitorUnit : InductorUnit; }
 
 std::string fixed(double v, const char* format) {
     if (std::isnan(v)) return "-";
@@ -73,8 +86,8 @@ std::string standardReport(const StandardResult& result, const ESeriesRow& serie
     std::snprintf(line, sizeof line, "%7s  %-8s  %14s  %14s  %9s\n", "element", "part", "design", name.c_str(), "error");
     out += line;
     for (const StandardPart& p : result.parts) {
-        const double unit = p.capacitor ? Picofarad : Nanohenry;
-        const char* unitName = p.capacitor ? "pF" : "nH";
+        const double unit = unitOf(p).unit;
+        const char* unitName = unitOf(p).name;
         const Element& e = result.rounded.elements[p.element];
         const char* kindWord = "?";
         for (const ElementKindInfo& k : ElementKinds)
@@ -85,6 +98,9 @@ std::string standardReport(const StandardResult& result, const ESeriesRow& serie
         out += line;
     }
     if (result.parts.empty()) out += "        (no capacitors or inductors)\n";
+    const std::vector<std::string> unbuyable = unbuyableParts(result);
+    if (!unbuyable.empty()) out += "\nvalues no one can buy or place:\n";
+    for (const std::string& said : unbuyable) out += "  " + said + "\n";
     out += "\nreturn loss against the source, dB\n";
     std::snprintf(line, sizeof line, "%12s  %10s  %10s\n", "MHz", "design", name.c_str());
     out += line;
@@ -92,6 +108,32 @@ std::string standardReport(const StandardResult& result, const ESeriesRow& serie
         std::snprintf(line, sizeof line, "%12s  %10s  %10s\n",
                       shortestText(result.rounded.frequencies[i].frequency).c_str(),
                       fixed(result.designLoss[i], "%.3f").c_str(), fixed(result.standardLoss[i], "%.3f").c_str());
+        out += line;
+    }
+    return out;
+}
+
+std::vector<std::string> unbuyableParts(const StandardResult& result) {
+    std::vector<std::string> said;
+    for (const StandardPart& p : result.parts) {
+        const PartUnit& u = unitOf(p);
+        if (!(p.standard < u.least)) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "element %d's %s %.6g %s below %.6g %s, the least %s made", p.element,
+                      p.capacitor ? "capacitance" : "inductance", p.standard / u.unit, u.name, u.least / u.unit,
+                      u.name, u.kind);
+        said.push_back(line);
+    }
+    return said;
+}
+
+std::string billOfMaterials(const StandardResult& result, const ESeriesRow& series) {
+    std::string out = "reference,kind,value,series,tolerance\n";
+    for (const StandardPart& p : result.parts) {
+        const PartUnit& u = unitOf(p);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s%d,%s,%.6g %s,%.*s,%d%%\n", u.reference, p.element, u.kind,
+                      p.standard / u.unit, u.name, int(series.name.size()), series.name.data(), series.tolerancePercent);
         out += line;
     }
     return out;

@@ -140,6 +140,29 @@ done
 run standard "$work/in.zmatch" --series E24 --write "$work/in.zmatch"; expect 2 "is the design being exported" "--write onto its input"
 run standard "$ten" --series E24 --write "$work/other.zmatch"; expect 0 "33 nH" "--write replaces another design with a design"
 grep -q '^inductance = 3.3e-08' "$work/other.zmatch" || fail "--write did not replace the other design"
+# standard's report, design and bill are written together or not at all: a bill that cannot be
+# written (its folder is missing) or is refused (a folder) leaves the report unprinted and the
+# design unwritten, with no temporary beside it.
+mkdir -p "$work/std" "$work/std/folder"
+for bom in "$work/std/missing/bom.csv" "$work/std/folder"; do
+  run standard "$ten" --series E24 --write "$work/std/new.zmatch" --bom "$bom"; expect 2 "$bom" "--bom $bom"
+  [[ -z $out && ! -e $work/std/new.zmatch ]] || fail "a failed --bom $bom still wrote: ${out:0:100} $(ls "$work/std")"
+  [[ -z $(ls "$work/std" | grep -F .saving-) ]] || fail "a failed --bom $bom left a temporary: $(ls "$work/std")"
+done
+run standard "$ten" --series E24 --bom "$work/std/bom.csv" -o "$work/std/bom.csv"; expect 2 "is named for two outputs" "one file for two outputs"
+run standard "$ten" --series E96 --write "$work/std/new.zmatch" --bom "$work/std/bom.csv" -o "$work/std/report.txt"
+expect 0 "" "standard with all its outputs"
+[[ $(cat "$work/std/bom.csv") == $'reference,kind,value,series,tolerance\nL1,inductor,31.6 nH,E96,1%\nC2,capacitor,63.4 pF,E96,1%' ]] ||
+  fail "the bill of materials: $(cat "$work/std/bom.csv")"
+grep -q "63.4 pF" "$work/std/report.txt" && grep -q '^capacitance = 6.34e-11' "$work/std/new.zmatch" ||
+  fail "the report or the design with the bill: $(cat "$work/std/report.txt")"
+# Standard values below what is made are named under the parts, as zmatch-synth names them.
+sed 's/^inductance = 3.1831e-08/inductance = 3.1e-10/; s/^capacitance = 6.3662e-11/capacitance = 6.3662e-14/' "$ten" >"$work/std/tiny.zmatch"
+run standard "$work/std/tiny.zmatch" --series E12; expect 0 "" "standard of values below what is made"
+[[ $out == *$'\n\nvalues no one can buy or place:\n  element 1\'s inductance 0.33 nH below 0.5 nH, the least inductor made\n  element 2\'s capacitance 0.068 pF below 0.1 pF, the least capacitor made\n\n'* ]] ||
+  fail "unbuyable standard values: $out"
+run standard "$ten" --series E12
+[[ $out != *"no one can buy"* ]] || fail "parts that can be bought were flagged: $out"
 # A FIFO and a character device are written as streams, and stay what they are.
 mkfifo "$work/fifo"
 timeout 20 cat "$work/fifo" >"$work/from-fifo" & reader=$!  # a FIFO replaced by a file has no writer

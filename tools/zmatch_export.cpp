@@ -24,7 +24,7 @@ using enum cli::OptionKind;
 
 // ---- The options ----
 
-enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, DesignFrequencies, Load, LoadPort,
+enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, DesignFrequencies, Load, LoadPort, Bom,
                     Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
@@ -44,6 +44,7 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::DesignFrequencies, "--design-frequencies", Flag},
     {Option::Load, "--load", Valued},
     {Option::LoadPort, "--load-port", Valued},
+    {Option::Bom, "--bom", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -127,11 +128,17 @@ const VerbRow Verbs[] = {
      "Draws the tuning screen as zmatch DESIGN shows it when opened, with the program's own drawing\n"
      "and without a window, or with --screen editor the circuit editor with the schematic. The PNG\n"
      "is 640x480 times the scale (default 1). The text has the window's glyphs, built in."},
-    {Verb::Standard, "standard", {Option::Series, Option::Write},
-     "standard DESIGN --series E12|E24|E48|E96 [--write NEW.zmatch] [-o FILE]",
+    {Verb::Standard, "standard", {Option::Series, Option::Write, Option::Bom},
+     "standard DESIGN --series E12|E24|E48|E96 [--write NEW.zmatch] [--bom FILE.csv] [-o FILE]",
      "For each capacitor and inductor, the nearest value of the series (by ratio) and its error, and\n"
-     "the return loss at each design frequency with the standard values beside the design's.\n"
-     "--write NEW.zmatch writes the design with the standard values, to open in zmatch."},
+     "the return loss at each design frequency with the standard values beside the design's. A\n"
+     "standard value that no one can buy or place (a capacitor below 0.1 pF, an inductor below\n"
+     "0.5 nH) is named under the parts, with the limit that binds.\n"
+     "--write NEW.zmatch writes the design with the standard values, to open in zmatch.\n"
+     "--bom FILE.csv writes a bill of materials: reference (C3, L2: the element's number),\n"
+     "kind, value (pF or nH), series and tolerance (E12 10%, E24 5%, E48 2%, E96 1%).\n"
+     "The report, the design and the bill are written together or not at all: when one of them is\n"
+     "refused or cannot be written, none is."},
     {Verb::Plot, "plot", {Option::Load, Option::LoadPort, Option::From, Option::To},
      "plot DESIGN [-o FILE.svg|FILE.png] [--load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]]",
      "Plots the return loss of the matched input against the source over frequency beside the\n"
@@ -320,14 +327,22 @@ int exportStandard(const Design& design, const std::string& title, const cli::Ar
     const StandardResult result = roundToSeries(design, series->series);
     const std::string problem = standardProblem(result);
     if (!problem.empty()) return refuse(title + ": " + problem);
+    const std::string report = standardReport(result, *series, title);
+    std::vector<Output> outputs = {{args.value(Option::Output), report, {.input = inputPath}}};
+    std::string designText, bom;
     if (args.has(Option::Write)) {
-        const std::string text = writeDesign(result.rounded);
-        const DesignReading check = readDesign(text);
+        designText = writeDesign(result.rounded);
+        const DesignReading check = readDesign(designText);
         if (!check.ok) return refuse("the rounded design would not read back: line " + std::to_string(check.line) + ": " + check.problem);
-        const int status = writeOrRefuse(args.value(Option::Write), text, true);
-        if (status != Done) return status;
+        outputs.push_back({args.value(Option::Write), designText, {.input = inputPath, .design = true}});
     }
-    return writeOrRefuse(args.value(Option::Output), standardReport(result, *series, title));
+    if (args.has(Option::Bom)) {
+        bom = billOfMaterials(result, *series);
+        outputs.push_back({args.value(Option::Bom), bom, {.input = inputPath}});
+    }
+    std::string writing;
+    if (!writeOutputs(outputs, writing)) return refuse(writing, BadUsage);
+    return Done;
 }
 
 int exportPlot(const Design& design, const std::string& title, const cli::Arguments& args) {
