@@ -10,6 +10,7 @@
 #include "design/DesignCircuit.h"
 #include "export/Common.h"
 #include "export/MeasuredLoad.h"
+#include "export/Touchstone.h"
 #include "library/DeviceImport.h"
 #include "library/Touchstone.h"
 #include "maths/Maths.h"
@@ -99,16 +100,18 @@ std::string loadedTable(const Design& design, const std::string& title, const Me
 }
 
 std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
-                             double reference, std::string& problem) {
+                             const TouchstoneForm& form, std::string& problem) {
     std::vector<ComplexOhms> inputs;
     problem = loadedInputs(design, load, inputs);
     if (!problem.empty()) return "";
+    const double reference = form.reference;
     std::string out;
     out.reserve(inputs.size() * 64 + 256);
-    out += "! " + title + ": the input of zmatch's matching network ended in the measured load " + load.name + "\n";
-    out += "! port 1: the source end; S11 against " + shortestText(reference) + " ohm; the design's ZO is " +
-           shortestText(design.referenceImpedance) + " ohm\n";
-    out += "# MHZ S RI R " + shortestText(reference) + "\n";
+    const std::string comments =
+        "! " + title + ": the input of zmatch's matching network ended in the measured load " + load.name + "\n" +
+        "! port 1: the source end; S11 against " + shortestText(reference) + " ohm; the design's ZO is " +
+        shortestText(design.referenceImpedance) + " ohm\n";
+    out += touchstoneHeader(comments, 1, inputs.size(), form);
     for (size_t k = 0; k < inputs.size(); ++k) {
         // S11 = (Z - R) / (Z + R) against the real reference R.
         const ComplexOhms s = (inputs[k] - reference) / (inputs[k] + reference);
@@ -116,7 +119,12 @@ std::string loadedTouchstone(const Design& design, const std::string& title, con
             problem = "at " + shortestText(load.frequencies[k]) + " MHz S11 is not finite: nothing is written";
             return "";
         }
-        out += shortestText(load.frequencies[k]) + " " + shortestText(s.real()) + " " + shortestText(s.imag()) + "\n";
+        if (!addTouchstonePoint(out, load.frequencies[k], {&s, 1}, form, problem)) return "";
     }
-    return out;
+    return out + touchstoneEnd(form);
+}
+
+std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
+                             double reference, std::string& problem) {
+    return loadedTouchstone(design, title, load, TouchstoneForm{.reference = reference}, problem);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/Design.h"
+#include "export/Touchstone.h"
 #include "library/MeasuredLoad.h"
 
 using ComplexOhms = std::complex<double>;
@@ -26,6 +27,9 @@ ComplexOhms sourceReflection(ComplexOhms input, ComplexOhms source);
 // CSV or JSON; "" with `problem` set when a point has no finite input impedance.
 std::string loadedTable(const Design& design, const std::string& title, const MeasuredLoad& load, bool json,
                         std::string& problem);
-// The loaded input as a one-port Touchstone 1.1 file against `reference` ohms at the load's points.
+// The loaded input as a one-port Touchstone file in `form` at the load's points, or as
+// Touchstone 1.1 in RI form and MHz against `reference` ohms.
+std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
+                             const TouchstoneForm& form, std::string& problem);
 std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,
                              double reference, std::string& problem);

@@ -183,6 +183,48 @@ TEST(ExportTouchstone, ImpossibleSweepsAreRefused) {
     EXPECT_EQ(f, (std::vector<double>{100, 125, 150, 175, 200}));
 }
 
+// The default sweep's points are whole steps of a round size, each the double nearest its
+// decimal (written in few digits, as typed), with the design's frequencies in exactly and no
+// point a rounding away from one of them.
+TEST(ExportSweeps, TheDefaultSweepIsRoundStepsWithTheDesignFrequenciesIn) {
+    struct Case {
+        std::vector<double> own;
+        double step;  // MHz
+    };
+    const Case cases[] = {
+        {{100}, 0.1},                             // 80 to 120
+        {{72.46, 100, 150}, 0.25},                // 53.1 to 169.4: 0.25 MHz steps
+        {{2400, 2500, 5150, 5850}, 10},           // the dual band: 1537.5 to 6712.5 in 10 MHz
+        {{0.0123456}, 0.00001},                   // below a megahertz
+        {{100.00000000000001}, 0.1},              // a rounding off a step's point
+        {{100, 2e5}, 50},                         // steps wider than the margin below
+    };
+    for (const Case& c : cases) {
+        Design d = tenOhm();
+        d.frequencyCount = int(c.own.size());
+        for (size_t i = 0; i < c.own.size(); ++i) d.frequencies[i] = {c.own[i], 10, 0, 50, 0};
+        const std::vector<double> f = defaultSweep(d);
+        SCOPED_TRACE(shortestText(c.own.front()));
+        ASSERT_FALSE(f.empty());
+        EXPECT_LT(f.front(), c.own.front());
+        EXPECT_GT(f.back(), c.own.back());
+        EXPECT_GE(f.size(), size_t(DefaultSweepPoints));
+        EXPECT_LE(f.size(), 2 * (DefaultSweepPoints - 1) + 1 + c.own.size());  // steps at most 2 apart
+        for (double own : c.own) EXPECT_TRUE(std::binary_search(f.begin(), f.end(), own)) << own;
+        for (size_t k = 0; k < f.size(); ++k) {
+            if (k > 0) {
+                EXPECT_GT(f[k] - f[k - 1], c.step * 1e-6) << f[k];
+            }
+            if (std::binary_search(c.own.begin(), c.own.end(), f[k])) continue;
+            // A point of the steps: a whole number of steps, and that number's decimal exactly
+            // (in few digits, where a product of the step would end in ...00000001).
+            const double steps = std::round(f[k] / c.step);
+            EXPECT_NEAR(f[k] / c.step, steps, 1e-9) << shortestText(f[k]);
+            EXPECT_LE(shortestText(f[k]).size(), 10u) << shortestText(f[k]);
+        }
+    }
+}
+
 TEST(ExportStandard, NearestValuesByRatio) {
     struct Case {
         double value;
