@@ -226,7 +226,8 @@ std::string touchstoneText(const Design& design, const std::string& title, const
         }
         if (!addTouchstonePoint(out, f, s, form, problem)) return "";
     }
-    return out + touchstoneEnd(form);
+    out += touchstoneEnd(form);
+    return out;
 }
 
 std::string touchstoneText(const Design& design, const std::string& title, double reference,
@@ -307,12 +308,29 @@ std::string frequencyText(double megahertz, FrequencyUnit unit) {
     // Written plain where that takes at most MaxPlainDigits digits, otherwise with an exponent.
     constexpr int MaxPlainDigits = 21;
     const int length = int(digits.size());
-    if (q >= 0 && length + q <= MaxPlainDigits) return digits + std::string(size_t(q), '0');
-    if (q < 0 && -q < length) return digits.substr(0, size_t(length + q)) + "." + digits.substr(size_t(length + q));
-    if (q < 0 && 1 - q <= MaxPlainDigits) return "0." + std::string(size_t(-q - length), '0') + digits;
-    std::string out = digits.substr(0, 1);
-    if (length > 1) out += "." + digits.substr(1);
-    return out + "e" + std::to_string(length - 1 + q);
+    // Built by appending: GCC 12 warns (-Wrestrict, wrongly) at "literal" + a temporary string.
+    std::string out;
+    if (q >= 0 && length + q <= MaxPlainDigits) {
+        out = digits;
+        out.append(size_t(q), '0');
+    } else if (q < 0 && -q < length) {
+        out = digits.substr(0, size_t(length + q));
+        out += '.';
+        out += digits.substr(size_t(length + q));
+    } else if (q < 0 && 1 - q <= MaxPlainDigits) {
+        out = "0.";
+        out.append(size_t(-q - length), '0');
+        out += digits;
+    } else {
+        out = digits.substr(0, 1);
+        if (length > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'e';
+        out += std::to_string(length - 1 + q);
+    }
+    return out;
 }
 
 std::string touchstoneHeader(const std::string& comments, int ports, size_t frequencies, const TouchstoneForm& form) {

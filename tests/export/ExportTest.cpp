@@ -183,6 +183,24 @@ TEST(ExportTouchstone, ImpossibleSweepsAreRefused) {
     EXPECT_EQ(f, (std::vector<double>{100, 125, 150, 175, 200}));
 }
 
+// A frequency in another unit is its decimal with the point moved, never a product's rounding.
+TEST(ExportSweeps, FrequenciesInAnyUnitAreTheirDecimal) {
+    struct Case {
+        double megahertz;
+        FrequencyUnit unit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {72.46, FrequencyUnit::Hz, "72460000"},      {72.46, FrequencyUnit::KHz, "72460"},
+        {72.46, FrequencyUnit::GHz, "0.07246"},      {72.46, FrequencyUnit::MHz, "72.46"},
+        {0.1, FrequencyUnit::Hz, "100000"},          {1e-5, FrequencyUnit::Hz, "10"},
+        {1e-5, FrequencyUnit::GHz, "0.00000001"},    {123456.789, FrequencyUnit::GHz, "123.456789"},
+        {2.5e-30, FrequencyUnit::GHz, "2.5e-33"},    {1e20, FrequencyUnit::Hz, "1e26"},
+        {5800, FrequencyUnit::GHz, "5.8"},           {1.0000000000000002, FrequencyUnit::KHz, "1000.0000000000002"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frequencyText(c.megahertz, c.unit), c.text) << c.megahertz;
+}
+
 // The default sweep's points are whole steps of a round size, each the double nearest its
 // decimal (written in few digits, as typed), with the design's frequencies in exactly and no
 // point a rounding away from one of them.
