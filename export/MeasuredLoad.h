@@ -22,11 +22,9 @@ std::vector<ComplexOhms> inputImpedances(const Design& design, const std::vector
 // G = (Z - conj(Zs)) / (Z + Zs); return loss -20 log10 |G| dB (negative when |G| > 1).
 ComplexOhms sourceReflection(ComplexOhms input, ComplexOhms source);
 
-// The loaded input at every point of the load: frequency, R, X, the reflection against the
-// source (magnitude, angle in degrees), VSWR (empty or null when |G| >= 1) and the return loss.
-// CSV or JSON; "" with `problem` set when a point has no finite input impedance.
-std::string loadedTable(const Design& design, const std::string& title, const MeasuredLoad& load, bool json,
-                        std::string& problem);
+// The input impedance at every point of the load, or why one point has none.
+std::string loadedInputs(const Design& design, const MeasuredLoad& load, std::vector<ComplexOhms>& inputs);
+
 // The loaded input as a one-port Touchstone file in `form` at the load's points, or as
 // Touchstone 1.1 in RI form and MHz against `reference` ohms.
 std::string loadedTouchstone(const Design& design, const std::string& title, const MeasuredLoad& load,

@@ -1,4 +1,5 @@
-// The node table and the element table, as CSV or JSON.
+// The tables: the node table, the loaded input and the element table, as CSV or JSON. The tables
+// share their columns' names: a quantity is called the same wherever it stands.
 #include "export/Table.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "export/Common.h"
 #include "maths/Maths.h"
 #include "model/Analysis.h"
+#include "model/ElementModels.h"
 
 namespace {
 
@@ -30,36 +32,138 @@ struct Column {
     bool mayBeInfinite;
 };
 
-// The node table's columns, in order; NodeColumn indexes them.
-enum NodeColumn { NodeNo, FrequencyNo, FrequencyMhz, ROhm, XOhm, SourceROhm, SourceXOhm, ReflectionMagnitude,
-                  ReflectionAngle, Vswr, ReturnLoss, NodeColumnCount };
-constexpr Column NodeColumns[] = {
+// Every column of every table, each by the one name it has wherever it stands.
+enum ColumnId {
+    NodeNo, ElementNo, Kind, Placement, KindFlags, Listing, Quantity, Value, Unit,
+    FrequencyMhz, ROhm, XOhm, SourceROhm, SourceXOhm, LoadROhm, LoadXOhm,
+    ReflectionMagnitude, ReflectionAngle, Vswr, ReturnLoss, ColumnCount
+};
+constexpr Column Columns[] = {
     {"node", "the node", false},
-    {"frequency", "the frequency's number", false},
+    {"element", "the element", false},
+    {"kind", "", false},
+    {"placement", "", false},
+    {"kind_flags", "", false},
+    {"listing", "", false},
+    {"quantity", "", false},
+    {"value", "the value", false},
+    {"unit", "", false},
     {"frequency_MHz", "the frequency", false},
     {"R_ohm", "R", false},
     {"X_ohm", "X", false},
     {"source_R_ohm", "the source's R", false},
     {"source_X_ohm", "the source's X", false},
+    {"load_R_ohm", "the load's R", false},
+    {"load_X_ohm", "the load's X", false},
     {"reflection_magnitude", "the reflection magnitude", true},  // unbounded where Z = -Zs
     {"reflection_angle_deg", "the reflection angle", false},
-    {"VSWR", "VSWR", true},                  // where |G| = 1
+    {"VSWR", "VSWR", true},                       // where |G| = 1
     {"return_loss_dB", "the return loss", true},  // a perfect match, or an unbounded reflection
 };
-static_assert(std::size(NodeColumns) == NodeColumnCount, "one row per node column");
+static_assert(std::size(Columns) == ColumnCount, "one row per column");
 
-enum ElementColumn { ElementNo, KindFlags, Listing, Quantity, Value, Unit, ElementColumnCount };
-constexpr Column ElementColumns[] = {
-    {"element", "the element", false}, {"kind_flags", "", false}, {"listing", "", false},
-    {"quantity", "", false},           {"value", "the value", false}, {"unit", "", false},
-};
-static_assert(std::size(ElementColumns) == ElementColumnCount, "one row per element column");
+// The columns of each table, in order.
+constexpr ColumnId NodeColumns[] = {NodeNo, FrequencyMhz, ROhm, XOhm, SourceROhm, SourceXOhm,
+                                    ReflectionMagnitude, ReflectionAngle, Vswr, ReturnLoss};
+constexpr ColumnId LoadedColumns[] = {FrequencyMhz, ROhm, XOhm, SourceROhm, SourceXOhm, LoadROhm, LoadXOhm,
+                                      ReflectionMagnitude, ReflectionAngle, Vswr, ReturnLoss};
+constexpr ColumnId ElementColumns[] = {ElementNo, Kind, Placement, KindFlags, Listing, Quantity, Value, Unit};
 
-struct Table {
-    std::string_view name;
-    std::span<const Column> columns;
-    std::vector<std::vector<Cell>> rows;
-    std::string problem;  // why it cannot be written: a number that is undefined or wrongly infinite
+// A text for CSV: quoted (with its quotes doubled) where a comma, a quote, a line end or a space
+// would otherwise be misread.
+std::string csvText(const std::string& s) {
+    if (s.find_first_of(",\"\r\n ") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// Infinite numbers: inf in CSV, null in JSON (which has no infinity); empty cells: nothing in
+// CSV, null in JSON.
+std::string csvCell(const Cell& c) {
+    if (c.kind == Cell::Text) return csvText(c.text);
+    if (c.kind == Cell::Empty) return "";
+    return std::isinf(c.number) ? (c.number > 0 ? "inf" : "-inf") : shortestText(c.number + 0.0);  // no -0
+}
+std::string jsonCell(const Cell& c) {
+    if (c.kind == Cell::Text) return jsonString(c.text);
+    if (c.kind == Cell::Empty || !std::isfinite(c.number)) return "null";
+    return shortestText(c.number + 0.0);
+}
+
+
+// A table written row by row: CSV with a header row, or JSON {"design", "table", (the fields
+// given), "rows"} with each row keyed by the same names. The first number that is undefined,
+// or infinite where its quantity may not be, is kept as the reason to write nothing.
+class TableWriter {
+public:
+    // With `counted`, the writer only counts: each piece is added to the count and dropped.
+    TableWriter(std::string& out, std::span<const ColumnId> columns, bool json, size_t* counted = nullptr)
+        : out_(out), columns_(columns), json_(json), counted_(counted) {}
+
+    void begin(const std::string& title, std::string_view name, const std::string& fields = "") {
+        if (json_) {
+            out_ += "{\n  \"design\": " + jsonString(title) + ",\n  \"table\": \"" + std::string(name) + "\",\n" + fields +
+                    "  \"rows\": [";
+        } else {
+            for (size_t c = 0; c < columns_.size(); ++c) {
+                if (c > 0) out_ += ',';
+                out_ += Columns[columns_[c]].name;
+            }
+            out_ += '\n';
+        }
+        count();
+    }
+
+    // One row, its cells in the table's column order; `where()` names it in a refusal.
+    template <class Where>
+    void row(std::span<const Cell> cells, const Where& where) {
+        for (size_t c = 0; c < cells.size() && problem.empty(); ++c) {
+            const double v = cells[c].number;
+            const Column& column = Columns[columns_[c]];
+            if (cells[c].kind == Cell::Number && (std::isnan(v) || (std::isinf(v) && !column.mayBeInfinite)))
+                problem = where() + ": " + column.quantity + " is not finite (" + shortestText(v) + ")";
+        }
+        if (json_) {
+            out_ += rows_ == 0 ? "\n    {" : ",\n    {";
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (c > 0) out_ += ", ";
+                out_ += '"';
+                out_ += Columns[columns_[c]].name;
+                out_ += "\": ";
+                out_ += jsonCell(cells[c]);
+            }
+            out_ += '}';
+        } else {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (c > 0) out_ += ',';
+                out_ += csvCell(cells[c]);
+            }
+            out_ += '\n';
+        }
+        ++rows_;
+        count();
+    }
+
+    void end() {
+        if (json_) out_ += rows_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
+        count();
+    }
+
+    std::string problem;
+
+private:
+    std::string& out_;
+    std::span<const ColumnId> columns_;
+    bool json_;
+    size_t* counted_;
+    size_t rows_ = 0;
+
+    void count() {
+        if (!counted_) return;
+        *counted_ += out_.size();
+        out_.clear();
+    }
 };
 
 // The reflection against the source, G = (Z - Zs*) / (Z + Zs) (the power-wave reflection of
@@ -84,22 +188,21 @@ SourceReflection reflectionAgainstSource(const NodeSample& z, const NodeSample& 
     return {above / below, angle, true};
 }
 
+// VSWR = (1 + |G|) / (1 - |G|) describes a standing wave only while |G| <= 1.
+Cell vswrCell(double magnitude) {
+    return magnitude < 1 ? number((1 + magnitude) / (1 - magnitude)) : magnitude == 1 ? number(INFINITY) : empty();
+}
+
 // Every node at every frequency, in the design's frequency order.
-Table nodeTable(const Design& design) {
+void nodeTable(const Design& design, TableWriter& table) {
     analyseDesign(design);
-    Table table{"nodes", NodeColumns, {}, {}};
     for (int node = 0; node <= design.elementCount; ++node) {
         for (int i = 0; i < design.frequencyCount; ++i) {
             const Impedance z = nodeImpedance(node, i);
             const NodeSample& conjugate = circuit.sourceConjugate[i];
             const SourceReflection g = reflectionAgainstSource(circuit.nodes[node][i], conjugate);
-            // VSWR = (1 + |G|) / (1 - |G|) describes a standing wave only while |G| <= 1.
-            const Cell vswr = g.magnitude < 1    ? number((1 + g.magnitude) / (1 - g.magnitude))
-                              : g.magnitude == 1 ? number(INFINITY)
-                                                 : empty();
-            std::vector<Cell> row = {
+            const Cell row[] = {
                 number(node),
-                number(i + 1),
                 number(design.frequencies[i].frequency),
                 number(z.resistance),
                 number(z.reactance),
@@ -107,20 +210,14 @@ Table nodeTable(const Design& design) {
                 number(-conjugate.reactance * circuit.referenceImpedance),
                 number(g.magnitude),
                 g.angleDefined ? number(g.angle) : empty(),
-                vswr,
+                vswrCell(g.magnitude),
                 // -20 log10 |G|: negative where the node reflects more than it receives.
                 number(-20 * maths::log10(g.magnitude)),
             };
-            for (size_t c = 0; c < row.size() && table.problem.empty(); ++c) {
-                const double v = row[c].number;
-                if (row[c].kind == Cell::Number && (std::isnan(v) || (std::isinf(v) && !NodeColumns[c].mayBeInfinite)))
-                    table.problem = "node " + std::to_string(node) + " at frequency " + std::to_string(i + 1) + ": " +
-                                    NodeColumns[c].quantity + " is not finite (" + shortestText(v) + ")";
-            }
-            table.rows.push_back(std::move(row));
+            static_assert(std::size(row) == std::size(NodeColumns), "one cell per node column");
+            table.row(row, [&] { return "node " + std::to_string(node) + " at frequency " + std::to_string(i + 1); });
         }
     }
-    return table;
 }
 
 struct ValueRow {
@@ -156,10 +253,19 @@ std::string listingText(int slot) {
     return text;
 }
 
+// The words of an element's kind and of where it stands: a line in the path is in series.
+const char* kindWord(uint16_t kindFlags) {
+    for (const ElementKindInfo& k : ElementKinds)
+        if (k.kind == elementKind(kindFlags)) return k.screenWord;
+    return "?";
+}
+const char* placementWord(uint16_t kindFlags) {
+    return placementOf(kindFlags) == Placement::Shunt ? "shunt" : "series";
+}
+
 // Every value that every element holds, one row each, from the load on.
-Table elementTable(const Design& design) {
+void elementTable(const Design& design, TableWriter& table) {
     putDesignInCircuit(design);  // the listing reads the circuit
-    Table table{"elements", ElementColumns, {}, {}};
     for (int j = 1; j <= design.elementCount; ++j) {
         const Element& e = design.elements[j];
         char flags[8];
@@ -170,70 +276,84 @@ Table elementTable(const Design& design) {
             if (!std::isfinite(e.*v.field) && table.problem.empty())
                 table.problem = "element " + std::to_string(j) + ": " + v.quantity + " is not finite (" +
                                 shortestText(e.*v.field) + ")";
-            table.rows.push_back({number(j), text(flags), text(listing), text(v.quantity), number(e.*v.field),
-                                  text(v.unit)});
+            const Cell row[] = {number(j),       text(kindWord(e.kindFlags)), text(placementWord(e.kindFlags)),
+                                text(flags),     text(listing),               text(v.quantity),
+                                number(e.*v.field), text(v.unit)};
+            static_assert(std::size(row) == std::size(ElementColumns), "one cell per element column");
+            table.row(row, [&] { return "element " + std::to_string(j); });
         }
     }
-    return table;
 }
 
-Table buildTable(const Design& design, TableKind kind) {
-    return kind == TableKind::Nodes ? nodeTable(design) : elementTable(design);
-}
-
-// A text for CSV: quoted (with its quotes doubled) where a comma, a quote, a line end or a space
-// would otherwise be misread.
-std::string csvText(const std::string& s) {
-    if (s.find_first_of(",\"\r\n ") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-// Infinite numbers: inf in CSV, null in JSON (which has no infinity); empty cells: nothing in
-// CSV, null in JSON.
-std::string csvCell(const Cell& c) {
-    if (c.kind == Cell::Text) return csvText(c.text);
-    if (c.kind == Cell::Empty) return "";
-    return std::isinf(c.number) ? (c.number > 0 ? "inf" : "-inf") : shortestText(c.number);
-}
-std::string jsonCell(const Cell& c) {
-    if (c.kind == Cell::Text) return jsonString(c.text);
-    if (c.kind == Cell::Empty || !std::isfinite(c.number)) return "null";
-    return shortestText(c.number);
+std::string writeTable(const Design& design, const std::string& title, TableKind kind, bool json, std::string& problem) {
+    std::string out;
+    const bool nodes = kind == TableKind::Nodes;
+    TableWriter table(out, nodes ? std::span<const ColumnId>(NodeColumns) : std::span<const ColumnId>(ElementColumns), json);
+    table.begin(title, nodes ? "nodes" : "elements");
+    if (nodes)
+        nodeTable(design, table);
+    else
+        elementTable(design, table);
+    table.end();
+    problem = table.problem;
+    if (!problem.empty()) return "";
+    return out;  // moved, not copied as a conditional expression would
 }
 
 }  // namespace
 
 std::string tableCsv(const Design& design, TableKind kind, std::string& problem) {
-    const Table table = buildTable(design, kind);
-    problem = table.problem;
-    if (!problem.empty()) return "";
-    std::string out;
-    for (const Column& c : table.columns) out += std::string(out.empty() ? "" : ",") + c.name;
-    out += "\n";
-    for (const std::vector<Cell>& row : table.rows) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) out += ',';
-            out += csvCell(row[c]);
-        }
-        out += "\n";
-    }
-    return out;
+    return writeTable(design, "", kind, false, problem);
 }
 
 std::string tableJson(const Design& design, const std::string& title, TableKind kind, std::string& problem) {
-    const Table table = buildTable(design, kind);
-    problem = table.problem;
+    return writeTable(design, title, kind, true, problem);
+}
+
+std::string loadedTable(const Design& design, const std::string& title, const MeasuredLoad& load, bool json,
+                        std::string& problem) {
+    ComplexOhms source;
+    problem = sweepSource(design, source);
     if (!problem.empty()) return "";
-    std::string out = "{\n  \"design\": " + jsonString(title) + ",\n  \"table\": \"" + std::string(table.name) +
-                      "\",\n  \"rows\": [";
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        out += r == 0 ? "\n    {" : ",\n    {";
-        for (size_t c = 0; c < table.columns.size(); ++c)
-            out += std::string(c == 0 ? "" : ", ") + "\"" + table.columns[c].name + "\": " + jsonCell(table.rows[r][c]);
-        out += "}";
-    }
-    out += table.rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    std::vector<ComplexOhms> inputs;
+    problem = loadedInputs(design, load, inputs);
+    if (!problem.empty()) return "";
+    // The rows are written twice: once to count the text's bytes, once into a text made in one
+    // piece of that size. A text grown by doubling would at one moment hold its old and its new
+    // copy, three times the rows' size.
+    const auto write = [&](std::string& out, size_t* counted) {
+        TableWriter table(out, LoadedColumns, json, counted);
+        table.begin(title, "loaded", "  \"load\": " + jsonString(load.name) + ",\n");
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            const ComplexOhms g = sourceReflection(inputs[k], source);
+            const double magnitude = maths::abs(g);
+            const Cell cells[] = {
+                number(load.frequencies[k]),
+                number(inputs[k].real()),
+                number(inputs[k].imag()),
+                number(source.real()),
+                number(source.imag()),
+                number(load.impedances[k].real()),
+                number(load.impedances[k].imag()),
+                number(magnitude),
+                number(magnitude == 0 ? 0.0 : maths::arg(g) * 180 / std::numbers::pi),
+                vswrCell(magnitude),
+                number(-20 * maths::log10(magnitude)),  // a perfect match: inf
+            };
+            static_assert(std::size(cells) == std::size(LoadedColumns), "one cell per loaded column");
+            table.row(cells, [&] { return "at " + shortestText(load.frequencies[k]) + " MHz"; });
+            if (!table.problem.empty()) return table.problem;
+        }
+        table.end();
+        return std::string();
+    };
+    size_t bytes = 0;
+    std::string piece;
+    problem = write(piece, &bytes);
+    if (!problem.empty()) return "";
+    std::string out;
+    out.reserve(bytes);
+    problem = write(out, nullptr);
+    if (!problem.empty()) return "";
+    return out;  // moved, not copied as a conditional expression would
 }

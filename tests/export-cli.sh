@@ -88,7 +88,7 @@ expect 1 "no elements: zmatch opens it on the impedance entry screen" "a picture
 
 # ---- Outputs ----
 run table "$ten" -o "$work/out/t.csv"; expect 0 "" "table -o"
-grep -q '^node,frequency,frequency_MHz,R_ohm,X_ohm' "$work/out/t.csv" || fail "table -o wrote: $(head -2 "$work/out/t.csv")"
+grep -q '^node,frequency_MHz,R_ohm,X_ohm' "$work/out/t.csv" || fail "table -o wrote: $(head -2 "$work/out/t.csv")"
 run table "$ten" --json; expect 0 '"table": "nodes"' "table --json"
 run picture "$lines" -o "$work/out/lines.png" --scale 2; expect 0 "" "picture"
 [[ $(file -b "$work/out/lines.png") == "PNG image data, 1280 x 960"* ]] || fail "picture wrote: $(file -b "$work/out/lines.png")"
@@ -240,12 +240,13 @@ for design in "$work"/out/[0-9]*.zmatch; do
   [[ $status -eq 0 ]] || { fail "spice $design: status $status: $err"; continue; }
   "$tool" table "$design" -o "$base.csv" || { fail "table $design"; continue; }
   ngspice -b "$base.cir" >"$base.out" 2>&1 || { fail "ngspice failed on $(basename "$base").cir: $(tail -5 "$base.out")"; continue; }
-  # The input node is the table's last; its R and X against ngspice's rK and xK.
+  # The input node is the table's last, its rows in the design's frequency order; its R and X
+  # against ngspice's rK and xK.
   worst=$(awk -F, '
     FNR == 1 { file++ }
-    file == 1 && /^[0-9]+,[0-9]+,/ {
-      if ($1 + 0 > last) { last = $1 + 0; delete R; delete X }
-      if ($1 + 0 == last) { R[$2] = $4; X[$2] = $5; n = $2 }
+    file == 1 && /^[0-9]+,[0-9]/ {
+      if ($1 + 0 > last) { last = $1 + 0; delete R; delete X; n = 0 }
+      if ($1 + 0 == last) { n++; R[n] = $3; X[n] = $4 }
     }
     file == 2 && /^[rx][0-9]+ = / {
       split($0, p, " = "); k = substr(p[1], 2); if (substr(p[1], 1, 1) == "r") r[k] = p[2]; else x[k] = p[2]
@@ -293,7 +294,7 @@ grep -q "^\* at the design's frequencies (500 MHz), and unchecked elsewhere.$" "
 ngspice -b "$work/long.cir" >"$work/long.out" 2>&1 || fail "ngspice failed on the long DIST CAP: $(tail -5 "$work/long.out")"
 gamma_error=$(awk -F, '
   FNR == 1 { file++ }
-  file == 1 && /^3,1,/ { R = $4; X = $5 }
+  file == 1 && /^3,/ && !seen { R = $3; X = $4; seen = 1 }
   file == 2 && /^r1 = / { split($0, p, " = "); r = p[2] }
   file == 2 && /^x1 = / { split($0, p, " = "); x = p[2] }
   function gamma(a, b, z) {  # (a + jb - z) / (a + jb + z): its real and imaginary parts in G

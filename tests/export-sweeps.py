@@ -146,21 +146,30 @@ for design_file in (ten, loaded):
     for port in (1, 2):
         status, out, err = run("table", design_file, "--load", path("device.s2p"), "--load-port", str(port))
         check(status == 0, f"table --load --load-port {port}: status {status}: {err}")
-        rows = [line.split(",") for line in out.decode().splitlines()[1:]]
+        lines_out = out.decode().splitlines()
+        check(lines_out[0] == "frequency_MHz,R_ohm,X_ohm,source_R_ohm,source_X_ohm,load_R_ohm,load_X_ohm,"
+              "reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB", f"table --load: columns {lines_out[0]}")
+        rows = [dict(zip(lines_out[0].split(","), line.split(","))) for line in lines_out[1:]]
         check(len(rows) == 201, f"table --load: {len(rows)} rows, not 201")
         worst = 0.0
         for k, row in enumerate(rows):
             s = network.s[k, port - 1, port - 1]
             load = 50 * (1 + s) / (1 - s)  # Z = Zref (1 + S) / (1 - S)
-            expected = input_impedance(design, float(row[0]), load)
-            got = complex(float(row[1]), float(row[2]))
+            mhz = float(row["frequency_MHz"])
+            expected = input_impedance(design, mhz, load)
+            got = complex(float(row["R_ohm"]), float(row["X_ohm"]))
             worst = max(worst, abs(got - expected) / abs(expected))
-            check(float(row[0]) == frequencies[k], f"table --load: point {k} at {row[0]} MHz, not {frequencies[k]}")
+            check(mhz == frequencies[k], f"table --load: point {k} at {mhz} MHz, not {frequencies[k]}")
+            written_load = complex(float(row["load_R_ohm"]), float(row["load_X_ohm"]))
+            check(abs(written_load - load) <= 1e-12 * abs(load) and row["source_R_ohm"] == "50" and
+                  row["source_X_ohm"] == "0", f"table --load at {mhz} MHz: load {written_load}, not {load}, or "
+                  f"source {row['source_R_ohm']} {row['source_X_ohm']}")
             # The reflection against the 50-ohm source: G = (Z - conj(Zs)) / (Z + Zs).
             g = (expected - 50) / (expected + 50)
+            magnitude, loss = float(row["reflection_magnitude"]), float(row["return_loss_dB"])
             if k % 50 == 0:
-                check(abs(float(row[3]) - abs(g)) < 1e-9 and abs(float(row[6]) + 20 * math.log10(abs(g))) < 1e-7,
-                      f"table --load at {row[0]} MHz: |G| {row[3]} and return loss {row[6]}, expected {abs(g)}")
+                check(abs(magnitude - abs(g)) < 1e-9 and abs(loss + 20 * math.log10(abs(g))) < 1e-7,
+                      f"table --load at {mhz} MHz: |G| {magnitude} and return loss {loss}, expected {abs(g)}")
         print(f"export sweeps: {os.path.basename(design_file)} on S{port}{port} of 201 points: worst relative error {worst:.3g}")
         check(worst < 1e-9, f"{os.path.basename(design_file)} --load-port {port}: relative error {worst}")
 # The loaded input as a one-port file, and a part of the file.

@@ -324,29 +324,29 @@ TEST(ExportTable, ReflectionAgainstTheSourceAsWorkedOutByHand) {
         std::string problem;
         const std::string csv = tableCsv(d, TableKind::Nodes, problem);
         ASSERT_EQ(problem, "");
-        const std::vector<std::string> cells = csvCells(csv, "0,1,100,");
-        ASSERT_EQ(cells.size(), 11u) << csv;
-        EXPECT_EQ(cells[5], shortestText(c.source.real()));
-        EXPECT_EQ(cells[6], shortestText(c.source.imag()));
+        const std::vector<std::string> cells = csvCells(csv, "0,100,");
+        ASSERT_EQ(cells.size(), 10u) << csv;
+        EXPECT_EQ(cells[4], shortestText(c.source.real()));
+        EXPECT_EQ(cells[5], shortestText(c.source.imag()));
         if (std::isinf(c.magnitude)) {
-            EXPECT_EQ(cells[7], "inf");
+            EXPECT_EQ(cells[6], "inf");
         } else {
-            EXPECT_NEAR(std::stod(cells[7]), c.magnitude, 1e-15);
+            EXPECT_NEAR(std::stod(cells[6]), c.magnitude, 1e-15);
         }
         if (c.angle) {
-            EXPECT_EQ(cells[8], c.angle);
+            EXPECT_EQ(cells[7], c.angle);
         } else if (c.magnitude > 0) {
-            EXPECT_NEAR(std::stod(cells[8]), c.angleDeg, 1e-12);
+            EXPECT_NEAR(std::stod(cells[7]), c.angleDeg, 1e-12);
         }
         if (c.vswr) {
-            EXPECT_EQ(cells[9], c.vswr);
+            EXPECT_EQ(cells[8], c.vswr);
         } else {
-            EXPECT_NEAR(std::stod(cells[9]), c.vswrValue, 1e-12);
+            EXPECT_NEAR(std::stod(cells[8]), c.vswrValue, 1e-12);
         }
         if (c.loss) {
-            EXPECT_EQ(cells[10], c.loss);
+            EXPECT_EQ(cells[9], c.loss);
         } else {
-            EXPECT_NEAR(std::stod(cells[10]), c.lossDb, 1e-12);
+            EXPECT_NEAR(std::stod(cells[9]), c.lossDb, 1e-12);
         }
         const std::string json = tableJson(d, "d", TableKind::Nodes, problem);
         EXPECT_EQ(json.find("inf"), std::string::npos) << json;
@@ -362,13 +362,13 @@ TEST(ExportTable, EachTableStandsInItsOwnFile) {
     // The input node's R and X, to the last bit, and no element rows after the nodes.
     analyseDesign(d);
     const Impedance zin = nodeImpedance(2, 0);
-    EXPECT_NE(nodes.find("\n2,1,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
+    EXPECT_NE(nodes.find("\n2,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
               std::string::npos);
     EXPECT_EQ(nodes.find("inductance"), std::string::npos) << nodes;
     EXPECT_EQ(nodes.find("\n\n"), std::string::npos) << nodes;
     const std::string elements = tableCsv(d, TableKind::Elements, problem);
-    EXPECT_EQ(elements.rfind("element,kind_flags,listing,quantity,value,unit\n", 0), 0u) << elements;
-    EXPECT_NE(elements.find("\n1,0x0104,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H\n"), std::string::npos)
+    EXPECT_EQ(elements.rfind("element,kind,placement,kind_flags,listing,quantity,value,unit\n", 0), 0u) << elements;
+    EXPECT_NE(elements.find("\n1,IND,series,0x0104,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H\n"), std::string::npos)
         << elements;
     EXPECT_EQ(elements.find("R_ohm"), std::string::npos);
     const std::string json = tableJson(d, "ten \"ohm\"", TableKind::Elements, problem);
