@@ -70,7 +70,8 @@ run table "$work/huge.zmatch"; expect 2 "huge.zmatch:$(grep -n '^loadResistance'
 echo "kept" >"$work/out/kept.s2p"
 for args in "--from 200 --to 100 --points 5" "--from 100 --to 100 --points 5" "--from 0 --to 100 --points 5" \
             "--from 100 --to 200 --points 0" "--from 100 --to 200 --points 1000002" "--from 100 --to 200" \
-            "--from x --to 200 --points 5" "--ref 0" "--ref -50"; do
+            "--from x --to 200 --points 5" "--ref 0" "--ref -50" "--z0 0" "--ref 50 --z0 50" "--format s" \
+            "--unit mhzz" "--version 3" "--version 2.0"; do
   # shellcheck disable=SC2086
   run touchstone "$ten" $args -o "$work/out/kept.s2p"
   [[ $status -eq 2 && -n $err ]] || fail "touchstone $args: status $status, said: $err"
