@@ -16,11 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "design/DesignFile.h"
 #include "design/DesignFormat.h"
 #include "design/FileWriting.h"
-#include "export/Export.h"
+#include "export/Output.h"
 
 namespace {
 
@@ -50,15 +51,17 @@ bool startsAsDesign(const std::string& path) {
     return declaredDesignVersion(head) != 0;
 }
 
-// ---- The temporary file and the signals that end the tool ----
+// ---- The temporary files and the signals that end the tool ----
 
-// The temporary being written, for the signal handler: a fixed buffer, read only while `armed`.
-char temporaryPath[PATH_MAX + 32];
-volatile sig_atomic_t armed = 0;
+// The temporaries being written, for the signal handler: fixed buffers, each read only while
+// its slot is armed.
+char temporaryPaths[MaxOutputsTogether][PATH_MAX + 32];
+volatile sig_atomic_t armed[MaxOutputsTogether] = {};
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void removeTemporaryAndEnd(int signal) {
-    if (armed) ::unlink(temporaryPath);  // async-signal-safe
+    for (size_t k = 0; k < MaxOutputsTogether; ++k)
+        if (armed[k]) ::unlink(temporaryPaths[k]);  // async-signal-safe
     // SA_RESETHAND has restored the default action: raised again, the signal ends the tool as
     // it would have without this handler, once the handler returns.
     ::raise(signal);
@@ -81,7 +84,7 @@ void installSignalHandlers() {
     }
 }
 
-// Holds the ending signals back while the handler's path changes.
+// Holds the ending signals back while the handler's paths change.
 struct SignalsHeld {
     sigset_t before{};
     SignalsHeld() {
@@ -93,16 +96,11 @@ struct SignalsHeld {
     ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
 };
 
-void arm(const std::string& path) {
-    SignalsHeld held;
-    std::snprintf(temporaryPath, sizeof temporaryPath, "%s", path.c_str());
-    armed = 1;
-}
-
-// Creates, locks and arms a temporary beside `path`; -1 when none can be made.
-int createTemporary(const std::string& path, std::string& temporary) {
+// Creates, locks and arms a temporary beside `path` in the handler's slot `slot`; -1 when none
+// can be made.
+int createTemporary(const std::string& path, size_t slot, std::string& temporary) {
     installSignalHandlers();
-    if (path.size() + SavingSuffix.size() + MkstempLetters >= sizeof temporaryPath) {
+    if (path.size() + SavingSuffix.size() + MkstempLetters >= sizeof temporaryPaths[slot]) {
         errno = ENAMETOOLONG;
         return -1;
     }
@@ -116,47 +114,82 @@ int createTemporary(const std::string& path, std::string& temporary) {
         // is made.
         struct stat info {};
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) {
-            arm(temporary);
+            std::snprintf(temporaryPaths[slot], sizeof temporaryPaths[slot], "%s", temporary.c_str());
+            armed[slot] = 1;
             return fd;
         }
         ::close(fd);
     }
 }
 
-bool writeReplacing(const std::string& named, std::string_view text, std::string& problem) {
-    const std::string path = followLinks(named);
-    removeSaveLeftovers(path);
-    std::string temporary;
-    const int fd = createTemporary(path, temporary);
-    if (fd < 0) {
-        problem = failure(named, "cannot create a file beside it");
-        return false;
-    }
-    const auto fail = [&](const char* what) {
-        problem = failure(named, what);
-        {
-            SignalsHeld held;
-            ::unlink(temporary.c_str());
-            armed = 0;
-        }
-        ::close(fd);
-        return false;
-    };
-    if (!writeAll(fd, text)) return fail("cannot write");
-    if (::fchmod(fd, modeForNewFile(path)) != 0) return fail("cannot set the mode");
-    if (::fsync(fd) != 0) return fail("cannot flush to the disk");
-    // Renamed while still locked, so no cleanup can take it between the two.
+// How one output is written: to standard output, as a stream (a FIFO, a device), or through a
+// temporary beside it that is renamed over it once every output is ready.
+struct Staged {
+    enum class Way { StandardOutput, Stream, Replace } way = Way::StandardOutput;
+    std::string named, path, temporary;
+    int fd = -1;
+    size_t slot = 0;
+};
+
+// Removes a staged temporary that is not to be renamed.
+void discard(Staged& s) {
+    if (s.fd < 0) return;
     {
         SignalsHeld held;
-        if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace");
-        armed = 0;
+        ::unlink(s.temporary.c_str());
+        armed[s.slot] = 0;
     }
-    ::close(fd);
-    syncFolder(folderOf(path));
+    ::close(s.fd);
+    s.fd = -1;
+}
+
+// Writes the text into a new temporary beside the output, flushed to the disk and still locked.
+bool stageReplacing(Staged& s, std::string_view text, std::string& problem) {
+    s.path = followLinks(s.named);
+    removeSaveLeftovers(s.path);
+    s.fd = createTemporary(s.path, s.slot, s.temporary);
+    if (s.fd < 0) {
+        problem = failure(s.named, "cannot create a file beside it");
+        return false;
+    }
+    const char* what = !writeAll(s.fd, text)                             ? "cannot write"
+                       : ::fchmod(s.fd, modeForNewFile(s.path)) != 0     ? "cannot set the mode"
+                       : ::fsync(s.fd) != 0                              ? "cannot flush to the disk"
+                                                                         : nullptr;
+    if (!what) return true;
+    problem = failure(s.named, what);
+    discard(s);
+    return false;
+}
+
+// Renames a staged temporary over its output, still locked so that no cleanup can take it
+// between the two.
+bool commitReplacing(Staged& s, std::string& problem) {
+    {
+        SignalsHeld held;
+        if (::rename(s.temporary.c_str(), s.path.c_str()) != 0) {
+            problem = failure(s.named, "cannot replace");
+            ::unlink(s.temporary.c_str());
+            armed[s.slot] = 0;
+            ::close(s.fd);
+            s.fd = -1;
+            return false;
+        }
+        armed[s.slot] = 0;
+    }
+    ::close(s.fd);
+    s.fd = -1;
+    syncFolder(folderOf(s.path));
     return true;
 }
 
 bool writeStream(const std::string& path, std::string_view text, std::string& problem) {
+    if (path.empty()) {
+        std::cout.write(text.data(), std::streamsize(text.size()));
+        std::cout.flush();
+        if (!std::cout) problem = "cannot write to standard output";
+        return bool(std::cout);
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         problem = failure(path, "cannot open");
@@ -168,19 +201,19 @@ bool writeStream(const std::string& path, std::string_view text, std::string& pr
     return written;
 }
 
-}  // namespace
-
-bool writeOutput(const std::string& path, std::string_view text, std::string& problem,
-                 const OutputRules& rules) {
+// How the output is to be written, or why it is refused; nothing is written yet.
+bool chooseWay(const Output& output, Staged& s, std::string& problem) {
+    const std::string& path = output.path;
+    s.named = path;
     if (path.empty()) {
-        std::cout.write(text.data(), std::streamsize(text.size()));
-        std::cout.flush();
-        if (!std::cout) problem = "cannot write to standard output";
-        return bool(std::cout);
+        s.way = Staged::Way::StandardOutput;
+        return true;
     }
+    s.way = Staged::Way::Replace;
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) return writeReplacing(path, text, problem);
+    if (::stat(path.c_str(), &target) != 0) return true;
     struct stat input {};
+    const OutputRules& rules = output.rules;
     if (!rules.input.empty() && ::stat(rules.input.c_str(), &input) == 0 && input.st_dev == target.st_dev &&
         input.st_ino == target.st_ino) {
         problem = path + ": is the design being exported; it is not written over";
@@ -190,10 +223,54 @@ bool writeOutput(const std::string& path, std::string_view text, std::string& pr
         problem = path + ": is a folder";
         return false;
     }
-    if (!S_ISREG(target.st_mode)) return writeStream(path, text, problem);
+    if (!S_ISREG(target.st_mode)) {
+        s.way = Staged::Way::Stream;
+        return true;
+    }
     if (!rules.design && startsAsDesign(path)) {
         problem = path + ": is a zmatch design; it is only written over with a design (give another name)";
         return false;
     }
-    return writeReplacing(path, text, problem);
+    return true;
+}
+
+}  // namespace
+
+bool writeOutputs(std::span<const Output> outputs, std::string& problem) {
+    if (outputs.size() > MaxOutputsTogether) {
+        problem = "too many outputs at once";
+        return false;
+    }
+    std::vector<Staged> staged(outputs.size());
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        staged[k].slot = k;
+        if (!chooseWay(outputs[k], staged[k], problem)) return false;
+        for (size_t j = 0; j < k; ++j)
+            if (!staged[k].named.empty() && followLinks(staged[j].named) == followLinks(staged[k].named)) {
+                problem = staged[k].named + ": is named for two outputs";
+                return false;
+            }
+    }
+    const auto discardAll = [&] {
+        for (Staged& s : staged) discard(s);
+        return false;
+    };
+    for (size_t k = 0; k < outputs.size(); ++k)
+        if (staged[k].way == Staged::Way::Replace && !stageReplacing(staged[k], outputs[k].text, problem))
+            return discardAll();
+    // A stream cannot be taken back: streams go once every file is ready to be renamed.
+    for (size_t k = 0; k < outputs.size(); ++k)
+        if (staged[k].way != Staged::Way::Replace && !writeStream(staged[k].named, outputs[k].text, problem))
+            return discardAll();
+    bool committed = true;
+    for (Staged& s : staged)
+        if (s.way == Staged::Way::Replace && committed) committed = commitReplacing(s, problem);
+    discardAll();  // what a failed rename left behind
+    return committed;
+}
+
+bool writeOutput(const std::string& path, std::string_view text, std::string& problem,
+                 const OutputRules& rules) {
+    const Output output{path, text, rules};
+    return writeOutputs({&output, 1}, problem);
 }

@@ -8,7 +8,7 @@
 #include "app/MainLoop.h"
 #include "chart/Overlays.h"
 #include "editor/CircuitEditor.h"
-#include "export/Export.h"
+#include "export/Picture.h"
 #include "fonttable/FontTable.h"
 #include "platform/Backend.h"
 #include "platform/Graphics.h"

@@ -9,7 +9,9 @@
 #include <numbers>
 
 #include "design/DesignCircuit.h"
-#include "export/Export.h"
+#include "export/Common.h"
+#include "export/Plot.h"
+#include "export/Touchstone.h"
 #include "fonttable/FontTable.h"
 #include "maths/Maths.h"
 #include "model/SmithPoint.h"

@@ -23,11 +23,11 @@ std::vector<int> everyOther(const std::vector<int>& values) {
 }
 
 const ESeriesRow SeriesRows[] = {
-    {ESeries::E12, "E12", {100, 120, 150, 180, 220, 270, 330, 390, 470, 560, 680, 820}},
+    {ESeries::E12, "E12", {100, 120, 150, 180, 220, 270, 330, 390, 470, 560, 680, 820}, 10},
     {ESeries::E24, "E24", {100, 110, 120, 130, 150, 160, 180, 200, 220, 240, 270, 300,
-                           330, 360, 390, 430, 470, 510, 560, 620, 680, 750, 820, 910}},
-    {ESeries::E48, "E48", everyOther(E96)},
-    {ESeries::E96, "E96", E96},
+                           330, 360, 390, 430, 470, 510, 560, 620, 680, 750, 820, 910}, 5},
+    {ESeries::E48, "E48", everyOther(E96), 2},
+    {ESeries::E96, "E96", E96, 1},
 };
 static_assert(std::size(SeriesRows) == size_t(ESeries::E96) + 1, "one row per series");
 

@@ -6,12 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Circuit.h"
+
+// No capacitor or inductor is bought or placed smaller than these.
+constexpr double LeastPartCapacitance = 0.1 * Picofarad;
+constexpr double LeastPartInductance = 0.5 * Nanohenry;
+
 enum class ESeries { E12, E24, E48, E96 };
 
 struct ESeriesRow {
     ESeries series;
     std::string_view name;    // "E24"
     std::vector<int> values;  // one decade, three significant digits: 100 .. 976
+    int tolerancePercent;     // the tolerance the series' parts are sold with: E12 10 %, E96 1 %
 };
 
 const ESeriesRow& seriesRow(ESeries series);

@@ -68,10 +68,6 @@ struct Candidate {
     LossyMeasure withLosses;
 };
 
-// No capacitor or inductor is bought or placed smaller than these.
-constexpr double LeastPartCapacitance = 0.1 * Picofarad;
-constexpr double LeastPartInductance = 0.5 * Nanohenry;
-
 // The candidate's values that no one can buy or place, each with the limit that binds: a
 // capacitor below LeastPartCapacitance, an inductor below LeastPartInductance, a value the
 // search held at one of its limits. None for a ladder of parts that can be had.

@@ -70,7 +70,8 @@ run table "$work/huge.zmatch"; expect 2 "huge.zmatch:$(grep -n '^loadResistance'
 echo "kept" >"$work/out/kept.s2p"
 for args in "--from 200 --to 100 --points 5" "--from 100 --to 100 --points 5" "--from 0 --to 100 --points 5" \
             "--from 100 --to 200 --points 0" "--from 100 --to 200 --points 1000002" "--from 100 --to 200" \
-            "--from x --to 200 --points 5" "--ref 0" "--ref -50"; do
+            "--from x --to 200 --points 5" "--ref 0" "--ref -50" "--z0 0" "--ref 50 --z0 50" "--format s" \
+            "--unit mhzz" "--version 3" "--version 2.0"; do
   # shellcheck disable=SC2086
   run touchstone "$ten" $args -o "$work/out/kept.s2p"
   [[ $status -eq 2 && -n $err ]] || fail "touchstone $args: status $status, said: $err"
@@ -88,7 +89,7 @@ expect 1 "no elements: zmatch opens it on the impedance entry screen" "a picture
 
 # ---- Outputs ----
 run table "$ten" -o "$work/out/t.csv"; expect 0 "" "table -o"
-grep -q '^node,frequency,frequency_MHz,R_ohm,X_ohm' "$work/out/t.csv" || fail "table -o wrote: $(head -2 "$work/out/t.csv")"
+grep -q '^node,frequency_MHz,R_ohm,X_ohm' "$work/out/t.csv" || fail "table -o wrote: $(head -2 "$work/out/t.csv")"
 run table "$ten" --json; expect 0 '"table": "nodes"' "table --json"
 run picture "$lines" -o "$work/out/lines.png" --scale 2; expect 0 "" "picture"
 [[ $(file -b "$work/out/lines.png") == "PNG image data, 1280 x 960"* ]] || fail "picture wrote: $(file -b "$work/out/lines.png")"
@@ -140,6 +141,29 @@ done
 run standard "$work/in.zmatch" --series E24 --write "$work/in.zmatch"; expect 2 "is the design being exported" "--write onto its input"
 run standard "$ten" --series E24 --write "$work/other.zmatch"; expect 0 "33 nH" "--write replaces another design with a design"
 grep -q '^inductance = 3.3e-08' "$work/other.zmatch" || fail "--write did not replace the other design"
+# standard's report, design and bill are written together or not at all: a bill that cannot be
+# written (its folder is missing) or is refused (a folder) leaves the report unprinted and the
+# design unwritten, with no temporary beside it.
+mkdir -p "$work/std" "$work/std/folder"
+for bom in "$work/std/missing/bom.csv" "$work/std/folder"; do
+  run standard "$ten" --series E24 --write "$work/std/new.zmatch" --bom "$bom"; expect 2 "$bom" "--bom $bom"
+  [[ -z $out && ! -e $work/std/new.zmatch ]] || fail "a failed --bom $bom still wrote: ${out:0:100} $(ls "$work/std")"
+  [[ -z $(ls "$work/std" | grep -F .saving-) ]] || fail "a failed --bom $bom left a temporary: $(ls "$work/std")"
+done
+run standard "$ten" --series E24 --bom "$work/std/bom.csv" -o "$work/std/bom.csv"; expect 2 "is named for two outputs" "one file for two outputs"
+run standard "$ten" --series E96 --write "$work/std/new.zmatch" --bom "$work/std/bom.csv" -o "$work/std/report.txt"
+expect 0 "" "standard with all its outputs"
+[[ $(cat "$work/std/bom.csv") == $'reference,kind,value,series,tolerance\nL1,inductor,31.6 nH,E96,1%\nC2,capacitor,63.4 pF,E96,1%' ]] ||
+  fail "the bill of materials: $(cat "$work/std/bom.csv")"
+grep -q "63.4 pF" "$work/std/report.txt" && grep -q '^capacitance = 6.34e-11' "$work/std/new.zmatch" ||
+  fail "the report or the design with the bill: $(cat "$work/std/report.txt")"
+# Standard values below what is made are named under the parts, as zmatch-synth names them.
+sed 's/^inductance = 3.1831e-08/inductance = 3.1e-10/; s/^capacitance = 6.3662e-11/capacitance = 6.3662e-14/' "$ten" >"$work/std/tiny.zmatch"
+run standard "$work/std/tiny.zmatch" --series E12; expect 0 "" "standard of values below what is made"
+[[ $out == *$'\n\nvalues no one can buy or place:\n  element 1\'s inductance 0.33 nH below 0.5 nH, the least inductor made\n  element 2\'s capacitance 0.068 pF below 0.1 pF, the least capacitor made\n\n'* ]] ||
+  fail "unbuyable standard values: $out"
+run standard "$ten" --series E12
+[[ $out != *"no one can buy"* ]] || fail "parts that can be bought were flagged: $out"
 # A FIFO and a character device are written as streams, and stay what they are.
 mkfifo "$work/fifo"
 timeout 20 cat "$work/fifo" >"$work/from-fifo" & reader=$!  # a FIFO replaced by a file has no writer
@@ -217,12 +241,13 @@ for design in "$work"/out/[0-9]*.zmatch; do
   [[ $status -eq 0 ]] || { fail "spice $design: status $status: $err"; continue; }
   "$tool" table "$design" -o "$base.csv" || { fail "table $design"; continue; }
   ngspice -b "$base.cir" >"$base.out" 2>&1 || { fail "ngspice failed on $(basename "$base").cir: $(tail -5 "$base.out")"; continue; }
-  # The input node is the table's last; its R and X against ngspice's rK and xK.
+  # The input node is the table's last, its rows in the design's frequency order; its R and X
+  # against ngspice's rK and xK.
   worst=$(awk -F, '
     FNR == 1 { file++ }
-    file == 1 && /^[0-9]+,[0-9]+,/ {
-      if ($1 + 0 > last) { last = $1 + 0; delete R; delete X }
-      if ($1 + 0 == last) { R[$2] = $4; X[$2] = $5; n = $2 }
+    file == 1 && /^[0-9]+,[0-9]/ {
+      if ($1 + 0 > last) { last = $1 + 0; delete R; delete X; n = 0 }
+      if ($1 + 0 == last) { n++; R[n] = $3; X[n] = $4 }
     }
     file == 2 && /^[rx][0-9]+ = / {
       split($0, p, " = "); k = substr(p[1], 2); if (substr(p[1], 1, 1) == "r") r[k] = p[2]; else x[k] = p[2]
@@ -270,7 +295,7 @@ grep -q "^\* at the design's frequencies (500 MHz), and unchecked elsewhere.$" "
 ngspice -b "$work/long.cir" >"$work/long.out" 2>&1 || fail "ngspice failed on the long DIST CAP: $(tail -5 "$work/long.out")"
 gamma_error=$(awk -F, '
   FNR == 1 { file++ }
-  file == 1 && /^3,1,/ { R = $4; X = $5 }
+  file == 1 && /^3,/ && !seen { R = $3; X = $4; seen = 1 }
   file == 2 && /^r1 = / { split($0, p, " = "); r = p[2] }
   file == 2 && /^x1 = / { split($0, p, " = "); x = p[2] }
   function gamma(a, b, z) {  # (a + jb - z) / (a + jb + z): its real and imaginary parts in G

@@ -32,13 +32,14 @@ fail, export, failures = checks.fail, checks.export, checks.failures
 
 
 def input_impedances(design):
-    """The table's input node: {frequency number: (MHz, R, X, load R, load X)}."""
+    """The table's input node: {frequency number: (MHz, R, X, load R, load X)}, each node's rows in
+    the design's frequency order."""
     rows = list(csv.DictReader(export("table", design).splitlines()))
     last = max(int(r["node"]) for r in rows)
-    loads = {int(r["frequency"]): (float(r["R_ohm"]), float(r["X_ohm"])) for r in rows if r["node"] == "0"}
-    return {int(r["frequency"]): (float(r["frequency_MHz"]), float(r["R_ohm"]), float(r["X_ohm"]),
-                                  *loads[int(r["frequency"])])
-            for r in rows if int(r["node"]) == last}
+    loads = [(float(r["R_ohm"]), float(r["X_ohm"])) for r in rows if r["node"] == "0"]
+    inputs = [r for r in rows if int(r["node"]) == last]
+    return {k + 1: (float(r["frequency_MHz"]), float(r["R_ohm"]), float(r["X_ohm"]), *loads[k])
+            for k, r in enumerate(inputs)}
 
 
 def check_subcircuit_text(text, name, where):

@@ -146,21 +146,30 @@ for design_file in (ten, loaded):
     for port in (1, 2):
         status, out, err = run("table", design_file, "--load", path("device.s2p"), "--load-port", str(port))
         check(status == 0, f"table --load --load-port {port}: status {status}: {err}")
-        rows = [line.split(",") for line in out.decode().splitlines()[1:]]
+        lines_out = out.decode().splitlines()
+        check(lines_out[0] == "frequency_MHz,R_ohm,X_ohm,source_R_ohm,source_X_ohm,load_R_ohm,load_X_ohm,"
+              "reflection_magnitude,reflection_angle_deg,VSWR,return_loss_dB", f"table --load: columns {lines_out[0]}")
+        rows = [dict(zip(lines_out[0].split(","), line.split(","))) for line in lines_out[1:]]
         check(len(rows) == 201, f"table --load: {len(rows)} rows, not 201")
         worst = 0.0
         for k, row in enumerate(rows):
             s = network.s[k, port - 1, port - 1]
             load = 50 * (1 + s) / (1 - s)  # Z = Zref (1 + S) / (1 - S)
-            expected = input_impedance(design, float(row[0]), load)
-            got = complex(float(row[1]), float(row[2]))
+            mhz = float(row["frequency_MHz"])
+            expected = input_impedance(design, mhz, load)
+            got = complex(float(row["R_ohm"]), float(row["X_ohm"]))
             worst = max(worst, abs(got - expected) / abs(expected))
-            check(float(row[0]) == frequencies[k], f"table --load: point {k} at {row[0]} MHz, not {frequencies[k]}")
+            check(mhz == frequencies[k], f"table --load: point {k} at {mhz} MHz, not {frequencies[k]}")
+            written_load = complex(float(row["load_R_ohm"]), float(row["load_X_ohm"]))
+            check(abs(written_load - load) <= 1e-12 * abs(load) and row["source_R_ohm"] == "50" and
+                  row["source_X_ohm"] == "0", f"table --load at {mhz} MHz: load {written_load}, not {load}, or "
+                  f"source {row['source_R_ohm']} {row['source_X_ohm']}")
             # The reflection against the 50-ohm source: G = (Z - conj(Zs)) / (Z + Zs).
             g = (expected - 50) / (expected + 50)
+            magnitude, loss = float(row["reflection_magnitude"]), float(row["return_loss_dB"])
             if k % 50 == 0:
-                check(abs(float(row[3]) - abs(g)) < 1e-9 and abs(float(row[6]) + 20 * math.log10(abs(g))) < 1e-7,
-                      f"table --load at {row[0]} MHz: |G| {row[3]} and return loss {row[6]}, expected {abs(g)}")
+                check(abs(magnitude - abs(g)) < 1e-9 and abs(loss + 20 * math.log10(abs(g))) < 1e-7,
+                      f"table --load at {mhz} MHz: |G| {magnitude} and return loss {loss}, expected {abs(g)}")
         print(f"export sweeps: {os.path.basename(design_file)} on S{port}{port} of 201 points: worst relative error {worst:.3g}")
         check(worst < 1e-9, f"{os.path.basename(design_file)} --load-port {port}: relative error {worst}")
 # The loaded input as a one-port file, and a part of the file.
@@ -173,6 +182,63 @@ expected = np.array([(z - 50) / (z + 50) for z in
                      (input_impedance(design, fm, 50 * (1 + s) / (1 - s))
                       for fm, s in zip(frequencies, network.s[:, 0, 0])) ])[50:151]
 check(np.max(np.abs(one.s[:, 0, 0] - expected)) < 1e-9, "the loaded input's S11 differs from the cascade's")
+
+
+# ---- Every Touchstone form read back to the RI file's numbers ----
+# Debian's scikit-rf 0.15 reads the 2.0 keywords but for [Two-Port Data Order], which it takes for
+# data: the line is checked here (21_12, the order of 1.1 that the values keep) and left out of
+# what scikit-rf reads. [Number of Frequencies] is checked against the lines of data.
+def read_form(file, ports, version):
+    text = open(file).read()
+    if version == "2":
+        keywords = [line.split("]")[0] + "]" for line in text.splitlines() if line.startswith("[")]
+        wanted = ["[Version]", "[Number of Ports]"] + (["[Two-Port Data Order]"] if ports == 2 else []) + \
+                 ["[Number of Frequencies]", "[Network Data]", "[End]"]
+        check(keywords == wanted, f"{file}: the 2.0 keywords are {keywords}")
+        check(f"[Number of Ports] {ports}\n" in text, f"{file}: [Number of Ports] is not {ports}")
+        count = sum(1 for line in text.splitlines() if line[:1].isdigit())
+        check(f"[Number of Frequencies] {count}\n" in text, f"{file}: [Number of Frequencies] is not its {count} lines")
+        check(ports == 1 or "[Two-Port Data Order] 21_12\n" in text, f"{file}: the two-port's data order is not 21_12")
+        text = "".join(line + "\n" for line in text.splitlines() if not line.startswith("[Two-Port Data Order]"))
+    plain = file + ".read.s%dp" % ports
+    with open(plain, "w") as f:
+        f.write(text)
+    return skrf.Network(plain)
+
+
+forms = [(fmt, unit, version) for fmt in ("ri", "ma", "db") for unit in ("hz", "khz", "mhz", "ghz")
+         for version in ("1", "2")]
+for what, args, ports in (("ten-ohm", ["touchstone", ten], 2), ("lines", ["touchstone", lines, "--z0", "75"], 2),
+                          ("loaded", ["touchstone", loaded, "--load", path("device.s2p")], 1)):
+    status, _, err = run(*args, "-o", path(f"{what}-ri.s{ports}p"))
+    check(status == 0, f"{what}: status {status}: {err}")
+    ri = skrf.Network(path(f"{what}-ri.s{ports}p"))
+    for fmt, unit, version in forms:
+        name = path(f"{what}-{fmt}-{unit}-{version}.s{ports}p")
+        status, _, err = run(*args, "--format", fmt, "--unit", unit, "--version", version, "-o", name)
+        check(status == 0, f"{what} --format {fmt} --unit {unit} --version {version}: status {status}: {err}")
+        net = read_form(name, ports, version)
+        option = next(line for line in open(name) if line.startswith("#")).split()
+        check(option[1:4] == [unit.upper(), "S", fmt.upper()], f"{name}: the option line is {option}")
+        check(np.all(net.z0 == ri.z0[0, 0]), f"{name}: the reference {net.z0[0, 0]} is not {ri.z0[0, 0]}")
+        check(np.max(np.abs(net.f / ri.f - 1)) < 1e-15, f"{name}: the frequencies differ from the RI file's")
+        worst = np.max(np.abs(net.s - ri.s))
+        check(worst < 1e-12, f"{name}: the S-parameters differ from the RI file's by {worst}")
+    # Frequencies in any unit are the decimal they are: 100 MHz is 100000000 Hz and 0.1 GHz.
+    hz = [line.split()[0] for line in open(path(f"{what}-ri-hz-1.s{ports}p")) if line[:1].isdigit()]
+    check(all("." not in f and "e" not in f for f in hz), f"{what}: frequencies in Hz that are not whole: {hz[:5]}")
+# A magnitude of 0 has no dB: an ideal short's S21 is refused in DB form, not written as a number.
+short = open(ten).read().replace("inductance = 3.1831e-08", "inductance = 0.0").replace("kindFlags = 0x0104", "kindFlags = 0x0204")
+with open(path("short.zmatch"), "w") as f:
+    f.write(short)
+status, out, err = run("touchstone", path("short.zmatch"), "--format", "db")
+check(status == 1 and out == b"" and "S21 is 0, which has no value in dB" in err, f"an ideal short in dB: {status} {err}")
+# The file's name tells its ports: a two-port is refused as .s1p, the loaded one-port as .s2p.
+for args, words in ((["touchstone", ten, "-o", path("two.s1p")], "the network is a two-port: name it .s2p"),
+                    (["touchstone", ten, "--load", path("device.s2p"), "-o", path("one.S2P")],
+                     "the loaded input is a one-port: name it .s1p")):
+    status, _, err = run(*args)
+    check(status == 2 and words in err and not os.path.exists(args[-1]), f"{args}: {status} {err}")
 # Bad requests: a clear message, their status, nothing written.
 for args, status_wanted, words in (
         (["--load", path("none.s1p")], 1, "cannot be read"),

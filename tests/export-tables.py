@@ -13,6 +13,7 @@ import csv
 import io
 import json
 import math
+import re
 import os
 import sys
 import tempfile
@@ -23,17 +24,27 @@ TOOL, SEEDS = sys.argv[1], sys.argv[2]
 checks = Checks("export tables", TOOL)
 fail, export, failures = checks.fail, checks.export, checks.failures
 
-NODE_COLUMNS = ["node", "frequency", "frequency_MHz", "R_ohm", "X_ohm", "source_R_ohm", "source_X_ohm",
-                "reflection_magnitude", "reflection_angle_deg", "VSWR", "return_loss_dB"]
-ELEMENT_COLUMNS = ["element", "kind_flags", "listing", "quantity", "value", "unit"]
-TEXT_COLUMNS = {"kind_flags", "listing", "quantity", "unit"}
+# One name for each quantity in every table: the loaded table is the node table's input with the
+# source and the load beside it.
+REFLECTION = ["reflection_magnitude", "reflection_angle_deg", "VSWR", "return_loss_dB"]
+NODE_COLUMNS = ["node", "frequency_MHz", "R_ohm", "X_ohm", "source_R_ohm", "source_X_ohm", *REFLECTION]
+LOADED_COLUMNS = ["frequency_MHz", "R_ohm", "X_ohm", "source_R_ohm", "source_X_ohm", "load_R_ohm", "load_X_ohm",
+                  *REFLECTION]
+ELEMENT_COLUMNS = ["element", "kind", "placement", "kind_flags", "listing", "quantity", "value", "unit"]
+TEXT_COLUMNS = {"kind", "placement", "kind_flags", "listing", "quantity", "unit"}
+# A number written as -0, in a CSV cell or a JSON value.
+NEGATIVE_ZERO = re.compile(r"(^|[,:] ?)-0(\.0*)?(e[-+]?\d+)?(?=[,}\n]|$)", re.MULTILINE)
 
 
 def read(design, *options):
     """The table as csv.reader and json.loads see it: (header, CSV rows, JSON document)."""
-    rows = list(csv.reader(io.StringIO(export("table", design, *options), newline="")))
-    document = json.loads(export("table", design, *options, "--json"))
-    return rows[0], rows[1:], document
+    text, json_text = export("table", design, *options), export("table", design, *options, "--json")
+    for what, written in (("CSV", text), ("JSON", json_text)):
+        if NEGATIVE_ZERO.search(written):
+            fail(f"table {os.path.basename(design)} {' '.join(options)}: -0 in its {what}: "
+                 f"{NEGATIVE_ZERO.search(written).group(0)!r}")
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    return rows[0], rows[1:], json.loads(json_text)
 
 
 def csv_value(column, cell):
@@ -76,13 +87,40 @@ def main():
             text = f.read()
         with open(negative, "w") as f:
             f.write(text.replace("loadResistance = 10.0", "loadResistance = -10.0", 1))
+        # A load written with a reactance of -0 ohm: written back as 0.
+        signed_zero = os.path.join(work, "signed-zero.zmatch")
+        with open(signed_zero, "w") as f:
+            f.write(text.replace("loadReactance = 0.0", "loadReactance = -0.0", 1))
+        # A measured load of three points for the loaded table.
+        load = os.path.join(work, "load.s1p")
+        with open(load, "w") as f:
+            f.write("# MHZ S RI R 50\n90 -0.6 0.1\n100 -0.6667 0\n110 -0.5 -0.2\n")
 
-        for design in (ten, lines, negative):
+        for design in (ten, lines, negative, signed_zero):
             check_table(design, [], NODE_COLUMNS, "nodes")
             elements = check_table(design, ["--elements"], ELEMENT_COLUMNS, "elements")
             units = {r["unit"] for r in elements}
             if not units <= {"F", "H", "ohm", "wavelengths", "MHz", "mil"}:
                 fail(f"{design}: element units {units}")
+            # Each element's kind and where it stands, in words.
+            for r in elements:
+                flags = int(r["kind_flags"], 16)
+                kind = {1: "CAP", 2: "SLC", 4: "IND", 8: "PLC", 16: "TX OPEN", 32: "TX SHRT", 64: "TX LINE",
+                        128: "DIST CAP"}[flags & 0xFF]
+                # Shunt: to ground at one end (a part, an L-C, a stub); a line in the path is in series.
+                shunt = flags & 0xFF00 in (0x0200, 0x0400, 0x0800, 0x1200, 0x1400, 0x1800)
+                if r["kind"] != kind or r["placement"] != ("shunt" if shunt else "series"):
+                    fail(f"{design}: element {r['element']} ({r['kind_flags']}) is {r['kind']} {r['placement']}")
+            if design == lines:
+                continue  # its sources differ between its frequencies: no sweep of a load
+            loaded = check_table(design, ["--load", load], LOADED_COLUMNS, "loaded")
+            if [float(r["frequency_MHz"]) for r in loaded] != [90, 100, 110]:
+                fail(f"{design}: the loaded table's frequencies {[r['frequency_MHz'] for r in loaded]}")
+        # The loaded table's load is the file's: Z = 50 (1 + S) / (1 - S).
+        for r, s in zip(check_table(ten, ["--load", load], LOADED_COLUMNS, "loaded"), (-0.6 + 0.1j, -0.6667, -0.5 - 0.2j)):
+            z = 50 * (1 + s) / (1 - s)
+            if abs(complex(float(r["load_R_ohm"]), float(r["load_X_ohm"])) - z) > 1e-12 * abs(z):
+                fail(f"the loaded table's load at {r['frequency_MHz']} MHz: {r['load_R_ohm']} {r['load_X_ohm']}, not {z}")
 
         # The 10-ohm example's input, matched to its 50-ohm source (ZO 10).
         nodes = check_table(ten, [], NODE_COLUMNS, "nodes")

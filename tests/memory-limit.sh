@@ -20,8 +20,9 @@ mkdir -p "$HOME"
 
 # Too little for any of the requests below, enough for the tools to start.
 SmallLimitKiB=$((96 * 1024))
-# The sweep's text is about 175 MB, the table's 125 MB beside a load of 24 MB: each limit leaves
-# about a tenth to spare. A text grown by doubling would need half as much again.
+# The sweep's text is about 175 MB, the table's 167 MB beside a load of 24 MB and its 16 MB of
+# input impedances: each limit leaves about a tenth to spare. A text grown by doubling would need
+# half as much again.
 SweepLimitKiB=$((250 * 1024))
 TableLimitKiB=$((230 * 1024))
 

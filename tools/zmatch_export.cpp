@@ -24,7 +24,7 @@ using enum cli::OptionKind;
 
 // ---- The options ----
 
-enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, DesignFrequencies, Load, LoadPort,
+enum class Option { Output, Resume, Ref, From, To, Points, Json, Screen, Scale, Series, Write, Subckt, Elements, DesignFrequencies, Load, LoadPort, Bom, Z0, Format, Unit, Version,
                     Count };
 
 constexpr cli::OptionRow<Option> Options[] = {
@@ -44,6 +44,11 @@ constexpr cli::OptionRow<Option> Options[] = {
     {Option::DesignFrequencies, "--design-frequencies", Flag},
     {Option::Load, "--load", Valued},
     {Option::LoadPort, "--load-port", Valued},
+    {Option::Bom, "--bom", Valued},
+    {Option::Z0, "--z0", Valued},
+    {Option::Format, "--format", Valued},
+    {Option::Unit, "--unit", Valued},
+    {Option::Version, "--version", Valued},
 };
 static_assert(std::size(Options) == size_t(Option::Count), "one row per option");
 
@@ -83,55 +88,71 @@ const VerbRow Verbs[] = {
      "--subckt=NAME) is by default the design's file name without its extension, so that two\n"
      "designs (an input and an output match) can share one circuit; the test bench uses it too."},
     {Verb::Touchstone, "touchstone",
-     {Option::Ref, Option::From, Option::To, Option::Points, Option::DesignFrequencies, Option::Load, Option::LoadPort},
-     "touchstone DESIGN [--ref OHMS] [--from MHZ --to MHZ --points N | --design-frequencies |\n"
+     {Option::Ref, Option::Z0, Option::Format, Option::Unit, Option::Version, Option::From, Option::To, Option::Points,
+      Option::DesignFrequencies, Option::Load, Option::LoadPort},
+     "touchstone DESIGN [--z0 OHMS] [--format ri|ma|db] [--unit hz|khz|mhz|ghz] [--version 1|2]\n"
+     "                  [--from MHZ --to MHZ --points N | --design-frequencies |\n"
      "                  --load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]] [-o FILE.s2p]",
-     "Writes the network's own S-parameters as a two-port Touchstone 1.1 file: port 1 at the source\n"
-     "end, port 2 at the load end, RI form, frequencies in MHz, against 50 ohms or --ref OHMS. The\n"
-     "sweep covers the design's frequencies with a margin on both sides (a quarter of their span,\n"
-     "at least a fifth of the lowest) in 401 equal steps, each design frequency put in exactly;\n"
+     "Writes the network's own S-parameters as a two-port Touchstone file: port 1 at the source\n"
+     "end, port 2 at the load end, against 50 ohms or --z0 OHMS (also --ref OHMS). By default\n"
+     "Touchstone 1.1, RI form, frequencies in MHz; --format ma (magnitude, angle in degrees) or db\n"
+     "(dB, angle), --unit hz, khz or ghz, --version 2 (Touchstone 2.0: [Version], [Number of\n"
+     "Ports], [Two-Port Data Order] 21_12, [Number of Frequencies], [Network Data], [End]). A\n"
+     "magnitude of 0 (S21 past an ideal short) has no dB: --format db refuses it (status 1).\n"
+     "The sweep covers the design's frequencies with a margin on both sides (a quarter of their\n"
+     "span, at least a fifth of the lowest) in 400 to 800 steps of a round size (1, 2, 2.5 or 5\n"
+     "times a power of ten MHz), each design frequency put in exactly;\n"
      "--design-frequencies writes the design's frequencies alone; --from, --to and --points N a\n"
      "sweep of N points (up to 1000001, each frequency above the one before). An ideal short to\n"
      "ground or open in series passes nothing (S21 = S12 = 0).\n"
      "With --load FILE (a Touchstone file as zmatch-library reads it; --load-port 2 takes a\n"
      "two-port's S22, the default 1 its S11) the network is ended in the measured load and the\n"
      "input is written as a one-port file at every point of FILE, or those from --from to --to\n"
-     "(which must lie within the file); nothing is interpolated."},
+     "(which must lie within the file); nothing is interpolated.\n"
+     "-o FILE.sNp must name the file's ports: .s2p for the network, .s1p with --load."},
     {Verb::Table, "table", {Option::Json, Option::Elements, Option::Load, Option::LoadPort, Option::From, Option::To},
      "table DESIGN [--elements] [--json] [--load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]]\n"
      "             [-o FILE]",
      "Writes one table: every node's impedance at every frequency, or with --elements every\n"
      "element's values. CSV with a header row, or JSON with --json: {\"design\", \"table\", \"rows\"},\n"
-     "each row an object keyed by the CSV's column names, which name their units. Numbers read back\n"
-     "to the same double.\n"
+     "each row an object keyed by the CSV's column names, which name their units and are the same\n"
+     "in every table. Numbers read back to the same double; none is written as -0.\n"
      "\n"
-     "The node table: node (0 is the load; the last is the input seen from the source), frequency\n"
-     "(its number in the design), frequency_MHz, R_ohm and X_ohm, the source's impedance there\n"
-     "(source_R_ohm, source_X_ohm), and against the source the reflection coefficient\n"
+     "The node table: node (0 is the load; the last is the input seen from the source; each node's\n"
+     "rows in the design's frequency order), frequency_MHz, R_ohm and X_ohm, the source's impedance\n"
+     "there (source_R_ohm, source_X_ohm), and against the source the reflection coefficient\n"
      "G = (Z - Zs*) / (Z + Zs) as reflection_magnitude and reflection_angle_deg, VSWR and\n"
      "return_loss_dB = -20 log10 |G|: a node matched to the source shows |G| 0, VSWR 1. A negative\n"
      "resistance reflects more than it receives (|G| > 1): its return loss is negative and its VSWR\n"
      "is left empty (null in JSON), since no standing-wave ratio describes it. Infinite numbers (a\n"
      "perfect match's return loss, the VSWR where |G| = 1) are inf in CSV and null in JSON.\n"
      "\n"
-     "The element table (--elements): element, kind_flags, listing (as the printout lists it),\n"
-     "quantity, value, unit: one row for each value an element holds (F, H, ohm, wavelengths, MHz,\n"
-     "mil).\n"
+     "The element table (--elements): element, kind (CAP, SLC, IND, PLC, TX OPEN, TX SHRT, TX LINE,\n"
+     "DIST CAP), placement (series or shunt; a line in the path is in series), kind_flags, listing\n"
+     "(as the printout lists it), quantity, value, unit: one row for each value an element holds\n"
+     "(F, H, ohm, wavelengths, MHz, mil).\n"
      "\n"
      "With --load FILE the network is ended in the measured load at every point of FILE (or\n"
-     "from --from to --to within it): frequency, the input's R and X, its reflection against the\n"
-     "source (which must be the same at every design frequency), VSWR (empty when |G| >= 1) and\n"
-     "the return loss in dB (negative when |G| > 1)."},
+     "from --from to --to within it): frequency_MHz, the input's R_ohm and X_ohm, the source's\n"
+     "(which must be the same at every design frequency) and the load's impedances (source_R_ohm,\n"
+     "source_X_ohm, load_R_ohm, load_X_ohm), and the reflection, VSWR and return loss as in the\n"
+     "node table; its JSON: {\"design\", \"table\": \"loaded\", \"load\", \"rows\"}."},
     {Verb::Picture, "picture", {Option::Screen, Option::Scale},
      "picture DESIGN -o FILE.png [--screen tuning|editor] [--scale 1|2|3]",
      "Draws the tuning screen as zmatch DESIGN shows it when opened, with the program's own drawing\n"
      "and without a window, or with --screen editor the circuit editor with the schematic. The PNG\n"
      "is 640x480 times the scale (default 1). The text has the window's glyphs, built in."},
-    {Verb::Standard, "standard", {Option::Series, Option::Write},
-     "standard DESIGN --series E12|E24|E48|E96 [--write NEW.zmatch] [-o FILE]",
+    {Verb::Standard, "standard", {Option::Series, Option::Write, Option::Bom},
+     "standard DESIGN --series E12|E24|E48|E96 [--write NEW.zmatch] [--bom FILE.csv] [-o FILE]",
      "For each capacitor and inductor, the nearest value of the series (by ratio) and its error, and\n"
-     "the return loss at each design frequency with the standard values beside the design's.\n"
-     "--write NEW.zmatch writes the design with the standard values, to open in zmatch."},
+     "the return loss at each design frequency with the standard values beside the design's. A\n"
+     "standard value that no one can buy or place (a capacitor below 0.1 pF, an inductor below\n"
+     "0.5 nH) is named under the parts, with the limit that binds.\n"
+     "--write NEW.zmatch writes the design with the standard values, to open in zmatch.\n"
+     "--bom FILE.csv writes a bill of materials: reference (C3, L2: the element's number),\n"
+     "kind, value (pF or nH), series and tolerance (E12 10%, E24 5%, E48 2%, E96 1%).\n"
+     "The report, the design and the bill are written together or not at all: when one of them is\n"
+     "refused or cannot be written, none is."},
     {Verb::Plot, "plot", {Option::Load, Option::LoadPort, Option::From, Option::To},
      "plot DESIGN [-o FILE.svg|FILE.png] [--load FILE [--load-port 1|2] [--from MHZ] [--to MHZ]]",
      "Plots the return loss of the matched input against the source over frequency beside the\n"
@@ -240,22 +261,59 @@ int readLoad(const cli::Arguments& args, MeasuredLoad& load) {
     return Done;
 }
 
+// The Touchstone form of --z0 (or --ref), --format, --unit and --version; status 0 when read.
+int readTouchstoneForm(const cli::Arguments& args, TouchstoneForm& form) {
+    if (args.has(Option::Ref) && args.has(Option::Z0)) return refuse("--ref and --z0 are the same: give one", BadUsage);
+    const Option z0 = args.has(Option::Ref) ? Option::Ref : Option::Z0;
+    const std::string name = z0 == Option::Ref ? "--ref" : "--z0";
+    if (args.has(z0) && (!parseNumber(args.value(z0), form.reference) || !(form.reference > 0) ||
+                         form.reference > MaxReferenceOhms))
+        return refuse(name + ": a reference impedance above 0 and at most 1e9 ohms is needed", BadUsage);
+    if (args.has(Option::Format) && !findFormat(args.value(Option::Format), form.format))
+        return refuse("--format: ri, ma or db", BadUsage);
+    if (args.has(Option::Unit) && !findUnit(args.value(Option::Unit), form.unit))
+        return refuse("--unit: hz, khz, mhz or ghz", BadUsage);
+    if (args.has(Option::Version)) {
+        const std::string& version = args.value(Option::Version);
+        if (version != "1" && version != "2") return refuse("--version: 1 or 2", BadUsage);
+        form.version = version == "1" ? 1 : 2;
+    }
+    return Done;
+}
+
+// An output named FILE.sNp (any case) says how many ports it holds: it must be `ports`.
+int checkPortsOfName(const std::string& path, int ports) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.size() - dot != 4) return Done;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension[0] != 's' || extension[2] != 'p' || !std::isdigit(static_cast<unsigned char>(extension[1])) ||
+        extension[1] - '0' == ports)
+        return Done;
+    const std::string what = ports == 1 ? "the loaded input is a one-port: name it .s1p" : "the network is a two-port: name it .s2p";
+    return refuse(path + ": " + what, BadUsage);
+}
+
 int exportTouchstone(const Design& design, const std::string& title, const cli::Arguments& args) {
-    double reference = DefaultReferenceOhms;
-    if (args.has(Option::Ref) && (!parseNumber(args.value(Option::Ref), reference) || !(reference > 0) ||
-                                  reference > MaxReferenceOhms))
-        return refuse("--ref: a reference impedance above 0 and at most 1e9 ohms is needed", BadUsage);
+    TouchstoneForm form;
+    const int read = readTouchstoneForm(args, form);
+    if (read != Done) return read;
+    const std::string& path = args.value(Option::Output);
     if (args.has(Option::Load)) {
         if (args.has(Option::DesignFrequencies)) return refuse("--design-frequencies does not go with --load", BadUsage);
+        const int named = checkPortsOfName(path, 1);
+        if (named != Done) return named;
         MeasuredLoad load;
         const int status = readLoad(args, load);
         if (status != Done) return status;
         std::string problem;
-        const std::string text = loadedTouchstone(design, title, load, reference, problem);
+        const std::string text = loadedTouchstone(design, title, load, form, problem);
         if (!problem.empty()) return refuse(title + ": " + problem);
-        return writeOrRefuse(args.value(Option::Output), text);
+        return writeOrRefuse(path, text);
     }
     if (args.has(Option::LoadPort)) return refuse("--load-port goes with --load", BadUsage);
+    const int named = checkPortsOfName(path, 2);
+    if (named != Done) return named;
     std::vector<double> frequencies;
     const bool sweep = args.has(Option::From) || args.has(Option::To) || args.has(Option::Points);
     if (sweep && args.has(Option::DesignFrequencies))
@@ -269,9 +327,9 @@ int exportTouchstone(const Design& design, const std::string& title, const cli::
         frequencies = defaultSweep(design);
     }
     std::string problem;
-    const std::string text = touchstoneText(design, title, reference, frequencies, problem);
+    const std::string text = touchstoneText(design, title, form, frequencies, problem);
     if (!problem.empty()) return refuse(title + ": " + problem);
-    return writeOrRefuse(args.value(Option::Output), text);
+    return writeOrRefuse(path, text);
 }
 
 int exportTable(const Design& design, const std::string& title, const cli::Arguments& args) {
@@ -320,14 +378,22 @@ int exportStandard(const Design& design, const std::string& title, const cli::Ar
     const StandardResult result = roundToSeries(design, series->series);
     const std::string problem = standardProblem(result);
     if (!problem.empty()) return refuse(title + ": " + problem);
+    const std::string report = standardReport(result, *series, title);
+    std::vector<Output> outputs = {{args.value(Option::Output), report, {.input = inputPath}}};
+    std::string designText, bom;
     if (args.has(Option::Write)) {
-        const std::string text = writeDesign(result.rounded);
-        const DesignReading check = readDesign(text);
+        designText = writeDesign(result.rounded);
+        const DesignReading check = readDesign(designText);
         if (!check.ok) return refuse("the rounded design would not read back: line " + std::to_string(check.line) + ": " + check.problem);
-        const int status = writeOrRefuse(args.value(Option::Write), text, true);
-        if (status != Done) return status;
+        outputs.push_back({args.value(Option::Write), designText, {.input = inputPath, .design = true}});
     }
-    return writeOrRefuse(args.value(Option::Output), standardReport(result, *series, title));
+    if (args.has(Option::Bom)) {
+        bom = billOfMaterials(result, *series);
+        outputs.push_back({args.value(Option::Bom), bom, {.input = inputPath}});
+    }
+    std::string writing;
+    if (!writeOutputs(outputs, writing)) return refuse(writing, BadUsage);
+    return Done;
 }
 
 int exportPlot(const Design& design, const std::string& title, const cli::Arguments& args) {

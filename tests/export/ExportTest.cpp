@@ -183,6 +183,66 @@ TEST(ExportTouchstone, ImpossibleSweepsAreRefused) {
     EXPECT_EQ(f, (std::vector<double>{100, 125, 150, 175, 200}));
 }
 
+// A frequency in another unit is its decimal with the point moved, never a product's rounding.
+TEST(ExportSweeps, FrequenciesInAnyUnitAreTheirDecimal) {
+    struct Case {
+        double megahertz;
+        FrequencyUnit unit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {72.46, FrequencyUnit::Hz, "72460000"},      {72.46, FrequencyUnit::KHz, "72460"},
+        {72.46, FrequencyUnit::GHz, "0.07246"},      {72.46, FrequencyUnit::MHz, "72.46"},
+        {0.1, FrequencyUnit::Hz, "100000"},          {1e-5, FrequencyUnit::Hz, "10"},
+        {1e-5, FrequencyUnit::GHz, "0.00000001"},    {123456.789, FrequencyUnit::GHz, "123.456789"},
+        {2.5e-30, FrequencyUnit::GHz, "2.5e-33"},    {1e20, FrequencyUnit::Hz, "1e26"},
+        {5800, FrequencyUnit::GHz, "5.8"},           {1.0000000000000002, FrequencyUnit::KHz, "1000.0000000000002"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frequencyText(c.megahertz, c.unit), c.text) << c.megahertz;
+}
+
+// The default sweep's points are whole steps of a round size, each the double nearest its
+// decimal (written in few digits, as typed), with the design's frequencies in exactly and no
+// point a rounding away from one of them.
+TEST(ExportSweeps, TheDefaultSweepIsRoundStepsWithTheDesignFrequenciesIn) {
+    struct Case {
+        std::vector<double> own;
+        double step;  // MHz
+    };
+    const Case cases[] = {
+        {{100}, 0.1},                             // 80 to 120
+        {{72.46, 100, 150}, 0.25},                // 53.1 to 169.4: 0.25 MHz steps
+        {{2400, 2500, 5150, 5850}, 10},           // the dual band: 1537.5 to 6712.5 in 10 MHz
+        {{0.0123456}, 0.00001},                   // below a megahertz
+        {{100.00000000000001}, 0.1},              // a rounding off a step's point
+        {{100, 2e5}, 50},                         // steps wider than the margin below
+    };
+    for (const Case& c : cases) {
+        Design d = tenOhm();
+        d.frequencyCount = int(c.own.size());
+        for (size_t i = 0; i < c.own.size(); ++i) d.frequencies[i] = {c.own[i], 10, 0, 50, 0};
+        const std::vector<double> f = defaultSweep(d);
+        SCOPED_TRACE(shortestText(c.own.front()));
+        ASSERT_FALSE(f.empty());
+        EXPECT_LT(f.front(), c.own.front());
+        EXPECT_GT(f.back(), c.own.back());
+        EXPECT_GE(f.size(), size_t(DefaultSweepPoints));
+        EXPECT_LE(f.size(), 2 * (DefaultSweepPoints - 1) + 1 + c.own.size());  // steps at most 2 apart
+        for (double own : c.own) EXPECT_TRUE(std::binary_search(f.begin(), f.end(), own)) << own;
+        for (size_t k = 0; k < f.size(); ++k) {
+            if (k > 0) {
+                EXPECT_GT(f[k] - f[k - 1], c.step * 1e-6) << f[k];
+            }
+            if (std::binary_search(c.own.begin(), c.own.end(), f[k])) continue;
+            // A point of the steps: a whole number of steps, and that number's decimal exactly
+            // (in few digits, where a product of the step would end in ...00000001).
+            const double steps = std::round(f[k] / c.step);
+            EXPECT_NEAR(f[k] / c.step, steps, 1e-9) << shortestText(f[k]);
+            EXPECT_LE(shortestText(f[k]).size(), 10u) << shortestText(f[k]);
+        }
+    }
+}
+
 TEST(ExportStandard, NearestValuesByRatio) {
     struct Case {
         double value;
@@ -264,29 +324,29 @@ TEST(ExportTable, ReflectionAgainstTheSourceAsWorkedOutByHand) {
         std::string problem;
         const std::string csv = tableCsv(d, TableKind::Nodes, problem);
         ASSERT_EQ(problem, "");
-        const std::vector<std::string> cells = csvCells(csv, "0,1,100,");
-        ASSERT_EQ(cells.size(), 11u) << csv;
-        EXPECT_EQ(cells[5], shortestText(c.source.real()));
-        EXPECT_EQ(cells[6], shortestText(c.source.imag()));
+        const std::vector<std::string> cells = csvCells(csv, "0,100,");
+        ASSERT_EQ(cells.size(), 10u) << csv;
+        EXPECT_EQ(cells[4], shortestText(c.source.real()));
+        EXPECT_EQ(cells[5], shortestText(c.source.imag()));
         if (std::isinf(c.magnitude)) {
-            EXPECT_EQ(cells[7], "inf");
+            EXPECT_EQ(cells[6], "inf");
         } else {
-            EXPECT_NEAR(std::stod(cells[7]), c.magnitude, 1e-15);
+            EXPECT_NEAR(std::stod(cells[6]), c.magnitude, 1e-15);
         }
         if (c.angle) {
-            EXPECT_EQ(cells[8], c.angle);
+            EXPECT_EQ(cells[7], c.angle);
         } else if (c.magnitude > 0) {
-            EXPECT_NEAR(std::stod(cells[8]), c.angleDeg, 1e-12);
+            EXPECT_NEAR(std::stod(cells[7]), c.angleDeg, 1e-12);
         }
         if (c.vswr) {
-            EXPECT_EQ(cells[9], c.vswr);
+            EXPECT_EQ(cells[8], c.vswr);
         } else {
-            EXPECT_NEAR(std::stod(cells[9]), c.vswrValue, 1e-12);
+            EXPECT_NEAR(std::stod(cells[8]), c.vswrValue, 1e-12);
         }
         if (c.loss) {
-            EXPECT_EQ(cells[10], c.loss);
+            EXPECT_EQ(cells[9], c.loss);
         } else {
-            EXPECT_NEAR(std::stod(cells[10]), c.lossDb, 1e-12);
+            EXPECT_NEAR(std::stod(cells[9]), c.lossDb, 1e-12);
         }
         const std::string json = tableJson(d, "d", TableKind::Nodes, problem);
         EXPECT_EQ(json.find("inf"), std::string::npos) << json;
@@ -302,13 +362,13 @@ TEST(ExportTable, EachTableStandsInItsOwnFile) {
     // The input node's R and X, to the last bit, and no element rows after the nodes.
     analyseDesign(d);
     const Impedance zin = nodeImpedance(2, 0);
-    EXPECT_NE(nodes.find("\n2,1,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
+    EXPECT_NE(nodes.find("\n2,100," + shortestText(zin.resistance) + "," + shortestText(zin.reactance) + ","),
               std::string::npos);
     EXPECT_EQ(nodes.find("inductance"), std::string::npos) << nodes;
     EXPECT_EQ(nodes.find("\n\n"), std::string::npos) << nodes;
     const std::string elements = tableCsv(d, TableKind::Elements, problem);
-    EXPECT_EQ(elements.rfind("element,kind_flags,listing,quantity,value,unit\n", 0), 0u) << elements;
-    EXPECT_NE(elements.find("\n1,0x0104,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H\n"), std::string::npos)
+    EXPECT_EQ(elements.rfind("element,kind,placement,kind_flags,listing,quantity,value,unit\n", 0), 0u) << elements;
+    EXPECT_NE(elements.find("\n1,IND,series,0x0104,\"SERIES IND:  31.831nH\",inductance,3.1831e-08,H\n"), std::string::npos)
         << elements;
     EXPECT_EQ(elements.find("R_ohm"), std::string::npos);
     const std::string json = tableJson(d, "ten \"ohm\"", TableKind::Elements, problem);
