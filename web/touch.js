@@ -79,6 +79,11 @@ Module.zmatchTouch = (() => {
     if (!touch.magnifying) hide();
     // The strip's larger buttons take room from the canvas, or give it back.
     if (touch.magnifying !== was) page.fit();
+    // A view open when the phone turns is laid out anew for the new shape, around the same pixel.
+    if (touch.magnifying && !loupe.hidden) {
+      const now = canvas.getBoundingClientRect();
+      showAround(centre.x, centre.y, now.left + ((centre.x + 0.5) / Width) * now.width);
+    }
   }
 
   function draw() {
@@ -89,7 +94,10 @@ Module.zmatchTouch = (() => {
   page.painted.push(draw);
 
   // The view around the program's pixel (x, y), placed away from the tap at client x `cx`.
+  const centre = {x: 0, y: 0};
   function showAround(x, y, cx) {
+    centre.x = x;
+    centre.y = y;
     const upright = window.innerHeight >= window.innerWidth;
     loupe.hidden = false;
     bar.append(strip);

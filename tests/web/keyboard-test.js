@@ -129,8 +129,9 @@ run(async () => {
     check(await page.$eval('#asText', (e) => e.open), 'Enter opens the design as text');
     const back = await tabTo('screen', true);
     check(back > 0, `Shift+Tab comes back to the program's screen (${back} presses)`);
-    const ring = await page.$eval('#screen', (e) => e.matches(':focus-visible') && getComputedStyle(e).outlineStyle);
-    check(ring === 'solid', `the screen shows a ring while it has the focus (${ring})`);
+    const ring = await page.$eval('#screen', (e) => e.matches(':focus-visible') &&
+                                  `${getComputedStyle(e).outlineStyle} ${parseFloat(getComputedStyle(e).outlineOffset) >= 0}`);
+    check(ring === 'solid true', `the screen shows a ring around it, not over its pixels, while it has the focus (${ring})`);
     const leaked = await programKeys();
     check(leaked.length === 0, `no key typed on the page's controls reached the program (${leaked.join(' ') || 'none'})`);
 

@@ -98,6 +98,16 @@ run(async () => {
     await settled(page);
     await page.screenshot({path: path.join(workDir, 'phone-sideways.png')});
     check((await fingersSeen(page)) === 0, 'the tap that brought up the magnifier reached no screen of the program');
+    // Turned upright with the magnifier open: it is laid out again below the canvas, whole.
+    await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+    await sleep(400);
+    const turned = await page.$eval('#loupe', (e) => {
+      const r = e.getBoundingClientRect(), canvas = document.getElementById('screen').getBoundingClientRect();
+      return {shown: !e.hidden, top: r.top, bottom: r.bottom, canvasBottom: canvas.bottom, height: innerHeight};
+    });
+    check(turned.shown && turned.top >= turned.canvasBottom - 1 && turned.bottom <= turned.height + 1,
+          `turned upright, the open magnifier lies below the canvas and within the window (${turned.top}-${turned.bottom} ` +
+          `of ${turned.height}, the canvas ending at ${turned.canvasBottom})`);
     await page.close();
   } finally {
     await browser.close();
