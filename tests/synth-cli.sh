@@ -229,7 +229,8 @@ grep -qF "load ant.s1p, 27 measured points in the bands, 11 of them in the desig
 row=$(grep -E '^ +1  ' <<<"$out")
 read -r _ _ worst design rest <<<"$row"
 recomputed=$(cd "$work" && "$export_tool" table bands/1.zmatch --load ant.s1p |
-  awk -F, 'NR > 1 && (($1 >= 2400 && $1 <= 2500) || ($1 >= 5150 && $1 <= 5850)) { n++; if (n == 1 || $7 < m) m = $7 }
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "return_loss_dB") rl = i }
+           NR > 1 && (($1 >= 2400 && $1 <= 2500) || ($1 >= 5150 && $1 <= 5850)) { n++; if (n == 1 || $rl < m) m = $rl }
            END { printf "%d %.2f", n, m }')
 [[ $recomputed == "27 $worst" ]] || fail "the worst over every in-band point: the table says $worst, zmatch-export $recomputed"
 least=$(awk '{ m = $1; for (i = 2; i <= 11; i++) if ($i < m) m = $i; printf "%.2f", m }' <<<"${rest}")
@@ -273,7 +274,8 @@ grep -qF "load ant.s1p, 27 measured points in the bands, 11 of them in the desig
 [[ $(grep -c '^\[\[frequency\]\]' "$work/refinedbands/1.refined.zmatch") -eq 11 ]] || fail "the refined design does not hold 11 frequencies"
 read -r _ _ _ _ worst _ <<<"$(grep -E '^ +refined ' <<<"$out")"
 recomputed=$(cd "$work" && "$export_tool" table refinedbands/1.refined.zmatch --load ant.s1p |
-  awk -F, 'NR > 1 && (($1 >= 2400 && $1 <= 2500) || ($1 >= 5150 && $1 <= 5850)) { if (n++ == 0 || $7 < m) m = $7 }
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "return_loss_dB") rl = i }
+           NR > 1 && (($1 >= 2400 && $1 <= 2500) || ($1 >= 5150 && $1 <= 5850)) { if (n++ == 0 || $rl < m) m = $rl }
            END { printf "%.2f", m }')
 [[ $recomputed == "$worst" ]] || fail "the refined worst over every in-band point: the table says $worst, zmatch-export $recomputed"
 run amp.zmatch --load missing.s1p --band 2400:2500 -o none1; expect 1 "missing.s1p: the load file cannot be read" "a missing load file"
