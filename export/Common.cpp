@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "design/DesignCircuit.h"
+#include "library/MeasuredLoad.h"
 #include "model/Analysis.h"
 #include "model/Listing.h"
 #include "model/ShortestReal.h"
@@ -40,13 +41,7 @@ bool startsPair(const Design& d, int j) {
            d.elements[j + 1].kindFlags == DistCapSecond;
 }
 
-std::string designTitle(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    std::string title(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    for (char& c : title)
-        if (c < 0x20 || c > 0x7E) c = '?';
-    return title.empty() ? std::string("design") : title;
-}
+std::string designTitle(std::string_view path) { return printableFileName(path, "design"); }
 
 std::string shortestText(double value) { return shortestRealText(value); }
 

@@ -8,18 +8,13 @@
 #include "library/Touchstone.h"
 #include "model/ShortestReal.h"
 
-namespace {
-
-// The file's name without its folders, printable, for comment lines and messages.
-std::string printableFileName(std::string_view path) {
+std::string printableFileName(std::string_view path, std::string_view fallback) {
     const size_t slash = path.rfind('/');
     std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
     for (char& c : name)
         if (c < 0x20 || c > 0x7E) c = '?';
-    return name.empty() ? std::string("load") : name;
+    return name.empty() ? std::string(fallback) : name;
 }
-
-}  // namespace
 
 std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& load, int& status) {
     load = MeasuredLoad{};
@@ -44,8 +39,8 @@ std::string readMeasuredLoad(const std::string& path, int port, MeasuredLoad& lo
     const TouchstoneRead read = readTouchstone(text, ports);
     if (!read.error.empty()) return path + ": " + read.error;
     const TouchstoneNetwork& network = read.network;
-    if (port == 2 && network.ports == 2) load.name = printableFileName(path) + " (S22)";
-    else load.name = printableFileName(path) + (network.ports == 2 ? " (S11)" : "");
+    if (port == 2 && network.ports == 2) load.name = printableFileName(path, "load") + " (S22)";
+    else load.name = printableFileName(path, "load") + (network.ports == 2 ? " (S11)" : "");
     for (const ScatteringPoint& p : network.points) {
         if (!(p.frequency > 0)) continue;  // 0 Hz: no element has an impedance there
         const bool output = port == 2 && network.ports == 2;

@@ -6,6 +6,7 @@
 #include <complex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A load measured at each of its frequencies (MHz, ascending, above 0), in ohms.
@@ -14,6 +15,10 @@ struct MeasuredLoad {
     std::vector<double> frequencies;
     std::vector<std::complex<double>> impedances;
 };
+
+// A file's name without its folders, every byte outside printable ASCII as '?', for comment
+// lines, titles and messages; `fallback` when nothing is left.
+std::string printableFileName(std::string_view path, std::string_view fallback);
 
 // Reads a Touchstone file as zmatch-library reads it; `port` 1 takes S11 (the device's input),
 // 2 takes S22 (its output, the other port ended in its reference; a 1-port's S11 serves both).
